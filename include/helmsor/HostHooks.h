@@ -1,0 +1,44 @@
+// What a host program can offer the libraries it loads: a dialog handler and
+// a progress painter.
+//
+// The host exports HELMSOR_HOST_HOOKS from its executable; a library finds it
+// when it first needs it. Without it, messages go to standard error, questions
+// answer Abort at once and progress is not drawn: a batch run never waits for a
+// user who is not there.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace helmsor {
+
+enum class DialogAnswer { Abort, Retry };
+
+class DialogHandler {
+ public:
+  virtual ~DialogHandler() = default;
+  virtual void ShowMessage(const std::string& text) = 0;
+  virtual DialogAnswer AskAbortRetry(const std::string& text) = 0;
+};
+
+// One progress window of a run: caption, label and a bar from low to high.
+class ProgressPainter {
+ public:
+  virtual ~ProgressPainter() = default;
+  virtual void Start(const std::string& caption, const std::string& label, int64_t low, int64_t high) = 0;
+  virtual void Step(int64_t position) = 0;
+  virtual void Finish() = 0;
+};
+
+struct HostHooks {
+  DialogHandler* dialogs = nullptr;
+  ProgressPainter* progress = nullptr;
+};
+
+}  // namespace helmsor
+
+#define HELMSOR_HOST_HOOKS "HelmsorHostHooks"
+
+extern "C" {
+typedef helmsor::HostHooks* (*HelmsorHostHooksFunc)();
+}

@@ -1,0 +1,131 @@
+// Variant: the ERP's tagged value, as exchanged with the batch server and the
+// automation services.
+//
+// Kinds: unassigned (Empty), Null, small integer, integer, byte, Boolean,
+// single, double, currency, date (days since 1899-12-30, time as fraction),
+// 8-bit string (process code page), wide string (UTF-16), automation object,
+// and arrays of one or two dimensions with their own bounds.
+//
+// Values copy deeply (an array copy is independent of its source), except
+// automation objects, which are shared and reference-counted. Failed
+// conversions raise EVariantError.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "helmsor/Exceptions.h"
+
+namespace helmsor {
+
+class AutoObject;  // helmsor/AutoObject.h
+class Variant;
+
+enum class VarType : uint8_t {
+  Empty,
+  Null,
+  SmallInt,
+  Integer,
+  Single,
+  Double,
+  Currency,
+  Date,
+  String,
+  Boolean,
+  Byte,
+  WideString,
+  Dispatch,
+  Array,
+};
+
+const char* VarTypeName(VarType t) noexcept;
+
+struct ArrayBound {
+  int32_t low = 0;
+  int32_t high = -1;
+  int32_t Count() const { return high - low + 1; }
+};
+
+struct VarArray {
+  std::vector<ArrayBound> bounds;  // one entry per dimension
+  std::vector<Variant> items;      // row-major, first dimension slowest
+};
+
+class Variant {
+ public:
+  Variant() = default;  // unassigned
+  Variant(const Variant& other);
+  Variant(Variant&& other) noexcept = default;
+  Variant& operator=(const Variant& other);
+  Variant& operator=(Variant&& other) noexcept = default;
+  ~Variant();
+
+  Variant(int32_t v) : type_(VarType::Integer), value_(int64_t{v}) {}
+  Variant(bool v) : type_(VarType::Boolean), value_(v) {}
+  Variant(double v) : type_(VarType::Double), value_(v) {}
+  Variant(const char* v) : type_(VarType::String), value_(std::string(v)) {}
+  Variant(std::string v) : type_(VarType::String), value_(std::move(v)) {}
+  Variant(std::u16string v) : type_(VarType::WideString), value_(std::move(v)) {}
+  Variant(std::shared_ptr<AutoObject> obj);
+
+  static Variant Null();
+  static Variant SmallInt(int16_t v);
+  static Variant Byte(uint8_t v);
+  static Variant Single(float v);
+  static Variant Currency(double v);  // held as a scaled 1/10000 integer
+  static Variant Date(double erpDateTime);
+  // An array with the given bounds, every element unassigned.
+  static Variant Array(std::vector<ArrayBound> bounds);
+  // A one-dimensional array indexed from 0.
+  static Variant ArrayOf(std::initializer_list<Variant> items);
+  static Variant ArrayOf(std::vector<Variant> items);
+
+  VarType Type() const noexcept { return type_; }
+  bool IsEmpty() const noexcept { return type_ == VarType::Empty; }
+  bool IsNull() const noexcept { return type_ == VarType::Null; }
+  bool IsArray() const noexcept { return type_ == VarType::Array; }
+  bool IsNumeric() const noexcept;
+  bool IsString() const noexcept { return type_ == VarType::String || type_ == VarType::WideString; }
+
+  // Arrays. Dimensions are numbered from 1; Index raises for a non-array or an
+  // index out of range.
+  int DimCount() const;
+  int32_t LowBound(int dim = 1) const;
+  int32_t HighBound(int dim = 1) const;
+  Variant& operator[](int32_t i);
+  const Variant& operator[](int32_t i) const;
+  Variant& At(int32_t i, int32_t j);
+  const Variant& At(int32_t i, int32_t j) const;
+  // Changes the high bound of a one-dimensional array, keeping its elements.
+  void Redim(int32_t high);
+
+  // Conversions. Unassigned converts to "", 0, False; Null raises.
+  std::string AsString() const;
+  std::u16string AsWide() const;
+  int64_t AsInt() const;
+  double AsFloat() const;
+  bool AsBool() const;
+  double AsDateTime() const;
+  const std::shared_ptr<AutoObject>& AsObject() const;
+
+  // Comparison with a number, as the job compares its cancel mode with 1: the
+  // value is converted to a number first (raising when it is not numeric).
+  bool Equals(double number) const;
+
+ private:
+  using Storage = std::variant<std::monostate, int64_t, double, bool, std::string, std::u16string,
+                               std::shared_ptr<AutoObject>, std::unique_ptr<VarArray>>;
+  Variant(VarType t, Storage s);
+  const VarArray& Arr() const;
+  VarArray& Arr();
+  size_t Offset(const VarArray& a, std::initializer_list<int32_t> idx) const;
+
+  VarType type_ = VarType::Empty;
+  Storage value_;
+};
+
+}  // namespace helmsor

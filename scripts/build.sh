@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Configures and builds the tree in build/ (programs in build/bin, libraries in build/lib).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/deps.sh"
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build" -j"$(nproc)"

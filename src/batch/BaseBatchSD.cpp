@@ -1,0 +1,250 @@
+// The data module's construction and the run lifecycle. The steps that
+// prepare SQL, record results, write the log, check the context, wrap
+// transactions and talk to the services live in the Batch*.cpp files.
+#include "batch/BaseBatchSD.h"
+
+#include <exception>
+
+#include "platform/CodePage.h"
+#include "platform/DateTime.h"
+#include "platform/Text.h"
+#include "ui/StatusForm.h"
+
+namespace helmsor {
+
+namespace {
+const std::string kSeparatorLine(69, '=');
+}  // namespace
+
+std::string ParamText(const Variant& params, int index) { return params[index].AsString(); }
+
+TdmBatch::TdmBatch()
+    : TComponent(nullptr, "dmBatch"),
+      dbBatch(nullptr, "dbBatch"),
+      qryMain(NewQuery("qryMain")),
+      qryOther(NewQuery("qryOther")),
+      qryTemp(NewQuery("qryTemp")),
+      qryMsg(NewQuery("qryMsg")),
+      qryGetDay(NewQuery("qryGetDay")) {
+  qryGetDay.SQLAdd("Select TODAY=getdate()");
+}
+
+TdmBatch::~TdmBatch() {
+  BeginDestroy();
+  dmBatchDestroy();
+  delete FStatus;
+  FStatus = nullptr;
+  // The queries refer to dbBatch, which dies before the base class.
+  DestroyComponents();
+}
+
+TQvADOQuery& TdmBatch::NewQuery(const std::string& name) {
+  auto* q = new TQvADOQuery(this, name);
+  q->SetConnection(&dbBatch);
+  return *q;
+}
+
+std::vector<TQvADOQuery*> TdmBatch::Queries() const {
+  std::vector<TQvADOQuery*> out;
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (auto* q = dynamic_cast<TQvADOQuery*>(Components(i))) out.push_back(q);
+  return out;
+}
+
+void TdmBatch::dmBatchDestroy() {
+  FSysInfo.reset();
+  FWorkDLLPaths.reset();
+  FRuleCache.reset();
+  FTolvanServer = Variant();
+  FVardekServer = Variant();
+  FBrokmaServer = Variant();
+}
+
+void TdmBatch::SetBatchID(const std::string& id) { FBatchID = Trim(id); }
+void TdmBatch::SetQueueID(const std::string& id) { FQueueID = Trim(id); }
+
+std::string TdmBatch::GetBatchText(const std::string& /*id*/, const std::string& defUtf8) {
+  // No language pack is installed with the server yet; the built-in text serves.
+  return FromUtf8(defUtf8);
+}
+
+void TdmBatch::InitBatch() {
+  try {
+    FParamHigh = FJobParams.HighBound();
+    FLastParam = Trim(FJobParams[FParamHigh].AsString());
+    FWriteLog = Trim(FJobParams[FParamHigh - 1].AsString()) != "N";
+  } catch (const std::exception&) {
+    FLastParam.clear();
+    FWriteLog = false;
+  }
+  FServerMask = 0;
+  FInitialized = true;
+}
+
+bool TdmBatch::BeforeOneBatch() {
+  FCountCommit = true;
+  FMoveNext = true;
+  return true;
+}
+
+void TdmBatch::RunBatch(Variant params) {
+  // 1. Reset the per-run state.
+  FLanguage = "CHT";
+  FAutoAudit = true;
+  FCountCommit = false;
+  FCommitCount = 0;
+  FRollbackCount = 0;
+  AddError("");
+  FUseRowLoop = true;
+  FKeyFields.clear();
+  FToday = FormatYYYYMMDD(Now());
+  FLogPath.clear();
+  FLogLines.reset();
+  FLogStarted = false;
+
+  // 2. The parameter array, in index order.
+  SetQueueID(ParamText(params, 0));
+  SetCompanyID(ParamText(params, 1));
+  FUserID = ParamText(params, 2);
+  FJobParams = params[3];
+  std::string connection = ParamText(params, 4);
+  // The company database name becomes part of SQL text: only a plain name passes.
+  FConnection = IsPlainIdentifier(connection) ? connection : std::string();
+  FLogName = ParamText(params, 5);
+
+  // 3.-5.
+  FAuditCompany.clear();
+  FAuditUser.clear();
+  FAuditGroup.clear();
+  FMsgPrefix.clear();
+  FUserGroup = GetUserGroup();
+  FRollbackRequested = false;
+  FMoveNext = true;
+  FModiTransKey.clear();
+  FModiTransProgID.clear();
+  FSQLVersion.clear();
+
+  // 6. Preparation.
+  InitBatch();
+  StartServers();
+  if (CheckBatch() && GetParams()) {
+    StartModiTrans();
+    StartLog();
+    PrepareBatch();
+    ApplyTablePrefix("All");
+  }
+
+  // 7. Main phase; its exception reaches the caller after the closing step.
+  std::string note;
+  std::exception_ptr failure;
+  try {
+    try {
+      FUDFTimes = CallServerFunc("GetUDFTimes", Variant::ArrayOf({Variant(UpperCase(FBatchID))})).AsString();
+    } catch (const std::exception&) {
+      note = FromUtf8("(Error in Query User Define Data，try to Update TolvanS.exe)\r\n");
+    }
+    FStatus = new TfrmStatus();
+    if (FUseRowLoop)
+      RunBatchLoop(FKeyFields, FStatus);
+    else
+      RunSingleStep();
+    if (!FUDFTimes.empty()) {
+      bool ok = false;
+      try {
+        ok = UpdateUDFFields();
+      } catch (const std::exception&) {
+        ok = false;
+      }
+      note = ok ? std::string() : std::string("(Error in Deal With User Define Data)\r\n");
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+
+  // 8. Closing, always.
+  delete FStatus;
+  FStatus = nullptr;
+  if (FInitialized)
+    AddError("Commits: " + std::to_string(FCommitCount) + " Records, RollBacks: " +
+             std::to_string(FRollbackCount) + " Records" + "\r\n" + note);
+  WriteLog(kSeparatorLine);
+  WriteLog(FResultMessage);
+  if (!SaveLog()) AddError("Write To LogFile Error!! ");
+
+  // 9.
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TdmBatch::RunBatchLoop(const std::string& keyFields, TfrmStatus* status) {
+  if (qryMain.SQL().Count() == 0) {
+    AddError(GetBatchText("sNoAssignSQL", "未指定SQL命令"));
+    WriteLog(FResultMessage);
+    return;
+  }
+  // The query is closed and the connection ended whatever happens in the loop.
+  try {
+    WalkRows(keyFields, status);
+  } catch (...) {
+    qryMain.Close();
+    dbBatch.Close();
+    throw;
+  }
+  qryMain.Close();
+  dbBatch.Close();
+}
+
+void TdmBatch::WalkRows(const std::string& keyFields, TfrmStatus* status) {
+  qryMain.Open();
+  qryMain.First();
+  BeforeBatch();
+  if (qryMain.Eof()) {
+    AddError(GetBatchText("sNoValidInfo", "无符合的信息!!"));
+    WriteLog(FResultMessage);
+    return;
+  }
+  if (status != nullptr) status->StartProgress("B", FQueueID, 0, qryMain.RecordCount());
+  while (!qryMain.Eof()) {
+    if (status != nullptr) status->StepProgress();
+    if (HasEmptyKey(qryMain, keyFields)) {
+      qryMain.Next();
+      continue;
+    }
+    try {
+      if (BeforeOneBatch()) {
+        OneBatch();
+        AfterOneBatch();
+      }
+    } catch (const std::exception&) {
+      WriteLog("BeforeOneBatch or AfterOneBatch Error!!");
+    }
+    if (FMoveNext) qryMain.Next();
+  }
+  AfterBatch();
+}
+
+void TdmBatch::RunSingleStep() {
+  try {
+    BeforeBatch();
+    ProcessBatch();
+    AfterBatch();
+  } catch (...) {
+    dbBatch.Close();
+    throw;
+  }
+  dbBatch.Close();
+}
+
+bool TdmBatch::HasEmptyKey(const TQvADOQuery& query, const std::string& keyFields) const {
+  if (keyFields.empty()) return false;
+  size_t start = 0;
+  while (true) {
+    size_t comma = keyFields.find(',', start);
+    std::string name = keyFields.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    TField f = query.FieldByName(name);
+    if (f.IsNull() || Trim(f.AsString()).empty()) return true;
+    if (comma == std::string::npos) return false;
+    start = comma + 1;
+  }
+}
+
+}  // namespace helmsor

@@ -1,0 +1,200 @@
+// TdmBatch: the batch data module every job derives from, and TBTSvr, a loaded
+// modification library with its controller.
+//
+// One module serves any number of consecutive runs; RunBatch resets the
+// per-run state, reads the run's parameter array and walks the fixed
+// lifecycle, calling the twenty virtual steps in their order. A job overrides
+// the steps it needs (see src/job/Vchx12SD.h).
+//
+// The module owns its connection dbBatch, its query components (in creation
+// order, which is the order ApplyTablePrefix walks), its string lists, the
+// back-end automation objects (kept across runs) and, during the main phase of
+// a run, the progress window.
+//
+// The implementation is split by concern: BaseBatchSD.cpp (lifecycle),
+// BatchResult.cpp (result recording, company set-up), BatchSQL.cpp (SQL
+// preparation), BatchTrans.cpp (transactions, audit columns), BatchLog.cpp
+// (HTML run log), BatchContext.cpp (context check), BatchServices.cpp
+// (back-end services, program rules), BatchModi.cpp (modification libraries).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/QvADO.h"
+#include "helmsor/SvrController.h"
+#include "helmsor/Variant.h"
+#include "platform/Component.h"
+#include "platform/Env.h"
+#include "platform/StringList.h"
+
+namespace helmsor {
+
+class TfrmStatus;
+
+// A loaded modification library and its controller; destroying it destroys
+// the controller first (its code lives in the library), then unloads.
+class TBTSvr {
+ public:
+  TBTSvr(std::unique_ptr<DynLib> lib, TDLLBaseSvrController* controller);
+  ~TBTSvr();
+  TBTSvr(const TBTSvr&) = delete;
+  TBTSvr& operator=(const TBTSvr&) = delete;
+  TDLLBaseSvrController* Controller() const { return FController; }
+
+ private:
+  std::unique_ptr<DynLib> FLibHandle;
+  TDLLBaseSvrController* FController;
+};
+
+// Bits of FServerMask.
+enum ServerMaskBits : uint8_t {
+  smTolvan1 = 1,
+  smTolvan2 = 2,
+  smVardek = 4,
+  smBrokma = 8,
+};
+
+class TdmBatch : public TComponent {
+ public:
+  TdmBatch();
+  ~TdmBatch() override;
+
+  // Runs one batch from the parameter array (taken by value).
+  void RunBatch(Variant params);
+
+  const std::string& ResultCode() const { return FResultCode; }
+  const std::string& ResultMessage() const { return FResultMessage; }
+
+  // --- virtual steps, in slot order
+  virtual void BeforeBatch() {}
+  virtual void AfterBatch() {}
+  virtual void PrepareBatch() {}
+  virtual bool BeforeOneBatch();
+  virtual void OneBatch() { TransOneBatch(); }
+  virtual void AfterOneBatch() {}
+  virtual void DoOneBatch() {}
+  virtual void DoSingleBatch() {}
+  virtual bool SingleBatch() { return TransSingleBatch(); }
+  virtual void ProcessBatch() {}
+  virtual bool GetParams() { return true; }
+  virtual bool SetQuerySQL(TQvADOQuery& query, const std::string& sql);
+  virtual bool ExecQuery(TQvADOQuery& query, const Variant& values);
+  virtual bool LoadModiServer(const std::string& name, std::unique_ptr<TBTSvr>& server);
+  virtual Variant GetProgramRule(const std::string& programID, const std::string& subKey, uint8_t kind);
+  virtual void InitBatch();
+  virtual void StartServers();
+  virtual void StartModiTrans();
+  virtual bool CheckBatch() { return CheckBatchContext(); }
+  virtual Variant GetProgramRuleField(const std::string& programID, const std::string& subKey);
+
+  // --- for jobs
+  void AddError(const std::string& text);
+  void WriteLog(const std::string& line);
+  void SetBatchID(const std::string& id);
+  void SetQueueID(const std::string& id);
+  std::string GetSysValue(const std::string& name);
+  Variant CallServerFunc(const std::string& funcName, const Variant& args);
+  void ApplyTablePrefix(const std::string& queryName);
+  // The message with this identifier from the "TdmBatch" language pack, or the
+  // default (written as UTF-8 in the source).
+  std::string GetBatchText(const std::string& id, const std::string& defUtf8);
+
+  // --- framework operations (public so tests can reach each step)
+  void SetCompanyID(const std::string& companyID);
+  bool CheckBatchContext();
+  std::string GetUserGroup();
+  void StartLog();
+  bool SaveLog();
+  std::string GetWebPage();
+  void TransOneBatch();
+  bool TransSingleBatch();
+  std::string AddAuditColumns(const std::string& sql);
+  std::string GetServerTimestamp();
+  std::string GetRunGUID();
+  bool UpdateUDFFields();
+  void RunBatchLoop(const std::string& keyFields, TfrmStatus* status);
+  void RunSingleStep();
+  bool HasEmptyKey(const TQvADOQuery& query, const std::string& keyFields) const;
+  // The company database's qualifier for "$$" in the current dialect.
+  std::string TablePrefixFor(const std::string& prefix, bool byLine);
+  // Qualifies one text's "$$" placeholders; attaches the company database
+  // where the backend needs it.
+  std::string ReplaceTablePrefix(const std::string& text, const std::string& prefix, bool byLine);
+  // All query components of the module in creation order.
+  std::vector<TQvADOQuery*> Queries() const;
+  bool LogStarted() const { return FLogStarted; }
+  const TStringList* LogLines() const { return FLogLines.get(); }
+
+  // --- form components, created with the module in this order
+  TQvADOConnection dbBatch;
+  TQvADOQuery& qryMain;
+  TQvADOQuery& qryOther;
+  TQvADOQuery& qryTemp;
+  TQvADOQuery& qryMsg;
+  TQvADOQuery& qryGetDay;
+
+  // --- fields, in declaration order
+  std::unique_ptr<TStringList> FRuleCache;
+  std::string FRuleOption;
+  uint8_t FDBType = 0;
+  bool FAutoAudit = true;
+  bool FCountCommit = false;
+  std::unique_ptr<TStringList> FSysInfo;
+  std::string FResultCode;
+  std::string FResultMessage;
+  std::string FMainAlias;
+  std::string FQueueID;
+  std::string FUserID;
+  std::string FUserGroup;
+  std::string FCompanyID;
+  std::string FConnection;
+  std::string FLogName;
+  std::string FBatchID;
+  std::string FLanguage = "CHT";
+  Variant FJobParams;
+  std::string FLastParam;
+  std::string FToday;
+  int32_t FParamHigh = -1;
+  int32_t FCommitCount = 0;
+  int32_t FRollbackCount = 0;
+  bool FUseRowLoop = true;
+  std::string FModiPath, FPkgPath;
+  Variant FTolvanServer, FVardekServer, FBrokmaServer;
+  bool FWriteLog = false;
+  std::unique_ptr<TStringList> FLogLines;
+  std::string FLogPath;
+  std::string FAuditCompany, FAuditUser, FAuditGroup;
+  std::string FMsgPrefix;
+  std::unique_ptr<TStringList> FWorkDLLPaths;
+  std::string FHomePath;
+  bool FRollbackRequested = false;
+  bool FMoveNext = true;
+  std::string FModiTransKey, FModiTransProgID;
+  std::string FSQLVersion;
+  std::string FAuditDate;
+  bool FInitialized = false;
+  std::string FRunGUID;
+  std::string FUDFTimes;
+  std::string FKeyFields;
+  TfrmStatus* FStatus = nullptr;
+  uint8_t FServerMask = 0;
+
+ protected:
+  // Creates a query component owned by the module (jobs create theirs in
+  // their constructor, after the framework's).
+  TQvADOQuery& NewQuery(const std::string& name);
+
+ private:
+  void dmBatchDestroy();
+  void WalkRows(const std::string& keyFields, TfrmStatus* status);
+  bool FLogStarted = false;
+};
+
+// Reads a text element of a variant array the way the framework reads the
+// run's parameters: unassigned gives "".
+std::string ParamText(const Variant& params, int index);
+
+}  // namespace helmsor

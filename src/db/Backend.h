@@ -1,0 +1,51 @@
+// The boundary between the database components and a database engine.
+//
+// A backend turns a connection string into a BackendConnection. Statements
+// come with positional '?' parameters (the components rewrite ":name").
+// Everything the engine refuses raises EDBEngineError with its native
+// error records; a message names the statement's first words or the
+// database, never a password.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "db/ConnectionString.h"
+#include "db/RowSet.h"
+#include "helmsor/Variant.h"
+
+namespace helmsor::db {
+
+class BackendStatement {
+ public:
+  virtual ~BackendStatement() = default;
+  virtual int ParamCount() const = 0;
+  // index from 0. Integer kinds bind as integers, float kinds as doubles,
+  // Date as the engine's date-time, Null and Empty-as-null as SQL NULL, the
+  // rest as text.
+  virtual void Bind(int index, const Variant& value) = 0;
+  // Runs the statement and reads every row.
+  virtual std::unique_ptr<RowSet> Query() = 0;
+  // Runs a statement without a row set; returns the rows affected.
+  virtual int64_t Execute() = 0;
+};
+
+class BackendConnection {
+ public:
+  virtual ~BackendConnection() = default;
+  virtual std::unique_ptr<BackendStatement> Prepare(const std::string& positionalSql) = 0;
+  virtual void Begin() = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() = 0;
+  // Makes the company database named name reachable as "name." in statements.
+  // SQLite attaches the file name.db beside the main database; a server
+  // backend has nothing to do (the company database is a schema there).
+  virtual void AttachCompanyDatabase(const std::string& name) = 0;
+};
+
+// Opens the backend named by the connection string's Provider. Raises
+// EDatabaseError for an unknown provider, EDBEngineError when the engine
+// refuses.
+std::unique_ptr<BackendConnection> ConnectBackend(const ConnectionString& cs);
+
+}  // namespace helmsor::db

@@ -1,0 +1,50 @@
+// RowSet: the materialised result of a query (a static client-side cursor).
+//
+// Rows are appended once and then read; each row is one contiguous block in
+// a shared arena (no allocation per field), so a selection of many thousand
+// journal headers costs little more than its data.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace helmsor::db {
+
+enum class CellKind : uint8_t { Null, Integer, Float, Text };
+
+struct CellView {
+  CellKind kind = CellKind::Null;
+  int64_t i = 0;
+  double f = 0;
+  std::string_view text;
+};
+
+class RowSet {
+ public:
+  explicit RowSet(std::vector<std::string> columns);
+
+  int ColumnCount() const { return static_cast<int>(columns_.size()); }
+  const std::string& ColumnName(int col) const { return columns_[col]; }
+  // Index of a column by name ignoring case, or -1.
+  int FindColumn(const std::string& name) const;
+  int64_t RowCount() const { return static_cast<int64_t>(rowStart_.size()); }
+  CellView Cell(int64_t row, int col) const;
+
+  // Building: one BeginRow, exactly ColumnCount() Add* calls, in column order.
+  void BeginRow();
+  void AddNull();
+  void AddInteger(int64_t v);
+  void AddFloat(double v);
+  void AddText(std::string_view v);
+
+  size_t MemoryBytes() const;
+
+ private:
+  std::vector<std::string> columns_;
+  std::vector<uint64_t> rowStart_;  // offset of each row's block in arena_
+  std::vector<char> arena_;
+};
+
+}  // namespace helmsor::db

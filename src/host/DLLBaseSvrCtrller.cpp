@@ -1,0 +1,7 @@
+#include "host/DLLBaseSvrCtrller.h"
+
+namespace helmsor {
+
+TDLLSvrControllerClass DLLSvrControllerClass = nullptr;
+
+}  // namespace helmsor

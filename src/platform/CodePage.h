@@ -1,0 +1,34 @@
+// Code pages and text conversion.
+//
+// 8-bit texts are in the process's ANSI code page (936 GB, 950 BIG5, 65001
+// UTF-8, ...). The host speaks UTF-16. Built-in default texts are written in
+// the source as UTF-8 and converted with FromUtf8 where the code page is not
+// UTF-8. Conversions use iconv; characters that cannot be represented become '?'.
+#pragma once
+
+#include <string>
+
+namespace helmsor {
+
+// The code page named by a locale's character set: GB2312/GBK/GB18030 -> 936,
+// BIG5/BIG5-HKSCS -> 950, UTF-8 -> 65001, CPnnnn/windows-nnnn -> nnnn, else 1252.
+int CodePageFromCharset(const std::string& charset);
+// iconv name of a code page ("GBK", "BIG5", "UTF-8", "CP1252", ...).
+std::string IconvName(int codePage);
+
+// Between the current Env's code page and UTF-16.
+std::u16string AnsiToWide(const std::string& text);
+std::string WideToAnsi(const std::u16string& text);
+// From UTF-8 (source literals) to the current code page.
+std::string FromUtf8(const std::string& utf8);
+// Between any two code pages.
+std::string ConvertCodePage(const std::string& text, int fromCodePage, int toCodePage);
+
+// True when byte i of text is the first byte of a character (never the
+// trailing byte of a double-byte character) in the given code page.
+bool IsLeadPosition(const std::string& text, size_t i, int codePage);
+// Position of the first occurrence of what in text at or after from that
+// starts on a character boundary of the current code page; npos when none.
+size_t FindText(const std::string& text, const std::string& what, size_t from = 0);
+
+}  // namespace helmsor

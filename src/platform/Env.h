@@ -1,0 +1,99 @@
+// Env: the one door to the operating system.
+//
+// Every call the system makes on files, libraries, the registry, the locale,
+// the user and the clock goes through the current Env. The build picks the
+// default implementation (Linux: EnvPosix.cpp); tests replace it with
+// SetCurrentEnv, usually an EnvWrapper that forwards everything and overrides
+// what the test must control (see tests/platform/FakeEnv.h). Callers never
+// test the platform themselves.
+//
+// Failures raise EOSError (system calls) or EInOutError (reads and writes) with
+// a message that names the path or library.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Registry.h"
+
+namespace helmsor {
+
+// A loaded shared library; unloads itself when destroyed.
+class DynLib {
+ public:
+  virtual ~DynLib() = default;
+  // The address of an exported symbol, or nullptr when it has none.
+  virtual void* Symbol(const std::string& name) = 0;
+  virtual const std::string& Path() const = 0;
+};
+
+class Env {
+ public:
+  virtual ~Env() = default;
+
+  // The implementation for this platform; lives as long as the process.
+  static Env* Default();
+
+  // --- files and folders. Folder names end with the separator.
+  virtual bool FileExists(const std::string& path) = 0;
+  virtual bool DirExists(const std::string& path) = 0;
+  // Creates the folder and every missing parent. Raises EOSError.
+  virtual void CreateDirs(const std::string& path) = 0;
+  // Reads a whole file; false when it does not exist. Raises EInOutError on a
+  // read failure.
+  virtual bool ReadFile(const std::string& path, std::string* content) = 0;
+  // Writes a whole file in one piece through a temporary file in the same
+  // folder and a rename, so readers never see half a file. Raises EInOutError.
+  virtual void WriteFileAtomic(const std::string& path, const std::string& content) = 0;
+  // Appends to a file, creating it. Raises EInOutError.
+  virtual void AppendFile(const std::string& path, const std::string& content) = 0;
+  virtual void RemoveFile(const std::string& path) = 0;
+  virtual std::string TempDir() = 0;        // with trailing separator
+  virtual std::string ExecutableDir() = 0;  // with trailing separator
+
+  // --- shared libraries. Raises EOSError naming the file when it cannot load.
+  virtual std::unique_ptr<DynLib> LoadLibrary(const std::string& path) = 0;
+
+  // --- the registry stand-in (read-only).
+  virtual const Registry& GetRegistry() = 0;
+
+  // --- locale, user, clock.
+  virtual int AnsiCodePage() = 0;        // 936, 950, 65001, 1252, ...
+  virtual std::string UserName() = 0;    // the process user
+  virtual double Now() = 0;              // local time as ERP date-time, with ms
+  virtual std::string EnvironmentVariable(const std::string& name) = 0;
+};
+
+// The Env every caller uses; Env::Default() unless a test replaced it.
+Env* CurrentEnv();
+// Replaces the current Env (nullptr restores the default). Not owned.
+void SetCurrentEnv(Env* env);
+
+// Forwards every call to a target; tests derive from it and override a few.
+class EnvWrapper : public Env {
+ public:
+  explicit EnvWrapper(Env* target) : target_(target) {}
+  Env* Target() const { return target_; }
+
+  bool FileExists(const std::string& p) override { return target_->FileExists(p); }
+  bool DirExists(const std::string& p) override { return target_->DirExists(p); }
+  void CreateDirs(const std::string& p) override { target_->CreateDirs(p); }
+  bool ReadFile(const std::string& p, std::string* c) override { return target_->ReadFile(p, c); }
+  void WriteFileAtomic(const std::string& p, const std::string& c) override { target_->WriteFileAtomic(p, c); }
+  void AppendFile(const std::string& p, const std::string& c) override { target_->AppendFile(p, c); }
+  void RemoveFile(const std::string& p) override { target_->RemoveFile(p); }
+  std::string TempDir() override { return target_->TempDir(); }
+  std::string ExecutableDir() override { return target_->ExecutableDir(); }
+  std::unique_ptr<DynLib> LoadLibrary(const std::string& p) override { return target_->LoadLibrary(p); }
+  const Registry& GetRegistry() override { return target_->GetRegistry(); }
+  int AnsiCodePage() override { return target_->AnsiCodePage(); }
+  std::string UserName() override { return target_->UserName(); }
+  double Now() override { return target_->Now(); }
+  std::string EnvironmentVariable(const std::string& n) override { return target_->EnvironmentVariable(n); }
+
+ private:
+  Env* target_;
+};
+
+}  // namespace helmsor

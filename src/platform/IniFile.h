@@ -1,0 +1,46 @@
+// TIniFile: reads INI files with the semantics of the Windows profile
+// functions: sections and keys compare ignoring case, the first occurrence
+// wins, blanks around names and values are removed, a value in matching
+// quotes loses them, ';' starts a comment line only at the start of a line, a
+// missing file, section or key gives the default.
+//
+// The file is read once, when the object is created, through the current Env.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace helmsor {
+
+class TIniFile {
+ public:
+  explicit TIniFile(std::string fileName);
+  // Parses text directly (used by tests and by readers that already hold the file).
+  static TIniFile FromText(std::string fileName, const std::string& text);
+
+  const std::string& FileName() const { return fileName_; }
+  bool Exists() const { return exists_; }
+  bool SectionExists(const std::string& section) const;
+  std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
+  // The default when the value is missing or not a decimal integer.
+  int ReadInteger(const std::string& section, const std::string& key, int def) const;
+  // The section's entries in file order (first occurrence of each key), as
+  // name=value pairs with the names as written.
+  std::vector<std::pair<std::string, std::string>> ReadSection(const std::string& section) const;
+
+ private:
+  TIniFile() = default;
+  void Parse(const std::string& text);
+  struct Section {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> entries;
+  };
+  const Section* Find(const std::string& section) const;
+
+  std::string fileName_;
+  bool exists_ = false;
+  std::vector<Section> sections_;
+};
+
+}  // namespace helmsor

@@ -1,0 +1,32 @@
+// Fixtures shared by the tests: a temporary folder removed afterwards, file
+// helpers, and the paths of the build.
+#pragma once
+
+#include <string>
+
+namespace helmsor::test {
+
+// A fresh folder below the system's temporary folder, removed with everything
+// in it when the object dies. Path() ends with '/'.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+void WriteFile(const std::string& path, const std::string& content);
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+
+// build/lib/<name>.so and build/bin/<name>
+std::string BuiltLibrary(const std::string& name);
+std::string BuiltProgram(const std::string& name);
+std::string SourcePath(const std::string& relative);
+
+}  // namespace helmsor::test

@@ -1,0 +1,70 @@
+// The test job: walks the rows of table ITEMS of the company database and
+// marks each DONE, so the whole lifecycle (company set-up, context check,
+// preparation, row loop with one transaction per row, log, result) runs for
+// real. Job parameter 1 chooses a variant of the job:
+//   "rows"   - every row of ITEMS (NAME "fail" makes its row fail and roll
+//              back; NAME "after" makes AfterOneBatch raise after the commit)
+//   "norows" - a selection that finds nothing
+//   "nosql"  - leaves qryMain without SQL text
+//   "single" - the single-step run instead of the row loop
+//   "keys"   - like rows, with NAME listed as key field (blank names skipped)
+#include "batch/BaseBatchSD.h"
+#include "host/DLLBTSvrCtrller.h"
+#include "platform/Text.h"
+
+namespace {
+
+using namespace helmsor;
+
+class TdmTestJob : public TdmBatch {
+ public:
+  TdmTestJob() : qryMark(NewQuery("qryMark")) {}
+
+  void InitBatch() override {
+    TdmBatch::InitBatch();
+    SetBatchID("TestJob");
+  }
+
+  bool GetParams() override {
+    mode_ = Trim(FJobParams[1].AsString());
+    return true;
+  }
+
+  void PrepareBatch() override {
+    if (mode_ == "nosql") return;
+    if (mode_ == "single") FUseRowLoop = false;
+    if (mode_ == "keys") FKeyFields = "ID,NAME";
+    std::string where = mode_ == "norows" ? " WHERE 1=0" : "";
+    SetQuerySQL(qryMain, " SELECT ID, NAME FROM $$ITEMS" + where + " ORDER BY ID ");
+    SetQuerySQL(qryMark, " UPDATE $$ITEMS SET DONE=1 WHERE ID=:ID ");
+  }
+
+  void DoOneBatch() override {
+    std::string name = qryMain.FieldByName("NAME").AsString();
+    WriteLog("mark " + qryMain.FieldByName("ID").AsString() + " " + name);
+    ExecQuery(qryMark, Variant::ArrayOf({Variant(static_cast<int32_t>(qryMain.FieldByName("ID").AsInteger()))}));
+    if (name == "fail") throw Exception("row refused: " + name);
+  }
+
+  void AfterOneBatch() override {
+    if (qryMain.FieldByName("NAME").AsString() == "after") throw Exception("after the row");
+  }
+
+  void ProcessBatch() override {
+    WriteLog("single step");
+    SingleBatch();
+  }
+
+  void DoSingleBatch() override { ExecQuery(qryMark, Variant::ArrayOf({Variant(1)})); }
+
+ private:
+  TQvADOQuery& qryMark;
+  std::string mode_;
+};
+
+const bool registered = [] {
+  dmBatchClass = []() -> TdmBatch* { return new TdmTestJob(); };
+  return true;
+}();
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include "RunLibrary.h"
+
+#include <dlfcn.h>
+
+#include <exception>
+#include <memory>
+
+#include "helmsor/SvrController.h"
+
+namespace btsvr {
+
+namespace {
+
+std::string ToUtf8(const std::u16string& w) {
+  std::string out;
+  for (size_t i = 0; i < w.size(); ++i) {
+    uint32_t c = w[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < w.size()) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (w[++i] - 0xDC00);
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+struct Library {
+  void* handle = nullptr;
+  ~Library() {
+    if (handle != nullptr) dlclose(handle);
+  }
+};
+
+}  // namespace
+
+RunResult RunLibrary(const std::string& libPath, const helmsor::Variant& params) {
+  Library lib;
+  lib.handle = dlopen(libPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (lib.handle == nullptr) throw LibraryError("cannot load " + libPath + ": " + dlerror());
+  auto get = reinterpret_cast<GetSvrControllerFunc>(dlsym(lib.handle, HELMSOR_CONTROLLER_EXPORT));
+  if (get == nullptr) throw LibraryError(libPath + " has no export " HELMSOR_CONTROLLER_EXPORT);
+
+  RunResult r;
+  std::unique_ptr<helmsor::TDLLBaseSvrController> controller;
+  try {
+    controller.reset(get());
+  } catch (const std::exception& e) {
+    throw LibraryError(libPath + ": " HELMSOR_CONTROLLER_EXPORT " failed: " + e.what());
+  }
+  if (!controller) throw LibraryError(libPath + ": " HELMSOR_CONTROLLER_EXPORT " returned no controller");
+  controller->Initialize();
+  try {
+    controller->Execute(params);
+  } catch (const std::exception& e) {
+    r.raised = true;
+    r.error = e.what();
+  } catch (...) {
+    r.raised = true;
+    r.error = "unknown exception";
+  }
+  r.code = ToUtf8(controller->GetResultCode());
+  r.message = ToUtf8(controller->GetResultMessage());
+  controller->ReleaseBatch();
+  controller.reset();  // before the library is unloaded: its code lives there
+  return r;
+}
+
+Outcome Judge(const RunResult& r) {
+  if (r.raised) return Outcome::Raised;
+  // A clean run records one entry: the closing commit/rollback summary.
+  size_t entries = 0;
+  for (size_t p = r.code.find("E;-1"); p != std::string::npos; p = r.code.find("E;-1", p + 1)) ++entries;
+  bool summaryFirst = r.message.rfind("Commits: ", 0) == 0;
+  if (entries != 1 || !summaryFirst) return Outcome::Errors;
+  size_t rb = r.message.find("RollBacks: ");
+  if (rb != std::string::npos && r.message.compare(rb + 11, 2, "0 ") != 0) return Outcome::Rollbacks;
+  return Outcome::Clean;
+}
+
+}  // namespace btsvr

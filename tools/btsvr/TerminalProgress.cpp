@@ -1,0 +1,69 @@
+// The progress window of a run, drawn on standard error when that is a
+// terminal; nothing is drawn otherwise, so logs and CI output stay clean.
+// The libraries btsvr loads find it through the exported host hooks.
+#include <stdio.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "helmsor/HostHooks.h"
+
+namespace {
+
+double Seconds() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+class TerminalProgress : public helmsor::ProgressPainter {
+ public:
+  void Start(const std::string& caption, const std::string& label, int64_t low, int64_t high) override {
+    low_ = low;
+    high_ = high;
+    started_ = Seconds();
+    lastDraw_ = 0;
+    fprintf(stderr, "%s\n%s\n", caption.c_str(), label.c_str());
+    Draw(low, true);
+  }
+  void Step(int64_t position) override { Draw(position, position >= high_); }
+  void Finish() override { fputc('\n', stderr); }
+
+ private:
+  void Draw(int64_t pos, bool force) {
+    double now = Seconds();
+    if (!force && now - lastDraw_ < 0.1) return;  // a few redraws a second are plenty
+    lastDraw_ = now;
+    int64_t span = high_ > low_ ? high_ - low_ : 1;
+    double frac = static_cast<double>(pos - low_) / static_cast<double>(span);
+    if (frac < 0) frac = 0;
+    if (frac > 1) frac = 1;
+    const int width = 30;
+    int filled = static_cast<int>(frac * width);
+    std::string bar(filled, '#');
+    bar.append(width - filled, '.');
+    double elapsed = now - started_;
+    double rate = elapsed > 0 ? (pos - low_) / elapsed : 0;
+    double left = rate > 0 ? (high_ - pos) / rate : 0;
+    fprintf(stderr, "\r[%s] %lld/%lld  %.0f/s  %.0fs left ", bar.c_str(), static_cast<long long>(pos - low_),
+            static_cast<long long>(span), rate, left);
+    fflush(stderr);
+  }
+
+  int64_t low_ = 0, high_ = 0;
+  double started_ = 0, lastDraw_ = 0;
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) helmsor::HostHooks* HelmsorHostHooks() {
+  static TerminalProgress painter;
+  static helmsor::HostHooks hooks = [] {
+    helmsor::HostHooks h;
+    h.dialogs = nullptr;  // no user watches a batch server: messages go to the log, questions answer Abort
+    h.progress = isatty(STDERR_FILENO) ? &painter : nullptr;
+    return h;
+  }();
+  return &hooks;
+}

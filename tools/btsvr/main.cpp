@@ -1,0 +1,106 @@
+// btsvr: a stand-in for the ERP's batch server. It loads a batch-job library,
+// drives one run through its export and reports the result.
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Demo.h"
+#include "JsonParams.h"
+#include "RunLibrary.h"
+#include "helmsor/Exceptions.h"
+
+namespace {
+
+// Exit statuses.
+enum Exit {
+  kClean = 0,         // the run finished and recorded only its closing summary, no rollbacks
+  kErrors = 1,        // the run recorded errors
+  kRollbacks = 2,     // the run rolled back at least one unit of work
+  kRaised = 3,        // Execute raised an exception
+  kUsage = 64,        // bad command line
+  kBadParams = 65,    // the parameter file is not valid JSON or has the wrong shape
+  kNoInput = 66,      // the parameter file cannot be read
+  kNoLibrary = 67,    // the library does not load or lacks the export
+};
+
+const char kHelp[] =
+    "usage:\n"
+    "  btsvr run --library PATH --params FILE.json\n"
+    "      Loads the batch-job library PATH, runs it once with the parameter array in\n"
+    "      FILE.json and prints the result code and message.\n"
+    "  btsvr demo [--dir DIR] [--vouchers N] [--mode M] [--source S] [--log Y|N]\n"
+    "      Creates the embedded demo installation and cancels its vouchers.\n"
+    "  btsvr --help\n"
+    "\n"
+    "exit status:\n"
+    "  0   the run finished; only the closing summary was recorded, no rollbacks\n"
+    "  1   the run recorded errors\n"
+    "  2   the run rolled back at least one record\n"
+    "  3   the run raised an exception\n"
+    "  64  bad usage\n"
+    "  65  the parameter file is malformed or has the wrong shape\n"
+    "  66  the parameter file cannot be read\n"
+    "  67  the library cannot be loaded or lacks GetSvrController\n";
+
+int Fail(int status, const std::string& line) {
+  std::cerr << "btsvr: " << line << "\n";
+  return status;
+}
+
+int Run(const std::vector<std::string>& args) {
+  std::string library, paramsFile;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--library" && i + 1 < args.size())
+      library = args[++i];
+    else if (args[i] == "--params" && i + 1 < args.size())
+      paramsFile = args[++i];
+    else
+      return Fail(kUsage, "unexpected argument '" + args[i] + "' (see btsvr --help)");
+  }
+  if (library.empty() || paramsFile.empty()) return Fail(kUsage, "run needs --library and --params (see btsvr --help)");
+
+  std::ifstream in(paramsFile, std::ios::binary);
+  if (!in) return Fail(kNoInput, "cannot read parameter file " + paramsFile);
+  std::stringstream text;
+  text << in.rdbuf();
+
+  helmsor::Variant params;
+  try {
+    params = btsvr::ParamsFromJson(text.str());
+  } catch (const btsvr::ParamsError& e) {
+    return Fail(kBadParams, paramsFile + ": " + e.what());
+  }
+
+  btsvr::RunResult r;
+  try {
+    r = btsvr::RunLibrary(library, params);
+  } catch (const btsvr::LibraryError& e) {
+    return Fail(kNoLibrary, e.what());
+  }
+  std::cout << "result code: " << r.code << "\n";
+  std::cout << "result message: " << r.message << "\n";
+  if (r.raised) std::cerr << "btsvr: the run raised: " << r.error << "\n";
+  return static_cast<int>(btsvr::Judge(r));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return Fail(kUsage, "no command (see btsvr --help)");
+  std::string command = args.front();
+  args.erase(args.begin());
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::cout << kHelp;
+    return 0;
+  }
+  try {
+    if (command == "run") return Run(args);
+    if (command == "demo") return btsvr::RunDemo(args);
+  } catch (const std::exception& e) {
+    return Fail(kRaised, e.what());
+  }
+  return Fail(kUsage, "unknown command '" + command + "' (see btsvr --help)");
+}
