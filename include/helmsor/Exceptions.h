@@ -31,6 +31,13 @@ class EVariantError : public Exception {
   const char* ClassName() const noexcept override { return "EVariantError"; }
 };
 
+// A text could not be read as the value it must hold (a number, a date).
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+  const char* ClassName() const noexcept override { return "EConvertError"; }
+};
+
 // A database component was misused (missing field, unknown provider, ...).
 class EDatabaseError : public Exception {
  public:

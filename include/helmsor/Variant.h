@@ -65,11 +65,14 @@ class Variant {
   ~Variant();
 
   Variant(int32_t v) : type_(VarType::Integer), value_(int64_t{v}) {}
+  // An integer that fits 32 bits is an Integer; a larger one becomes a Double.
+  Variant(int64_t v);
   Variant(bool v) : type_(VarType::Boolean), value_(v) {}
   Variant(double v) : type_(VarType::Double), value_(v) {}
   Variant(const char* v) : type_(VarType::String), value_(std::string(v)) {}
   Variant(std::string v) : type_(VarType::String), value_(std::move(v)) {}
   Variant(std::u16string v) : type_(VarType::WideString), value_(std::move(v)) {}
+  Variant(const char16_t* v) : type_(VarType::WideString), value_(std::u16string(v)) {}
   Variant(std::shared_ptr<AutoObject> obj);
 
   static Variant Null();
@@ -103,7 +106,11 @@ class Variant {
   // Changes the high bound of a one-dimensional array, keeping its elements.
   void Redim(int32_t high);
 
-  // Conversions. Unassigned converts to "", 0, False; Null raises.
+  // Conversions. Unassigned converts to "", 0, False; Null raises. Texts are
+  // read as trimmed decimal numbers, "True"/"False" or date-times; floats go to
+  // integers rounded half to even; True is -1 as a number. Numbers print as
+  // the shortest text with up to 15 significant digits (7 for a single), a
+  // date as "yyyy/mm/dd hh:nn:ss" ("yyyy/mm/dd" when it has no time part).
   std::string AsString() const;
   std::u16string AsWide() const;
   int64_t AsInt() const;

@@ -24,7 +24,8 @@ class BackendStatement {
   // Date as the engine's date-time, Null and Empty-as-null as SQL NULL, the
   // rest as text.
   virtual void Bind(int index, const Variant& value) = 0;
-  // Runs the statement and reads every row.
+  // Runs the statement and reads every row. A run leaves the statement reset
+  // and its values cleared, ready for the next binding.
   virtual std::unique_ptr<RowSet> Query() = 0;
   // Runs a statement without a row set; returns the rows affected.
   virtual int64_t Execute() = 0;
@@ -34,6 +35,9 @@ class BackendConnection {
  public:
   virtual ~BackendConnection() = default;
   virtual std::unique_ptr<BackendStatement> Prepare(const std::string& positionalSql) = 0;
+  // One transaction at a time (the components check). A failed Commit leaves
+  // no transaction open (the backend rolls back before raising); Rollback
+  // after the engine itself ended the transaction does nothing.
   virtual void Begin() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;

@@ -7,10 +7,19 @@
 // and stepped. Opening materialises the whole row set. One transaction at a
 // time per connection; every query of the connection takes part in it.
 //
+// Preparing only parses the parameters (a text may still hold the table
+// placeholder then); the statement is compiled when the query first runs.
+// A name used twice in a text gives two parameters of that name; ParamByName
+// sets the first only, so such a text is bound by position.
+//
 // Ownership: queries are components of their owner (the data module); the
-// connection does not own its queries, it only knows which are open.
+// connection does not own its queries, it only knows them (a query whose
+// connection dies is left without one) and which are open. Every failure
+// raises EDatabaseError or EDBEngineError with the component's name in front;
+// a failed Commit or Rollback leaves no transaction open.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,8 +45,9 @@ class TQvADOConnection : public TComponent {
   std::u16string ConnectionString() const;
 
   // Connect raises EDBEngineError/EDatabaseError naming the database, never
-  // the password. Close first closes every open query and ends an open
-  // transaction with a rollback.
+  // the password; setting the text closes an open connection. Close first
+  // closes every open query, ends an open transaction with a rollback and
+  // finalizes the cached statements.
   void Open();
   void Close();
   bool Connected() const { return backend_ != nullptr; }
@@ -52,19 +62,37 @@ class TQvADOConnection : public TComponent {
   bool InTransaction() const { return inTransaction_; }
 
   // Makes the company database name reachable as name.TABLE; a name that is
-  // not letters, digits and underscores raises EDatabaseError.
+  // not letters, digits and underscores raises EDatabaseError, and so does a
+  // call while not connected or inside a transaction. Calling it again for
+  // an attached name does nothing; closing the connection forgets them.
   void AttachCompanyDatabase(const std::string& name);
 
-  // Used by TQvADOQuery.
+  // Compiled statements kept by positional SQL text, least recently used
+  // dropped first.
+  static constexpr size_t kStatementCacheSize = 128;
+  int CachedStatementCount() const { return static_cast<int>(statements_.size()); }
+
+  // Used by TQvADOQuery. The statement pointer is valid until the next call
+  // (a later one may drop it from the cache).
   db::BackendStatement* CachedStatement(const std::string& positionalSql);
   db::BackendConnection& Backend();
   void NotifyOpened(TQvADOQuery* q);
   void NotifyClosed(TQvADOQuery* q);
+  void NotifyAttached(TQvADOQuery* q);
+  void NotifyDetached(TQvADOQuery* q);
 
  private:
+  struct CachedEntry {
+    std::unique_ptr<db::BackendStatement> statement;
+    uint64_t lastUse = 0;
+  };
+  void RequireConnected(const char* what) const;
+
   std::string connectionString_;  // 8-bit (UTF-8) form of the wide string
   std::unique_ptr<db::BackendConnection> backend_;
-  std::map<std::string, std::unique_ptr<db::BackendStatement>> statements_;
+  std::map<std::string, CachedEntry> statements_;
+  uint64_t useTick_ = 0;
+  std::vector<TQvADOQuery*> clients_;  // every query attached to this connection
   std::vector<std::string> attached_;
   std::vector<TQvADOQuery*> openSets_;
   bool inTransaction_ = false;
@@ -75,11 +103,13 @@ class TParam {
  public:
   explicit TParam(std::string name) : name_(std::move(name)) {}
   const std::string& Name() const { return name_; }
-  void SetAsInteger(int64_t v) { value_ = Variant(static_cast<int32_t>(v)); if (v != static_cast<int32_t>(v)) value_ = Variant(static_cast<double>(v)); }
-  void SetAsFloat(double v) { value_ = Variant(v); }
-  void SetAsDateTime(double v) { value_ = Variant::Date(v); }
-  void SetAsString(const std::string& v) { value_ = Variant(v); }
-  void Clear() { value_ = Variant::Null(); }
+  // An integer beyond 32 bits is kept as a float, as the variant has no
+  // wider integer kind.
+  void SetAsInteger(int64_t v);
+  void SetAsFloat(double v);
+  void SetAsDateTime(double v);
+  void SetAsString(const std::string& v);
+  void Clear();  // back to Null, bound as SQL NULL
   const Variant& Value() const { return value_; }
 
  private:
@@ -93,10 +123,12 @@ class TField {
   TField(const TQvADOQuery* q, int col) : q_(q), col_(col) {}
   const std::string& FieldName() const;
   bool IsNull() const;
-  std::string AsString() const;  // null gives ""
-  double AsDateTime() const;     // raises EDatabaseError when not a date-time
-  int64_t AsInteger() const;
-  double AsFloat() const;
+  std::string AsString() const;  // null gives ""; numbers as the ERP writes them
+  // Numbers are ERP date-times, texts "YYYY-MM-DD HH:MM:SS.SSS"; null gives 0;
+  // raises EDatabaseError when not a date-time.
+  double AsDateTime() const;
+  int64_t AsInteger() const;  // null gives 0
+  double AsFloat() const;     // null gives 0
   Variant AsVariant() const;
 
  private:
@@ -130,9 +162,13 @@ class TQvADOQuery : public TComponent {
   TParam& Params(int i);
   TParam& ParamByName(const std::string& name);  // raises EDatabaseError naming it
 
-  void Open();  // raises EDBEngineError
+  // Open raises EDBEngineError; opening an open query does nothing. Open and
+  // ExecSQL without an open connection raise EDatabaseError naming the query.
+  void Open();
   void Close();
   bool Active() const { return rows_ != nullptr; }
+  // The walk: Next at the last row sets Eof and stays on that row. First,
+  // Next and RecordCount on a closed query raise; Eof and IsEmpty are true.
   void First();
   void Next();
   bool Eof() const;
@@ -152,6 +188,8 @@ class TQvADOQuery : public TComponent {
 
  private:
   void Changed();
+  void ParseParams();
+  void RequireActive() const;
   db::BackendStatement* Bound();
 
   TQvADOConnection* conn_ = nullptr;
@@ -161,6 +199,8 @@ class TQvADOQuery : public TComponent {
   std::vector<std::unique_ptr<TParam>> params_;
   std::unique_ptr<db::RowSet> rows_;
   int64_t row_ = 0;
+  bool eof_ = true;
+  bool parsed_ = false;  // params_ and positional_ belong to the current text
   int64_t rowsAffected_ = 0;
 };
 

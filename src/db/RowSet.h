@@ -2,7 +2,10 @@
 //
 // Rows are appended once and then read; each row is one contiguous block in
 // a shared arena (no allocation per field), so a selection of many thousand
-// journal headers costs little more than its data.
+// journal headers costs little more than its data. A row's block starts with
+// the offsets of its cells; each cell is a kind byte and its payload (eight
+// bytes for numbers, a length and the bytes for text). Text views stay valid
+// until the next row is added.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +35,8 @@ class RowSet {
   int64_t RowCount() const { return static_cast<int64_t>(rowStart_.size()); }
   CellView Cell(int64_t row, int col) const;
 
-  // Building: one BeginRow, exactly ColumnCount() Add* calls, in column order.
+  // Building: one BeginRow, exactly ColumnCount() Add* calls, in column order
+  // (a misuse raises EDatabaseError).
   void BeginRow();
   void AddNull();
   void AddInteger(int64_t v);
@@ -44,7 +48,11 @@ class RowSet {
  private:
   std::vector<std::string> columns_;
   std::vector<uint64_t> rowStart_;  // offset of each row's block in arena_
+  void BeginCell(CellKind kind, size_t payload);
+  void Put(const void* data, size_t size);
+
   std::vector<char> arena_;
+  int filled_ = 0;  // cells of the last row added so far
 };
 
 }  // namespace helmsor::db

@@ -1,13 +1,186 @@
+// The job's identity, its parameters and the preparation of its statements.
+// The per-row steps are in Vchx12Row.cpp.
 #include "job/Vchx12SD.h"
+
+#include <cmath>
+#include <exception>
+
+#include "job/Vchx12Text.h"
+#include "lib/Conditions.h"
+#include "platform/Text.h"
 
 namespace helmsor {
 
-TdmVCHX12::TdmVCHX12() = default;
+TdmVCHX12::TdmVCHX12()
+    : UpdateACTTA(NewQuery("UpdateACTTA")),
+      DeleteACTTA(NewQuery("DeleteACTTA")),
+      DeleteACTTB(NewQuery("DeleteACTTB")),
+      UpdateAJSTA(NewQuery("UpdateAJSTA")) {}
 
 void TdmVCHX12::InitBatch() {
   TdmBatch::InitBatch();
   SetBatchID("Vchx12");
   FServerMask = smTolvan2;
+}
+
+void TdmVCHX12::Refuse(const std::string& text) {
+  AddError(text);
+  WriteLog(text);  // dropped when the log has not been started yet
+  FUseRowLoop = false;
+}
+
+const char* TdmVCHX12::SourceFilter(int sourceType) {
+  switch (sourceType) {
+    case 0: return " AND J.TA015 IN('NR','NP','81','82','84','85','86','87','88') ";
+    case 1: return " AND J.TA015='NR' ";
+    case 2: return " AND J.TA015='NP' ";
+    case 3: return " AND J.TA015 IN('81','82') ";
+    case 4: return " AND J.TA015 IN('84','85') ";
+    case 5: return " AND J.TA015 IN('86','87') ";
+    case 6: return " AND J.TA015 = '88' ";
+    default: return "";
+  }
+}
+
+const char* TdmVCHX12::UnlinkForSourceType(const JobStatements& st, int sourceType) {
+  switch (sourceType) {
+    case 1: return st.unlinkNOTTD;
+    case 2: return st.unlinkNOTTB;
+    case 3: case 6: return st.unlinkNOTTF;
+    case 4: case 5: return st.unlinkNOTTL;
+    default: return nullptr;
+  }
+}
+
+const char* TdmVCHX12::UnlinkFor(const JobStatements& st, const std::string& t) {
+  if (t == "NR") return st.unlinkNOTTD;
+  if (t == "NP") return st.unlinkNOTTB;
+  if (t == "81" || t == "82" || t == "88") return st.unlinkNOTTF;
+  if (t == "84" || t == "85" || t == "86" || t == "87") return st.unlinkNOTTL;
+  return nullptr;
+}
+
+bool TdmVCHX12::GetParams() {
+  if (!TdmBatch::GetParams()) return false;
+  struct Read {
+    uint16_t index;
+    const char* what;
+    int subIndex;  // 0 single value, -1 whole value
+    Variant* into;
+  };
+  const Read reads[] = {
+      {1, "cancel mode", 0, &FCancelMode},
+      {2, "source type", 0, &FSourceType},
+      {3, "journal type condition", -1, &FJournalTypeCond},
+      {4, "journal number condition", -1, &FJournalNoCond},
+      {5, "creation date condition", -1, &FCreateDateCond},
+      {6, "creator condition", -1, &FCreatorCond},
+  };
+  for (const Read& r : reads) {
+    try {
+      *r.into = GetParamValue(FJobParams, r.index, r.subIndex, -1);
+    } catch (const std::exception& e) {
+      Refuse(InvalidParamText(r.index, r.what, e.what()));
+      return false;
+    }
+  }
+  return CheckJobParams();
+}
+
+// The values must mean something before anything is selected: a cancel mode
+// that is no number would delete vouchers, a source type out of range would
+// select every generated header, a condition of unknown shape would fail in
+// the middle of the preparation.
+bool TdmVCHX12::CheckJobParams() {
+  double mode = 0;
+  if (!VariantNumber(FCancelMode, &mode)) {
+    Refuse(InvalidParamText(1, "cancel mode", "'" + ShownValue(FCancelMode) + "' is not a number"));
+    return false;
+  }
+  FVoidMode = mode == 1;
+
+  double source = -1;
+  if (!VariantNumber(FSourceType, &source) || source != std::floor(source) || source < 0 || source > 6) {
+    Refuse(InvalidParamText(2, "source type", "'" + ShownValue(FSourceType) + "' is not one of 0 to 6"));
+    return false;
+  }
+  FSourceTypeNo = static_cast<int>(source);
+
+  // Only the shape test of the general builder can fail on a value.
+  const struct { uint16_t index; const char* what; const Variant* value; } conds[] = {
+      {4, "journal number condition", &FJournalNoCond},
+      {5, "creation date condition", &FCreateDateCond},
+  };
+  for (const auto& c : conds) {
+    try {
+      GetConditionKind(*c.value);
+    } catch (const std::exception& e) {
+      Refuse(InvalidParamText(c.index, c.what, e.what()));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TdmVCHX12::AppendPeriodLimit(std::string& selection) {
+  Variant option = CallServerFunc("SimpleSQL", Variant::ArrayOf({Variant("Select MC014 FROM $$ACTMC as ACTMC"),
+                                                                 Variant("MC014")}));
+  std::string mc014;
+  if (!FirstValue(option, &mc014) || mc014 != "2") return true;
+
+  std::string year = GetSysValue("sys019");
+  std::string period = GetSysValue("sys015");
+  std::string sql = "Select MH003 FROM $$ACTMH as ACTMH where MH001=" + SqlQuote(year) +
+                    " and MH002=" + SqlQuote(period);
+  Variant start = CallServerFunc("SimpleSQL", Variant::ArrayOf({Variant(sql), Variant("MH003")}));
+  std::string date;
+  if (!FirstValue(start, &date) || Trim(date).empty()) {
+    Refuse(NoPeriodStartText(year, period));
+    return false;
+  }
+  selection += " AND J.TA006>=" + SqlQuote(date) + " ";
+  return true;
+}
+
+void TdmVCHX12::PrepareBatch() {
+  TdmBatch::PrepareBatch();
+  FUseRowLoop = true;
+  FUnlinkSQL.clear();
+  FStatements = DialectFor(FDBType).job;
+  if (FStatements == nullptr) {
+    Refuse(NoStatementsText(FDBType));
+    return;
+  }
+  const JobStatements& st = *FStatements;
+
+  std::string selection = st.selectionBase;
+  if (!AppendPeriodLimit(selection)) return;
+  selection += SourceFilter(FSourceTypeNo);
+  std::string cond;
+  BuildListCondition(selection, "J.TA001", FJournalTypeCond, cond);
+  BuildCondition(selection, "J.TA002", FJournalNoCond, 1, cond);
+  BuildCondition(selection, "J.CREATE_DATE", FCreateDateCond, 1, cond);
+  BuildListCondition(selection, "J.CREATOR", FCreatorCond, cond);
+  selection += " ORDER BY J.TA001, J.TA002 ";
+  SetQuerySQL(qryMain, selection);
+
+  const Variant pair = Variant::Array({ArrayBound{0, 1}});
+  SetQuerySQL(UpdateACTTA, st.updateACTTA);
+  FVoidParams = pair;
+  SetQuerySQL(DeleteACTTA, st.deleteACTTA);
+  FDelHeadParams = pair;
+  SetQuerySQL(DeleteACTTB, st.deleteACTTB);
+  FDelLineParams = pair;
+  SetQuerySQL(UpdateAJSTA, st.updateAJSTA);
+  FAJSTAParams = pair;
+  // The check that a row's header is still generated; qryOther is free for jobs.
+  SetQuerySQL(qryOther, st.headerGenerated);
+
+  if (const char* unlink = UnlinkForSourceType(st, FSourceTypeNo)) {
+    SetQuerySQL(qryTemp, unlink);
+    FUnlinkSQL = unlink;
+  }
+  FUnlinkParams = pair;
 }
 
 }  // namespace helmsor

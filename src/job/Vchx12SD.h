@@ -1,14 +1,82 @@
 // TdmVCHX12: the voucher-cancellation job's data module.
+//
+// For every generated journal header (AJSTA) whose voucher (ACTTA) is still
+// open, one transaction voids or deletes the voucher (with its lines in
+// ACTTB), resets the journal header and clears the voucher reference in the
+// notes document (NOTTD, NOTTB, NOTTF or NOTTL) that produced it. Either all
+// of a voucher's changes are committed or none.
+//
+// A run is refused, with one recorded error naming the cause and no change in
+// the database, when a job parameter cannot be read or is out of range, or
+// when the company limits the selection to the current period but that period
+// has no start date. A refused run walks no rows (it takes the single-step
+// path, which does nothing for this job).
+//
+// The statements come from the dialect table (batch/Dialect.h) for the
+// company database's product; values from the caller reach them only as
+// bound parameters or quoted literals.
 #pragma once
 
+#include <string>
+
 #include "batch/BaseBatchSD.h"
+#include "batch/Dialect.h"
 
 namespace helmsor {
 
 class TdmVCHX12 : public TdmBatch {
  public:
   TdmVCHX12();
+
   void InitBatch() override;
+  bool GetParams() override;
+  void PrepareBatch() override;
+  bool BeforeOneBatch() override;
+  void DoOneBatch() override;
+
+  // --- statement components, created after the framework's in this order
+  TQvADOQuery& UpdateACTTA;
+  TQvADOQuery& DeleteACTTA;
+  TQvADOQuery& DeleteACTTB;
+  TQvADOQuery& UpdateAJSTA;
+
+  // --- fields, in declaration order
+  Variant FCancelMode;       // job parameter 1: 1 voids, any other number deletes
+  Variant FSourceType;       // job parameter 2: 0-6, which source documents
+  Variant FJournalTypeCond;  // job parameter 3: condition on J.TA001
+  Variant FJournalNoCond;    // job parameter 4: condition on J.TA002
+  Variant FCreateDateCond;   // job parameter 5: condition on J.CREATE_DATE
+  Variant FCreatorCond;      // job parameter 6: condition on J.CREATOR
+  std::string FUnlinkSQL;    // current unlink statement, without prefix and audit columns
+  Variant FUnlinkParams;     // (voucher type, voucher number)
+  Variant FAJSTAParams;      // (journal type, journal number)
+  Variant FVoidParams;       // (voucher type, voucher number)
+  Variant FDelHeadParams;    // (voucher type, voucher number)
+  Variant FDelLineParams;    // (voucher type, voucher number)
+
+  // The unlink statement for a source document type (TA015) in this
+  // product's form; nullptr for a type that has no notes table.
+  static const char* UnlinkFor(const JobStatements& st, const std::string& sourceDocType);
+  // The unlink statement prepared for a source type parameter 1-6.
+  static const char* UnlinkForSourceType(const JobStatements& st, int sourceType);
+  // The source filter appended to the selection for source type 0-6.
+  static const char* SourceFilter(int sourceType);
+
+ private:
+  // Records a refusal: the error goes to the result, and the run walks no rows.
+  void Refuse(const std::string& text);
+  bool CheckJobParams();
+  // Appends the current-period limit; false when the run had to be refused.
+  bool AppendPeriodLimit(std::string& selection);
+  // The journal header of the current row is still marked generated; rows
+  // another run has already handled are skipped.
+  bool HeaderStillGenerated();
+  std::string UnlinkLogLine();
+
+  const JobStatements* FStatements = nullptr;
+  int FSourceTypeNo = -1;  // FSourceType as a checked number
+  bool FVoidMode = false;  // FCancelMode is 1
+  std::string FRowSourceDoc;
 };
 
 }  // namespace helmsor

@@ -4,7 +4,7 @@
 // the user and the clock goes through the current Env. The build picks the
 // default implementation (Linux: EnvPosix.cpp); tests replace it with
 // SetCurrentEnv, usually an EnvWrapper that forwards everything and overrides
-// what the test must control (see tests/platform/FakeEnv.h). Callers never
+// what the test must control (see tests/support/FakeEnv.h). Callers never
 // test the platform themselves.
 //
 // Failures raise EOSError (system calls) or EInOutError (reads and writes) with

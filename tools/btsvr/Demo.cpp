@@ -1,12 +1,160 @@
+// btsvr demo: creates (or reuses) the demo installation and cancels its
+// vouchers through the real job library, the same way "btsvr run" does.
 #include "Demo.h"
 
+#include <limits.h>
+#include <stdlib.h>
+
+#include <ctime>
 #include <iostream>
+#include <string>
+
+#include "DemoData.h"
+#include "DemoInstall.h"
+#include "RunLibrary.h"
+#include "platform/Env.h"
 
 namespace btsvr {
 
-int RunDemo(const std::vector<std::string>&) {
-  std::cerr << "btsvr: the demo installation is not built into this btsvr\n";
-  return 64;
+namespace {
+
+struct Options {
+  std::string dir;
+  int vouchers = 18;
+  std::string mode = "1";
+  std::string source = "0";
+  std::string log = "Y";
+  bool vouchersGiven = false;
+};
+
+constexpr int kUsage = 64;
+
+int Usage(const std::string& why) {
+  std::cerr << "btsvr: " << why << "\n"
+            << "usage: btsvr demo [--dir DIR] [--vouchers N] [--mode M] [--source S] [--log Y|N]\n"
+            << "  --dir DIR     the installation folder (created; reused when it holds one)\n"
+            << "  --vouchers N  generated vouchers in a new installation (default 18)\n"
+            << "  --mode M      1 voids the vouchers, any other number deletes them (default 1)\n"
+            << "  --source S    source documents: 0 all, 1 NR, 2 NP, 3 81/82, 4 84/85, 5 86/87, 6 88\n"
+            << "  --log Y|N     write the HTML run log (default Y)\n";
+  return kUsage;
+}
+
+bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string* why) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (i + 1 >= args.size()) return *why = "option " + a + " needs a value", false;
+    const std::string& v = args[++i];
+    if (a == "--dir") {
+      o->dir = v;
+    } else if (a == "--vouchers") {
+      char* end = nullptr;
+      long n = strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end != '\0' || n < 1 || n > 1000000) return *why = "--vouchers wants 1 to 1000000", false;
+      o->vouchers = static_cast<int>(n);
+      o->vouchersGiven = true;
+    } else if (a == "--mode") {
+      o->mode = v;
+    } else if (a == "--source") {
+      o->source = v;
+    } else if (a == "--log") {
+      o->log = v;
+    } else {
+      return *why = "unexpected argument '" + a + "'", false;
+    }
+  }
+  return true;
+}
+
+std::string AbsoluteFolder(const std::string& path) {
+  char buf[PATH_MAX];
+  if (realpath(path.c_str(), buf) == nullptr) throw DemoError("cannot resolve folder " + path);
+  std::string out = buf;
+  return out.back() == '/' ? out : out + "/";
+}
+
+std::string NewTempFolder() {
+  std::string templ = helmsor::CurrentEnv()->TempDir() + "helmsor-demo-XXXXXX";
+  if (mkdtemp(templ.data()) == nullptr) throw DemoError("cannot create a folder below " + templ);
+  return templ;
+}
+
+std::string RunStamp() {
+  time_t now = time(nullptr);
+  struct tm tm {};
+  localtime_r(&now, &tm);
+  char buf[32];
+  strftime(buf, sizeof buf, "%Y%m%d%H%M%S", &tm);
+  return buf;
+}
+
+void RemovePartialInstallation(const DemoPaths& p) {
+  helmsor::Env* env = helmsor::CurrentEnv();
+  for (const std::string& db : {p.mainDb(), p.companyDb()})
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+      if (env->FileExists(db + suffix)) env->RemoveFile(db + suffix);
+}
+
+const char kOpenVouchers[] = "SELECT COUNT(*) FROM ACTTA WHERE TA010='N'";
+const char kGeneratedHeaders[] =
+    "SELECT COUNT(*) FROM AJSTA J JOIN ACTTA C ON J.TA004=C.TA001 AND J.TA005=C.TA002 "
+    "WHERE J.TA014='Y' AND C.TA010='N' AND J.TA015 IN ('NR','NP','81','82','84','85','86','87','88')";
+
+}  // namespace
+
+int RunDemo(const std::vector<std::string>& args) {
+  Options o;
+  std::string why;
+  if (!ParseOptions(args, &o, &why)) return Usage(why);
+
+  helmsor::Env* env = helmsor::CurrentEnv();
+  std::string libDir = AbsoluteFolder(env->ExecutableDir() + "../lib");
+  std::string library = libDir + "VCHX12S.so";
+  if (!env->FileExists(library)) throw DemoError("the job library " + library + " is not built");
+
+  if (o.dir.empty()) o.dir = NewTempFolder();
+  env->CreateDirs(o.dir);
+  DemoPaths p{AbsoluteFolder(o.dir)};
+  if (DemoInstalled(p)) {
+    std::cout << "Using the demo installation in " << p.dir << "\n";
+    if (o.vouchersGiven) std::cout << "  (--vouchers applies to a new installation only)\n";
+  } else {
+    RemovePartialInstallation(p);
+    CreateDemoInstallation(p, libDir, o.vouchers);
+    std::cout << "Created the demo installation in " << p.dir << " (company " << kDemoCompany << ", "
+              << o.vouchers << " generated vouchers)\n";
+  }
+  setenv("HELMSOR_REGISTRY", p.registry().c_str(), 1);
+
+  long long openBefore = DemoCount(p, kOpenVouchers);
+  long long generatedBefore = DemoCount(p, kGeneratedHeaders);
+  std::string logName = RunStamp();
+  helmsor::Variant job = helmsor::Variant::ArrayOf({helmsor::Variant("VCHX12"), helmsor::Variant(o.mode),
+                                                     helmsor::Variant(o.source), helmsor::Variant(),
+                                                     helmsor::Variant(), helmsor::Variant(), helmsor::Variant(),
+                                                     helmsor::Variant(o.log), helmsor::Variant("")});
+  helmsor::Variant params = helmsor::Variant::ArrayOf(
+      {helmsor::Variant("DEMO"), helmsor::Variant(kDemoCompany), helmsor::Variant(kDemoUser), job,
+       helmsor::Variant(kDemoCompany), helmsor::Variant(logName)});
+
+  std::cout << "Cancelling vouchers (cancel mode " << o.mode << ", source type " << o.source << ") with "
+            << library << "\n";
+  RunResult r = RunLibrary(library, params);
+  long long openAfter = DemoCount(p, kOpenVouchers);
+  long long generatedAfter = DemoCount(p, kGeneratedHeaders);
+
+  std::cout << "result code: " << r.code << "\n"
+            << "result message: " << r.message << "\n";
+  if (r.raised) std::cout << "the run raised: " << r.error << "\n";
+  std::string log = p.logDir() + "DEMO" + logName + ".htm";
+  if (env->FileExists(log)) std::cout << "run log: " << log << "\n";
+  std::cout << "open vouchers: " << openBefore << " before, " << openAfter << " after\n"
+            << "notes journal headers with an open voucher: " << generatedBefore << " before, " << generatedAfter
+            << " after\n";
+  if (r.message.find("Commits: 0 Records, RollBacks: 0 Records") != std::string::npos)
+    std::cout << "Nothing to cancel: no open voucher matches the job parameters"
+              << (generatedBefore == 0 ? " (an earlier run has cancelled them all).\n" : ".\n");
+  return static_cast<int>(Judge(r));
 }
 
 }  // namespace btsvr

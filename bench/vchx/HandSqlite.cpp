@@ -1,0 +1,99 @@
+// The hand-written loop on sqlite3.
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "Hand.h"
+#include "Shape.h"
+#include "Sqlite.h"
+
+namespace vchx {
+
+namespace {
+
+// One selected journal header, only the columns the loop needs.
+struct Row {
+  std::string ta001, ta002, ta004, ta005;
+  int unlink;
+};
+
+void Settings(Db& db, const HandOptions& o) {
+  db.Exec("PRAGMA journal_mode=WAL");
+  db.Exec("PRAGMA synchronous=" + std::string(o.synchronous == "OFF" ? "OFF" : "FULL"));
+}
+
+}  // namespace
+
+std::string AuditStamp() {
+  auto now = std::chrono::system_clock::now();
+  time_t t = std::chrono::system_clock::to_time_t(now);
+  int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  struct tm tm {};
+  localtime_r(&t, &tm);
+  char buf[32];
+  snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d%03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+           tm.tm_min, tm.tm_sec, ms);
+  return buf;
+}
+
+HandResult RunHandSqlite(const std::string& file, const HandOptions& o) {
+  Db db(file);
+  Settings(db, o);
+  HandResult r;
+  if (o.setBased) {
+    r.selected = db.Count("SELECT COUNT(*) FROM (" + MakeHandSql("", false, o.audit).selection + ")");
+    db.Exec("BEGIN IMMEDIATE");
+    db.Exec(SetBasedSql("", o.voidMode, o.audit, false));
+    db.Exec("COMMIT");
+    r.committed = r.selected;
+    return r;
+  }
+
+  HandSql sql = MakeHandSql("", false, o.audit);
+  std::vector<Row> rows;
+  {
+    Stmt sel(db, sql.selection);
+    int c1 = -1, c2 = -1, c4 = -1, c5 = -1, c15 = -1;
+    for (int c = 0; c < sqlite3_column_count(sel.handle()); ++c) {
+      std::string name = sqlite3_column_name(sel.handle(), c);
+      if (name == "TA001") c1 = c;
+      if (name == "TA002") c2 = c;
+      if (name == "TA004") c4 = c;
+      if (name == "TA005") c5 = c;
+      if (name == "TA015") c15 = c;
+    }
+    while (sel.Step())
+      rows.push_back({sel.Text(c1), sel.Text(c2), sel.Text(c4), sel.Text(c5),
+                      UnlinkIndex(SourceByType(sel.Text(c15)).table)});
+  }
+  r.selected = static_cast<int64_t>(rows.size());
+
+  Stmt begin(db, "BEGIN IMMEDIATE"), commit(db, "COMMIT"), rollback(db, "ROLLBACK");
+  Stmt check(db, sql.headerGenerated), voidVoucher(db, sql.voidVoucher), delVoucher(db, sql.deleteVoucher),
+      delLines(db, sql.deleteLines), reset(db, sql.resetHeader);
+  Stmt unlink0(db, sql.unlink[0]), unlink1(db, sql.unlink[1]), unlink2(db, sql.unlink[2]), unlink3(db, sql.unlink[3]);
+  Stmt* unlink[4] = {&unlink0, &unlink1, &unlink2, &unlink3};
+  for (const Row& row : rows) {
+    begin.Run();
+    bool generated = check.Bind(1, row.ta001).Bind(2, row.ta002).Step();
+    check.Reset();
+    if (!generated) {
+      rollback.Run();
+      continue;
+    }
+    if (o.voidMode) {
+      voidVoucher.Bind(1, row.ta004).Bind(2, row.ta005).Run();
+    } else {
+      delVoucher.Bind(1, row.ta004).Bind(2, row.ta005).Run();
+      delLines.Bind(1, row.ta004).Bind(2, row.ta005).Run();
+    }
+    reset.Bind(1, row.ta001).Bind(2, row.ta002).Run();
+    unlink[row.unlink]->Bind(1, row.ta004).Bind(2, row.ta005).Run();
+    commit.Run();
+    ++r.committed;
+  }
+  return r;
+}
+
+}  // namespace vchx

@@ -1,0 +1,45 @@
+// The registry lines that register the substitute services, for installers
+// and tests: appended to a registry file (after its "Windows Registry Editor
+// Version 5.00" line), they make every service's program identifier name its
+// library in libDir, e.g.
+//   [HKEY_CLASSES_ROOT\TolvanS.Class1\InprocServer32]
+//   @="/opt/helmsor/lib/TolvanS.so"
+#pragma once
+
+#include <string>
+
+namespace helmsor::services {
+
+struct ServiceRegistration {
+  const char* progID;
+  const char* library;  // file name in the library folder
+};
+
+inline constexpr ServiceRegistration kServiceRegistrations[] = {
+    {"TolvanS.Class1", "TolvanS.so"},
+    {"Brokma.TxnManager", "BrokmaS.so"},
+    {"VardekS.Class1", "VardekS.so"},
+};
+
+// A registry-file string value: backslash and quotation mark escaped.
+inline std::string RegistryQuoted(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// One key per service, with CR LF line ends and a blank line after each.
+inline std::string ServiceRegistryEntries(const std::string& libDir) {
+  std::string dir = libDir;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  std::string out;
+  for (const ServiceRegistration& r : kServiceRegistrations)
+    out += std::string("[HKEY_CLASSES_ROOT\\") + r.progID + "\\InprocServer32]\r\n@=" +
+           RegistryQuoted(dir + r.library) + "\r\n\r\n";
+  return out;
+}
+
+}  // namespace helmsor::services

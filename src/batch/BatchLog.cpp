@@ -1,0 +1,106 @@
+// The HTML run log: lines gathered in memory during the run and written to
+// FLogPath + FQueueID + FLogName + ".htm" in one piece when it ends.
+//
+// Texts from the database or the caller are HTML-escaped, so the page shows
+// them as text and they cannot add markup or script to a page operators open.
+// The file name parts must be plain names: a path separator, "..", a drive
+// colon or a control character makes the save fail rather than write outside
+// the log folder. The file is written through a temporary file and a rename.
+#include <string>
+
+#include "batch/BaseBatchSD.h"
+#include "config/HelmsorINI.h"
+#include "platform/DateTime.h"
+#include "platform/Env.h"
+#include "platform/IniFile.h"
+#include "platform/Text.h"
+
+namespace helmsor {
+
+namespace {
+
+constexpr const char* kDefaultWebPage = "http://www.example.com/";
+const std::string kSeparatorLine(69, '=');
+
+std::string HtmlEscape(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// A part of the log file's name that stays inside the log folder.
+bool IsSafeNamePart(const std::string& part) {
+  if (part.find("..") != std::string::npos) return false;
+  for (char c : part) {
+    if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < ' ' || c == '\x7f') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void TdmBatch::StartLog() {
+  if (!FWriteLog) return;
+  FLogLines = std::make_unique<TStringList>();
+  FLogLines->Add("<HTML>");
+  FLogLines->Add("<BODY>");
+  FLogLines->Add("<BODY BGCOLOR=\"#FFFFFF\" TEXT=\"#0000FF\" BACKGROUND=\"rightbg.gif\">");
+  FLogLines->Add("<FONT SIZE=3>");
+  FLogLines->Add("<PRE>");
+  FLogLines->Add("LogFile of " + HtmlEscape(FBatchID) + " User :" + HtmlEscape(FUserID) +
+                 " DateTime: " + FormatDisplayDateTime(Now()));
+  FLogLines->Add(kSeparatorLine);
+  FLogStarted = true;
+}
+
+void TdmBatch::WriteLog(const std::string& line) {
+  if (FWriteLog && FLogStarted && FLogLines) FLogLines->Add(HtmlEscape(line));
+}
+
+bool TdmBatch::SaveLog() {
+  bool ok = true;
+  if (FWriteLog && FLogStarted && FLogLines) {
+    FLogLines->Add("</PRE>");
+    FLogLines->Add("<CENTER>");
+    FLogLines->Add("<A HREF=\"" + GetWebPage() + "\"><IMG SRC=\"logos64.gif\" ALT=\"Orvenna\" border=0></A>");
+    FLogLines->Add("</CENTER>");
+    FLogLines->Add("</BODY>");
+    FLogLines->Add("</HTML>");
+    try {
+      if (FLogPath.empty()) throw EInOutError("no folder for the run log", 0);
+      if (!IsSafeNamePart(FQueueID) || !IsSafeNamePart(FLogName))
+        throw EInOutError("log file name is not a plain name: " + FQueueID + FLogName, 0);
+      Env* env = CurrentEnv();
+      if (!env->DirExists(FLogPath)) env->CreateDirs(FLogPath);
+      if (env->DirExists(FLogPath))
+        env->WriteFileAtomic(FLogPath + FQueueID + FLogName + ".htm", FLogLines->Text());
+    } catch (const std::exception&) {
+      ok = false;
+    }
+  }
+  FLogLines.reset();
+  FLogStarted = false;
+  return ok;
+}
+
+std::string TdmBatch::GetWebPage() {
+  std::string page = kDefaultWebPage;
+  try {
+    THelmsorIniS ini;
+    if (ini.FIniFileName.empty()) return page;
+    std::string value = Trim(TIniFile(ini.FIniFileName).ReadString("BATCH Setting", "WEBPAGE", ""));
+    if (!value.empty()) page = value;
+  } catch (const std::exception&) {
+  }
+  return page;
+}
+
+}  // namespace helmsor

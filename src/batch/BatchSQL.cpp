@@ -1,0 +1,128 @@
+// SQL preparation: the table-prefix placeholder, assigning statements to
+// query components (with the audit columns), and running a query with
+// positional values.
+#include <string>
+
+#include "batch/BaseBatchSD.h"
+#include "batch/BaseBatchSDU.h"
+#include "batch/Dialect.h"
+#include "lib/StrUtils.h"
+#include "platform/Dialogs.h"
+#include "platform/Text.h"
+
+namespace helmsor {
+
+namespace {
+
+constexpr const char* kPlaceholder = "$$";
+
+// The first blank-separated word of the trimmed text, in capitals.
+std::string FirstWord(const std::string& sql) {
+  std::string t = Trim(sql);
+  return UpperCase(t.substr(0, t.find(' ')));
+}
+
+bool Selected(const TQvADOQuery& q, const std::string& queryName, bool all) {
+  return all || SameText(q.Name(), queryName);
+}
+
+}  // namespace
+
+std::string TdmBatch::TablePrefixFor(const std::string& prefix, bool byLine) {
+  return DialectPrefix(DialectFor(FDBType), prefix, byLine);
+}
+
+std::string TdmBatch::ReplaceTablePrefix(const std::string& text, const std::string& prefix, bool byLine) {
+  if (text.find(kPlaceholder) == std::string::npos) return text;
+  const Dialect& d = DialectFor(FDBType);
+  std::string p = Trim(prefix);
+  // The qualified names must resolve before the statement runs. Without a
+  // connection the statement fails later, when it runs, as on every product.
+  if (d.attachCompanyDatabase && !p.empty() && dbBatch.Connected()) dbBatch.AttachCompanyDatabase(p);
+  return ReplaceAll(text, kPlaceholder, DialectPrefix(d, p, byLine), true);
+}
+
+void TdmBatch::ApplyTablePrefix(const std::string& queryName) {
+  bool all = SameText(queryName, "All");
+  for (TQvADOQuery* q : Queries()) {
+    if (!Selected(*q, queryName, all)) continue;
+    std::string text = q->SQLText();
+    // A text without the placeholder is left alone, so an open query stays open.
+    if (text.find(kPlaceholder) != std::string::npos) q->SetSQLText(ReplaceTablePrefix(text, FConnection, false));
+    if (!all) break;
+  }
+}
+
+void ApplyTablePrefixByLine(TdmBatch& module, const std::string& queryName, const std::string& prefix) {
+  bool all = SameText(queryName, "All");
+  for (TQvADOQuery* q : module.Queries()) {
+    if (!Selected(*q, queryName, all)) continue;
+    for (int i = 0; i < q->SQL().Count(); ++i) {
+      const std::string& line = q->SQL()[i];
+      if (line.find(kPlaceholder) != std::string::npos) q->SetSQLLine(i, module.ReplaceTablePrefix(line, prefix, true));
+    }
+    if (!all) break;
+  }
+}
+
+bool TdmBatch::SetQuerySQL(TQvADOQuery& query, const std::string& sql) {
+  std::string word = FirstWord(sql);
+  bool audited = FAutoAudit && (word.find("INSERT") != std::string::npos || word.find("UPDATE") != std::string::npos);
+  std::string text = audited ? AddAuditColumns(sql) : sql;
+  query.Close();
+  query.SQLClear();
+  query.SQLAdd(text);
+  query.Prepare();
+  return true;
+}
+
+namespace {
+
+void SetParam(TParam& p, const Variant& v) {
+  switch (v.Type()) {
+    case VarType::SmallInt:
+    case VarType::Integer:
+    case VarType::Byte:
+      p.SetAsInteger(v.AsInt());
+      break;
+    case VarType::Single:
+    case VarType::Double:
+    case VarType::Currency:
+      p.SetAsFloat(v.AsFloat());
+      break;
+    case VarType::Date:
+      p.SetAsDateTime(v.AsDateTime());
+      break;
+    case VarType::Null:
+      // A null value stays a null parameter rather than failing the conversion.
+      p.Clear();
+      break;
+    default:
+      p.SetAsString(v.AsString());
+      break;
+  }
+}
+
+}  // namespace
+
+bool TdmBatch::ExecQuery(TQvADOQuery& query, const Variant& values) {
+  int n = query.ParamCount();
+  // Anything but an array carries no values.
+  int given = values.IsArray() ? values.HighBound() + 1 : 0;
+  if (given < n) {
+    ShowMessage(GetBatchText("sNoEnoughPrams", "注意 !! Sql 参数值传不够 ....."));
+    return false;
+  }
+  query.Close();
+  query.UnPrepare();
+  for (int i = 0; i < n; ++i) SetParam(query.Params(i), values[i]);
+  if (FirstWord(query.SQLText()).find("SELECT") != std::string::npos) {
+    query.Open();
+    query.First();
+  } else {
+    query.ExecSQL();
+  }
+  return true;
+}
+
+}  // namespace helmsor

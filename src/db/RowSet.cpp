@@ -1,0 +1,103 @@
+// The row arena of a materialised result.
+#include "db/RowSet.h"
+
+#include <cstring>
+
+#include "helmsor/Exceptions.h"
+#include "platform/Text.h"
+
+namespace helmsor::db {
+
+namespace {
+using Offset = uint32_t;  // of a cell inside its row's block
+}  // namespace
+
+RowSet::RowSet(std::vector<std::string> columns) : columns_(std::move(columns)), filled_(ColumnCount()) {}
+
+int RowSet::FindColumn(const std::string& name) const {
+  for (int c = 0; c < ColumnCount(); ++c)
+    if (SameText(columns_[c], name)) return c;
+  return -1;
+}
+
+void RowSet::BeginRow() {
+  if (filled_ != ColumnCount()) throw EDatabaseError("Row set: a row was begun before the last one was complete");
+  rowStart_.push_back(arena_.size());
+  arena_.resize(arena_.size() + sizeof(Offset) * columns_.size());
+  filled_ = 0;
+}
+
+void RowSet::Put(const void* data, size_t size) {
+  size_t at = arena_.size();
+  arena_.resize(at + size);
+  std::memcpy(arena_.data() + at, data, size);
+}
+
+void RowSet::BeginCell(CellKind kind, size_t payload) {
+  if (rowStart_.empty() || filled_ >= ColumnCount())
+    throw EDatabaseError("Row set: more cells than columns in a row");
+  uint64_t start = rowStart_.back();
+  uint64_t rel = arena_.size() - start;
+  if (rel + 1 + payload > UINT32_MAX) throw EDatabaseError("Row set: a row is larger than 4 GB");
+  Offset off = static_cast<Offset>(rel);
+  std::memcpy(arena_.data() + start + sizeof(Offset) * filled_, &off, sizeof off);
+  arena_.push_back(static_cast<char>(kind));
+  ++filled_;
+}
+
+void RowSet::AddNull() { BeginCell(CellKind::Null, 0); }
+
+void RowSet::AddInteger(int64_t v) {
+  BeginCell(CellKind::Integer, sizeof v);
+  Put(&v, sizeof v);
+}
+
+void RowSet::AddFloat(double v) {
+  BeginCell(CellKind::Float, sizeof v);
+  Put(&v, sizeof v);
+}
+
+void RowSet::AddText(std::string_view v) {
+  if (v.size() > UINT32_MAX) throw EDatabaseError("Row set: a text is larger than 4 GB");
+  uint32_t n = static_cast<uint32_t>(v.size());
+  BeginCell(CellKind::Text, sizeof n + v.size());
+  Put(&n, sizeof n);
+  Put(v.data(), v.size());
+}
+
+CellView RowSet::Cell(int64_t row, int col) const {
+  if (row < 0 || row >= RowCount() || col < 0 || col >= ColumnCount())
+    throw EDatabaseError("Row set: cell (" + std::to_string(row) + ", " + std::to_string(col) + ") is out of range");
+  if (row == RowCount() - 1 && col >= filled_) throw EDatabaseError("Row set: the last row is incomplete");
+  const char* block = arena_.data() + rowStart_[row];
+  Offset off;
+  std::memcpy(&off, block + sizeof(Offset) * col, sizeof off);
+  const char* p = block + off;
+  CellView v;
+  v.kind = static_cast<CellKind>(*p++);
+  switch (v.kind) {
+    case CellKind::Null:
+      break;
+    case CellKind::Integer:
+      std::memcpy(&v.i, p, sizeof v.i);
+      break;
+    case CellKind::Float:
+      std::memcpy(&v.f, p, sizeof v.f);
+      break;
+    case CellKind::Text: {
+      uint32_t n;
+      std::memcpy(&n, p, sizeof n);
+      v.text = std::string_view(p + sizeof n, n);
+      break;
+    }
+  }
+  return v;
+}
+
+size_t RowSet::MemoryBytes() const {
+  size_t names = 0;
+  for (const auto& c : columns_) names += sizeof c + c.capacity();
+  return sizeof *this + names + rowStart_.capacity() * sizeof(uint64_t) + arena_.capacity();
+}
+
+}  // namespace helmsor::db

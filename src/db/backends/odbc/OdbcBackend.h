@@ -1,0 +1,46 @@
+// The ODBC backend: the company database on a server (SQL Server, PostgreSQL,
+// ...) through unixODBC's driver manager.
+//
+// The ADO connection string is mapped to an ODBC one (OdbcConnectString.cpp):
+// Provider=MSDASQL hands its keys to the driver manager; the SQL Server OLE DB
+// providers (SQLOLEDB, SQLNCLI*, MSOLEDBSQL) become a DSN-less string for a
+// SQL Server ODBC driver. Texts cross the driver as UTF-16, converted from and
+// to the process code page. Connect failures name the server and the
+// database, never the password or the whole connection string.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "db/Backend.h"
+#include "db/ConnectionString.h"
+
+namespace helmsor::db {
+
+// The driver used for the SQL Server providers when neither the connection
+// string ("ODBC Driver") nor the configuration names one.
+inline constexpr const char* kDefaultSqlServerOdbcDriver = "ODBC Driver 18 for SQL Server";
+
+// What the connection string asks of the driver manager.
+struct OdbcTarget {
+  std::string connectString;  // holds the password: never show it
+  std::string server;         // for messages
+  std::string database;       // for messages
+  std::string password;       // scrubbed from every driver message
+  long loginTimeout = -1;     // seconds; -1 leaves the driver's default
+  long queryTimeout = -1;     // seconds, per statement; -1 likewise
+};
+
+// True for the providers this backend serves: MSDASQL and the SQL Server
+// OLE DB providers.
+bool IsOdbcProvider(const std::string& provider);
+
+// Maps an ADO connection string to the ODBC form. Raises EDatabaseError for a
+// provider this backend does not serve or a string without a data source.
+OdbcTarget MapOdbcConnectionString(const ConnectionString& cs);
+
+// Connects. Raises EDBEngineError with every diagnostic record when the
+// driver manager or the server refuses.
+std::unique_ptr<BackendConnection> ConnectOdbc(const ConnectionString& cs);
+
+}  // namespace helmsor::db

@@ -1,0 +1,119 @@
+// The connection: connect, transactions by auto-commit, company database.
+#include "db/backends/odbc/OdbcHandles.h"
+
+#include <algorithm>
+
+#include "platform/Text.h"
+
+namespace helmsor::db::odbc {
+namespace {
+
+std::string Where(const OdbcTarget& t) {
+  std::string w = "database '" + t.database + "'";
+  if (!t.server.empty()) w += " on server '" + t.server + "'";
+  return w;
+}
+
+SQLPOINTER IntAttr(SQLULEN v) { return reinterpret_cast<SQLPOINTER>(v); }
+
+}  // namespace
+
+OdbcConnection::OdbcConnection(const OdbcTarget& target)
+    : queryTimeout_(target.queryTimeout), where_(Where(target)) {
+  if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_)))
+    throw EDBEngineError("ODBC driver manager cannot allocate an environment for " + where_, {});
+  SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, IntAttr(SQL_OV_ODBC3), 0);
+  if (!Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_))) {
+    std::vector<EDBEngineError::NativeError> records = Diagnostics(SQL_HANDLE_ENV, env_);
+    SQLFreeHandle(SQL_HANDLE_ENV, env_);
+    throw EDBEngineError("ODBC driver manager cannot allocate a connection for " + where_, records);
+  }
+  if (target.loginTimeout >= 0)
+    SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT, IntAttr(static_cast<SQLULEN>(target.loginTimeout)), 0);
+
+  std::u16string cs = ToDriverText(target.connectString);
+  SQLRETURN r = SQLDriverConnectW(dbc_, nullptr, reinterpret_cast<SQLWCHAR*>(cs.data()),
+                                  static_cast<SQLSMALLINT>(cs.size()), nullptr, 0, nullptr,
+                                  SQL_DRIVER_NOPROMPT);
+  // The wide copy of the connection string holds the password: wipe it.
+  std::fill(cs.begin(), cs.end(), u'\0');
+  if (!Succeeded(r)) {
+    try {
+      ThrowDiagnostics("Cannot connect to " + where_, SQL_HANDLE_DBC, dbc_, target.password);
+    } catch (...) {
+      SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+      SQLFreeHandle(SQL_HANDLE_ENV, env_);
+      throw;
+    }
+  }
+  connected_ = true;
+  // Readers do not wait for writers, as the batch server's connections always
+  // did; a driver that knows no such level keeps its own.
+  SQLSetConnectAttr(dbc_, SQL_ATTR_TXN_ISOLATION, IntAttr(SQL_TXN_READ_UNCOMMITTED), 0);
+}
+
+OdbcConnection::~OdbcConnection() {
+  if (inTransaction_) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+  if (connected_) SQLDisconnect(dbc_);
+  SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+  SQLFreeHandle(SQL_HANDLE_ENV, env_);
+}
+
+std::unique_ptr<BackendStatement> OdbcConnection::Prepare(const std::string& positionalSql) {
+  return std::make_unique<OdbcStatement>(dbc_, positionalSql, queryTimeout_);
+}
+
+void OdbcConnection::Begin() {
+  if (inTransaction_) throw EDatabaseError("a transaction is already open on " + where_);
+  if (!Succeeded(SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, IntAttr(SQL_AUTOCOMMIT_OFF), 0)))
+    ThrowDiagnostics("Cannot start a transaction on " + where_, SQL_HANDLE_DBC, dbc_);
+  inTransaction_ = true;
+}
+
+void OdbcConnection::EndTransaction(SQLSMALLINT completion, const char* what) {
+  if (!inTransaction_) throw EDatabaseError(std::string("no transaction to ") + what + " on " + where_);
+  inTransaction_ = false;
+  SQLRETURN r = SQLEndTran(SQL_HANDLE_DBC, dbc_, completion);
+  std::vector<EDBEngineError::NativeError> records;
+  if (!Succeeded(r)) records = Diagnostics(SQL_HANDLE_DBC, dbc_);
+  // Back to auto-commit even after a failure, so that no later statement
+  // outside a transaction waits for a commit that never comes.
+  SQLRETURN back = SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, IntAttr(SQL_AUTOCOMMIT_ON), 0);
+  if (!Succeeded(r)) {
+    std::string message = std::string("Cannot ") + what + " the transaction on " + where_;
+    if (!records.empty()) message += ": " + records.front().message + " (SQLSTATE " + records.front().sqlState + ")";
+    throw EDBEngineError(message, std::move(records));
+  }
+  if (!Succeeded(back))
+    ThrowDiagnostics("Cannot switch auto-commit back on for " + where_, SQL_HANDLE_DBC, dbc_);
+}
+
+void OdbcConnection::Commit() { EndTransaction(SQL_COMMIT, "commit"); }
+
+void OdbcConnection::Rollback() { EndTransaction(SQL_ROLLBACK, "roll back"); }
+
+void OdbcConnection::AttachCompanyDatabase(const std::string& name) {
+  // On a server the company database is a schema (or database) the statements
+  // name themselves; only the name's form is checked.
+  if (!IsPlainIdentifier(name))
+    throw EDatabaseError("company database name is not a plain identifier: '" + name + "'");
+}
+
+}  // namespace helmsor::db::odbc
+
+namespace helmsor::db {
+
+std::unique_ptr<BackendConnection> ConnectOdbc(const ConnectionString& cs) {
+  OdbcTarget target = MapOdbcConnectionString(cs);
+  // The mapped string holds the password: wiped however the connect ends.
+  struct Wipe {
+    OdbcTarget& t;
+    ~Wipe() {
+      std::fill(t.connectString.begin(), t.connectString.end(), '\0');
+      std::fill(t.password.begin(), t.password.end(), '\0');
+    }
+  } wipe{target};
+  return std::make_unique<odbc::OdbcConnection>(target);
+}
+
+}  // namespace helmsor::db

@@ -1,0 +1,107 @@
+// Inside the ODBC backend: handle ownership, diagnostics, text conversion and
+// the connection and statement classes.
+//
+// Every handle is owned by exactly one object and freed by its destructor; a
+// statement never outlives its connection (the components free their cached
+// statements before the connection). After a failed call the object stays
+// usable: a failed execution closes the cursor, a failed commit or rollback
+// still switches auto-commit back on.
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "db/Backend.h"
+#include "db/backends/odbc/OdbcBackend.h"
+#include "helmsor/Exceptions.h"
+
+namespace helmsor::db::odbc {
+
+inline bool Succeeded(SQLRETURN r) { return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO; }
+
+// Process code page <-> the driver's UTF-16.
+std::u16string ToDriverText(const std::string& text);
+std::string FromDriverText(const SQLWCHAR* text, size_t length);
+
+// Every diagnostic record of a handle. Any occurrence of secret (the
+// password) in a message is replaced by "***".
+std::vector<EDBEngineError::NativeError> Diagnostics(SQLSMALLINT type, SQLHANDLE handle,
+                                                     const std::string& secret = {});
+
+// Raises EDBEngineError: what, then the first record's message and SQLSTATE.
+[[noreturn]] void ThrowDiagnostics(const std::string& what, SQLSMALLINT type, SQLHANDLE handle,
+                                   const std::string& secret = {});
+
+// The first words of a statement, for messages.
+std::string StatementHead(const std::string& sql);
+
+// How a result column is read into the row set, by its SQL type.
+enum class ReadAs { Integer, Float, Stamp, Text, Binary };
+ReadAs ReadKind(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits);
+// Reads one cell of the current row (SQLGetData) and appends it to rows.
+// Date-times become the text "YYYY-MM-DD HH:MM:SS.SSS".
+void ReadCell(SQLHSTMT stmt, SQLUSMALLINT column, ReadAs kind, RowSet& rows, const std::string& head);
+
+class OdbcConnection final : public BackendConnection {
+ public:
+  explicit OdbcConnection(const OdbcTarget& target);  // connects; raises
+  ~OdbcConnection() override;
+  OdbcConnection(const OdbcConnection&) = delete;
+  OdbcConnection& operator=(const OdbcConnection&) = delete;
+
+  std::unique_ptr<BackendStatement> Prepare(const std::string& positionalSql) override;
+  void Begin() override;
+  void Commit() override;
+  void Rollback() override;
+  void AttachCompanyDatabase(const std::string& name) override;
+
+ private:
+  void EndTransaction(SQLSMALLINT completion, const char* what);
+
+  SQLHENV env_ = SQL_NULL_HENV;
+  SQLHDBC dbc_ = SQL_NULL_HDBC;
+  bool connected_ = false;
+  bool inTransaction_ = false;
+  long queryTimeout_ = -1;
+  std::string where_;  // "database 'X' on server 'Y'"
+};
+
+class OdbcStatement final : public BackendStatement {
+ public:
+  OdbcStatement(SQLHDBC dbc, const std::string& sql, long queryTimeout);  // raises
+  ~OdbcStatement() override;
+  OdbcStatement(const OdbcStatement&) = delete;
+  OdbcStatement& operator=(const OdbcStatement&) = delete;
+
+  int ParamCount() const override { return static_cast<int>(params_.size()); }
+  void Bind(int index, const Variant& value) override;
+  std::unique_ptr<RowSet> Query() override;
+  int64_t Execute() override;
+
+ private:
+  // One parameter's value, kept alive until the statement has run.
+  struct Param {
+    SQLSMALLINT cType = SQL_C_WCHAR;
+    SQLSMALLINT sqlType = SQL_WVARCHAR;
+    SQLULEN size = 1;
+    SQLSMALLINT digits = 0;
+    int64_t integer = 0;
+    double real = 0;
+    SQL_TIMESTAMP_STRUCT stamp{};
+    std::u16string text;
+    SQLLEN indicator = SQL_NULL_DATA;
+  };
+
+  void Run();  // binds every parameter and executes; raises
+  void ReadRows(RowSet& rows);
+
+  SQLHSTMT stmt_ = SQL_NULL_HSTMT;
+  std::string head_;
+  std::vector<Param> params_;
+};
+
+}  // namespace helmsor::db::odbc

@@ -1,0 +1,146 @@
+// A prepared statement: binding by variant type, running, reading rows.
+#include "db/backends/odbc/OdbcHandles.h"
+
+#include <cstdio>
+
+#include "platform/DateTime.h"
+
+namespace helmsor::db::odbc {
+namespace {
+
+// Closes the cursor however a run ends, so the statement can run again.
+struct CursorGuard {
+  SQLHSTMT stmt;
+  ~CursorGuard() { SQLFreeStmt(stmt, SQL_CLOSE); }
+};
+
+struct Column {
+  std::string name;
+  ReadAs kind;
+};
+
+}  // namespace
+
+OdbcStatement::OdbcStatement(SQLHDBC dbc, const std::string& sql, long queryTimeout)
+    : head_(StatementHead(sql)) {
+  if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt_)))
+    ThrowDiagnostics("Cannot allocate a statement for " + head_, SQL_HANDLE_DBC, dbc);
+  if (queryTimeout >= 0)
+    SQLSetStmtAttr(stmt_, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(queryTimeout)), 0);
+  std::u16string text = ToDriverText(sql);
+  SQLSMALLINT count = 0;
+  if (!Succeeded(SQLPrepareW(stmt_, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()))) ||
+      !Succeeded(SQLNumParams(stmt_, &count))) {
+    try {
+      ThrowDiagnostics("Cannot prepare " + head_, SQL_HANDLE_STMT, stmt_);
+    } catch (...) {
+      SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
+      throw;
+    }
+  }
+  params_.resize(static_cast<size_t>(count));
+}
+
+OdbcStatement::~OdbcStatement() { SQLFreeHandle(SQL_HANDLE_STMT, stmt_); }
+
+void OdbcStatement::Bind(int index, const Variant& value) {
+  if (index < 0 || index >= ParamCount())
+    throw EDatabaseError("parameter " + std::to_string(index + 1) + " out of range for " + head_);
+  Param p;
+  switch (value.Type()) {
+    case VarType::Empty:
+    case VarType::Null:
+      p.indicator = SQL_NULL_DATA;
+      break;
+    case VarType::SmallInt: case VarType::Integer: case VarType::Byte:
+      p.cType = SQL_C_SBIGINT, p.sqlType = SQL_BIGINT, p.size = 19;
+      p.integer = value.AsInt();
+      p.indicator = 0;
+      break;
+    case VarType::Single: case VarType::Double: case VarType::Currency:
+      p.cType = SQL_C_DOUBLE, p.sqlType = SQL_DOUBLE, p.size = 15;
+      p.real = value.AsFloat();
+      p.indicator = 0;
+      break;
+    case VarType::Date: {
+      DateTimeParts d = DecodeDateTime(value.AsDateTime());
+      p.cType = SQL_C_TYPE_TIMESTAMP, p.sqlType = SQL_TYPE_TIMESTAMP, p.size = 23, p.digits = 3;
+      p.stamp.year = static_cast<SQLSMALLINT>(d.year);
+      p.stamp.month = static_cast<SQLUSMALLINT>(d.month);
+      p.stamp.day = static_cast<SQLUSMALLINT>(d.day);
+      p.stamp.hour = static_cast<SQLUSMALLINT>(d.hour);
+      p.stamp.minute = static_cast<SQLUSMALLINT>(d.minute);
+      p.stamp.second = static_cast<SQLUSMALLINT>(d.second);
+      p.stamp.fraction = static_cast<SQLUINTEGER>(d.msec) * 1000000u;
+      p.indicator = 0;
+      break;
+    }
+    default:
+      p.text = ToDriverText(value.AsString());
+      p.size = std::max<SQLULEN>(1, p.text.size());
+      p.sqlType = p.text.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+      p.indicator = static_cast<SQLLEN>(p.text.size() * sizeof(char16_t));
+      break;
+  }
+  params_[static_cast<size_t>(index)] = std::move(p);
+}
+
+void OdbcStatement::Run() {
+  for (size_t i = 0; i < params_.size(); ++i) {
+    Param& p = params_[i];
+    SQLPOINTER data = nullptr;
+    SQLLEN length = 0;
+    switch (p.cType) {
+      case SQL_C_SBIGINT: data = &p.integer; break;
+      case SQL_C_DOUBLE: data = &p.real; break;
+      case SQL_C_TYPE_TIMESTAMP: data = &p.stamp; length = sizeof p.stamp; break;
+      default: data = p.text.data(); length = p.indicator > 0 ? p.indicator : 0; break;
+    }
+    SQLRETURN r = SQLBindParameter(stmt_, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, p.cType,
+                                   p.sqlType, p.size, p.digits, data, length, &p.indicator);
+    if (!Succeeded(r)) ThrowDiagnostics("Cannot bind parameter " + std::to_string(i + 1) + " of " + head_,
+                                        SQL_HANDLE_STMT, stmt_);
+  }
+  SQLRETURN r = SQLExecute(stmt_);
+  if (!Succeeded(r) && r != SQL_NO_DATA) ThrowDiagnostics("Statement failed: " + head_, SQL_HANDLE_STMT, stmt_);
+}
+
+int64_t OdbcStatement::Execute() {
+  CursorGuard guard{stmt_};
+  Run();
+  SQLLEN count = 0;
+  if (!Succeeded(SQLRowCount(stmt_, &count)) || count < 0) count = 0;
+  return count;
+}
+
+std::unique_ptr<RowSet> OdbcStatement::Query() {
+  CursorGuard guard{stmt_};
+  Run();
+  SQLSMALLINT columns = 0;
+  // Leading results without columns (row counts of a batch) are skipped.
+  while (Succeeded(SQLNumResultCols(stmt_, &columns)) && columns == 0 && Succeeded(SQLMoreResults(stmt_))) {
+  }
+  std::vector<std::string> names;
+  std::vector<Column> layout;
+  for (SQLUSMALLINT c = 1; c <= columns; ++c) {
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    if (!Succeeded(SQLDescribeColW(stmt_, c, name, 256, &nameLength, &type, &size, &digits, &nullable)))
+      ThrowDiagnostics("Cannot describe the result of " + head_, SQL_HANDLE_STMT, stmt_);
+    names.push_back(FromDriverText(name, std::min<size_t>(static_cast<size_t>(nameLength), 255)));
+    layout.push_back({names.back(), ReadKind(type, size, digits)});
+  }
+  auto rows = std::make_unique<RowSet>(names);
+  if (columns == 0) return rows;
+  for (;;) {
+    SQLRETURN r = SQLFetch(stmt_);
+    if (r == SQL_NO_DATA) break;
+    if (!Succeeded(r)) ThrowDiagnostics("Cannot read the rows of " + head_, SQL_HANDLE_STMT, stmt_);
+    rows->BeginRow();
+    for (size_t c = 0; c < layout.size(); ++c) ReadCell(stmt_, static_cast<SQLUSMALLINT>(c + 1), layout[c].kind, *rows, head_);
+  }
+  return rows;
+}
+
+}  // namespace helmsor::db::odbc

@@ -1,0 +1,96 @@
+// The SQLite backend: Provider=SQLite.
+//
+// Connection string keys (names ignoring case):
+//   Data Source    the main database file; it must exist unless Mode=Create.
+//   Mode           ReadWrite (default), Create (creates a missing file, for
+//                  tools and tests) or Read (read-only).
+//   Journal Mode   WAL (default), DELETE, TRUNCATE, PERSIST, MEMORY or OFF.
+//   Synchronous    FULL (default: a committed voucher survives a power loss),
+//                  EXTRA, NORMAL or OFF.
+//   Busy Timeout   seconds a statement waits for another connection's lock
+//                  before failing with SQLITE_BUSY (default 30), so that two
+//                  runs on one database wait for each other.
+// Other keys (User ID, Password, ...) are ignored.
+//
+// Transactions begin IMMEDIATE: a writer takes the write lock at the start and
+// waits there, instead of failing on a lock upgrade in the middle of its work.
+// A company database P is the file P.db beside the main file, attached as
+// schema P with the same journal and synchronous settings. A transaction over
+// several files in WAL mode is atomic per file.
+//
+// Ownership: a connection owns its sqlite3 handle; statements must be
+// destroyed before their connection. After a failed commit the transaction is
+// rolled back, so no transaction stays open after any failure of Commit.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/Backend.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace helmsor::db::sqlite {
+
+std::unique_ptr<BackendConnection> Connect(const ConnectionString& cs);
+
+struct Settings {
+  std::string file;
+  int openFlags = 0;
+  std::string journalMode = "WAL";
+  std::string synchronous = "FULL";
+  int busyTimeoutMs = 30000;
+};
+
+// Reads the keys above; a value out of its list raises EDatabaseError naming it.
+Settings ReadSettings(const ConnectionString& cs);
+
+class SQLiteConnection : public BackendConnection {
+ public:
+  explicit SQLiteConnection(const Settings& s);  // raises EDBEngineError naming the file
+  ~SQLiteConnection() override;
+
+  std::unique_ptr<BackendStatement> Prepare(const std::string& positionalSql) override;
+  void Begin() override;
+  void Commit() override;
+  void Rollback() override;
+  void AttachCompanyDatabase(const std::string& name) override;
+
+ private:
+  // Runs a statement of this backend's own (a pragma, BEGIN); returns the
+  // first column of the first row as text, if any.
+  std::string Run(const std::string& sql);
+  void ApplySchemaSettings(const std::string& schema, const std::string& file);
+
+  sqlite3* db_ = nullptr;
+  Settings settings_;
+  std::vector<std::string> attached_;
+};
+
+class SQLiteStatement : public BackendStatement {
+ public:
+  SQLiteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  ~SQLiteStatement() override;
+
+  int ParamCount() const override;
+  void Bind(int index, const Variant& value) override;
+  std::unique_ptr<RowSet> Query() override;
+  int64_t Execute() override;
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_;
+};
+
+// EDBEngineError for the engine's last error on db: "SQLite error <code>
+// (<engine message>) in: <what>", with the extended code and message as the
+// native record.
+[[noreturn]] void ThrowError(sqlite3* db, int rc, const std::string& what);
+// The first 200 characters of a statement, for messages.
+std::string SqlForMessage(const std::string& sql);
+// ERP date-time as SQLite text: YYYY-MM-DD HH:MM:SS.SSS
+std::string FormatDateTime(double dt);
+
+}  // namespace helmsor::db::sqlite

@@ -1,0 +1,154 @@
+// One SQLite database handle: settings, transactions, company databases.
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "db/backends/sqlite/SQLiteBackend.h"
+#include "helmsor/Exceptions.h"
+#include "platform/Text.h"
+
+namespace helmsor::db::sqlite {
+
+namespace {
+
+std::string Quoted(const std::string& identifier) { return "\"" + identifier + "\""; }
+
+// True when the text holds nothing but blanks, semicolons and comments.
+bool OnlyFiller(sqlite3* db, const char* tail) {
+  while (*tail) {
+    sqlite3_stmt* extra = nullptr;
+    const char* next = nullptr;
+    if (sqlite3_prepare_v2(db, tail, -1, &extra, &next) != SQLITE_OK) return false;
+    if (extra) {
+      sqlite3_finalize(extra);
+      return false;
+    }
+    if (next == tail) break;
+    tail = next;
+  }
+  return true;
+}
+
+}  // namespace
+
+SQLiteConnection::SQLiteConnection(const Settings& s) : settings_(s) {
+  int rc = sqlite3_open_v2(s.file.c_str(), &db_, s.openFlags, nullptr);
+  try {
+    if (rc != SQLITE_OK) ThrowError(db_, rc, "opening database file " + s.file);
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, s.busyTimeoutMs);
+    ApplySchemaSettings("main", s.file);
+  } catch (...) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    throw;
+  }
+}
+
+SQLiteConnection::~SQLiteConnection() {
+  // An open transaction ends with a rollback when the handle closes.
+  sqlite3_close_v2(db_);
+}
+
+std::string SQLiteConnection::Run(const std::string& sql) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
+  if (rc != SQLITE_OK) ThrowError(db_, rc, sql);
+  std::string first;
+  bool haveFirst = false;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    if (!haveFirst && sqlite3_column_count(st) > 0) {
+      const unsigned char* t = sqlite3_column_text(st, 0);
+      if (t) first = reinterpret_cast<const char*>(t);
+      haveFirst = true;
+    }
+  }
+  if (rc != SQLITE_DONE) {
+    try {
+      ThrowError(db_, rc, sql);
+    } catch (...) {
+      sqlite3_finalize(st);
+      throw;
+    }
+  }
+  sqlite3_finalize(st);
+  return first;
+}
+
+void SQLiteConnection::ApplySchemaSettings(const std::string& schema, const std::string& file) {
+  std::string mode = Run("PRAGMA " + Quoted(schema) + ".journal_mode=" + settings_.journalMode);
+  const char* name = sqlite3_db_filename(db_, schema.c_str());
+  bool onDisk = name && *name && !sqlite3_db_readonly(db_, schema.c_str());
+  if (onDisk && !SameText(mode, settings_.journalMode))
+    throw EDatabaseError("SQLite: journal mode " + settings_.journalMode + " could not be set on " + file +
+                         " (it stays " + mode + ")");
+  Run("PRAGMA " + Quoted(schema) + ".synchronous=" + settings_.synchronous);
+}
+
+std::unique_ptr<BackendStatement> SQLiteConnection::Prepare(const std::string& positionalSql) {
+  sqlite3_stmt* st = nullptr;
+  const char* tail = nullptr;
+  int rc = sqlite3_prepare_v3(db_, positionalSql.c_str(), static_cast<int>(positionalSql.size()),
+                              SQLITE_PREPARE_PERSISTENT, &st, &tail);
+  if (rc != SQLITE_OK) ThrowError(db_, rc, SqlForMessage(positionalSql));
+  if (!st) throw EDatabaseError("SQLite: the statement is empty: " + SqlForMessage(positionalSql));
+  auto statement = std::make_unique<SQLiteStatement>(db_, st);
+  if (!OnlyFiller(db_, tail))
+    throw EDatabaseError("SQLite: more than one statement in: " + SqlForMessage(positionalSql));
+  return statement;
+}
+
+void SQLiteConnection::Begin() { Run("BEGIN IMMEDIATE"); }
+
+void SQLiteConnection::Commit() {
+  try {
+    Run("COMMIT");
+  } catch (...) {
+    // Leave no transaction open behind a failed commit.
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+void SQLiteConnection::Rollback() {
+  // The engine may already have rolled back after an I/O or full-disk error.
+  if (sqlite3_get_autocommit(db_)) return;
+  Run("ROLLBACK");
+}
+
+void SQLiteConnection::AttachCompanyDatabase(const std::string& name) {
+  if (!IsPlainIdentifier(name))
+    throw EDatabaseError("SQLite: '" + name + "' is no company database name (letters, digits, underscores)");
+  for (const auto& a : attached_)
+    if (SameText(a, name)) return;
+  if (!sqlite3_get_autocommit(db_))
+    throw EDatabaseError("SQLite: company database " + name + " cannot be attached inside a transaction");
+  const char* main = sqlite3_db_filename(db_, "main");
+  std::filesystem::path folder = std::filesystem::path(main && *main ? main : settings_.file).parent_path();
+  std::string file = (folder / (name + ".db")).string();
+
+  sqlite3_stmt* st = nullptr;
+  std::string sql = "ATTACH DATABASE ?1 AS " + Quoted(name);
+  int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
+  if (rc != SQLITE_OK) ThrowError(db_, rc, sql);
+  sqlite3_bind_text(st, 1, file.c_str(), static_cast<int>(file.size()), SQLITE_TRANSIENT);
+  rc = sqlite3_step(st);
+  if (rc != SQLITE_DONE) {
+    try {
+      ThrowError(db_, rc, "attaching company database file " + file);
+    } catch (...) {
+      sqlite3_finalize(st);
+      throw;
+    }
+  }
+  sqlite3_finalize(st);
+  try {
+    ApplySchemaSettings(name, file);
+  } catch (...) {
+    sqlite3_exec(db_, ("DETACH DATABASE " + Quoted(name)).c_str(), nullptr, nullptr, nullptr);
+    throw;
+  }
+  attached_.push_back(name);
+}
+
+}  // namespace helmsor::db::sqlite

@@ -1,0 +1,130 @@
+// One compiled SQLite statement: binding, stepping, reading the rows.
+#include <sqlite3.h>
+
+#include <cstdio>
+
+#include "db/backends/sqlite/SQLiteBackend.h"
+#include "helmsor/Exceptions.h"
+#include "platform/DateTime.h"
+
+namespace helmsor::db::sqlite {
+
+namespace {
+
+// Resets the statement and drops its values when a run ends, however it ends,
+// so the statement holds no lock and no stale value while it waits in the cache.
+struct ResetOnExit {
+  sqlite3_stmt* st;
+  ~ResetOnExit() {
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+  }
+};
+
+}  // namespace
+
+std::string FormatDateTime(double dt) {
+  DateTimeParts p = DecodeDateTime(dt);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour, p.minute,
+                p.second, p.msec);
+  return buf;
+}
+
+SQLiteStatement::~SQLiteStatement() { sqlite3_finalize(stmt_); }
+
+int SQLiteStatement::ParamCount() const { return sqlite3_bind_parameter_count(stmt_); }
+
+void SQLiteStatement::Bind(int index, const Variant& value) {
+  int i = index + 1;
+  int rc = SQLITE_OK;
+  switch (value.Type()) {
+    case VarType::Empty:
+    case VarType::Null:
+      rc = sqlite3_bind_null(stmt_, i);
+      break;
+    case VarType::SmallInt:
+    case VarType::Integer:
+    case VarType::Byte:
+    case VarType::Boolean:
+      rc = sqlite3_bind_int64(stmt_, i, value.AsInt());
+      break;
+    case VarType::Single:
+    case VarType::Double:
+    case VarType::Currency:
+      rc = sqlite3_bind_double(stmt_, i, value.AsFloat());
+      break;
+    case VarType::Date: {
+      std::string text = FormatDateTime(value.AsDateTime());
+      rc = sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+      break;
+    }
+    case VarType::String:
+    case VarType::WideString: {
+      std::string text = value.AsString();
+      rc = sqlite3_bind_text64(stmt_, i, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+      break;
+    }
+    case VarType::Dispatch:
+    case VarType::Array:
+      throw EDatabaseError(std::string("SQLite: a value of type ") + VarTypeName(value.Type()) +
+                           " cannot be bound to parameter " + std::to_string(i) + " of: " +
+                           SqlForMessage(sqlite3_sql(stmt_)));
+  }
+  if (rc != SQLITE_OK)
+    ThrowError(db_, rc, "binding parameter " + std::to_string(i) + " of: " + SqlForMessage(sqlite3_sql(stmt_)));
+}
+
+std::unique_ptr<RowSet> SQLiteStatement::Query() {
+  ResetOnExit reset{stmt_};
+  int cols = sqlite3_column_count(stmt_);
+  if (cols == 0) throw EDatabaseError("SQLite: the statement returns no row set: " + SqlForMessage(sqlite3_sql(stmt_)));
+  std::vector<std::string> names;
+  names.reserve(cols);
+  for (int c = 0; c < cols; ++c) {
+    const char* n = sqlite3_column_name(stmt_, c);
+    names.emplace_back(n ? n : "");
+  }
+  auto rows = std::make_unique<RowSet>(std::move(names));
+  int rc;
+  while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+    rows->BeginRow();
+    for (int c = 0; c < cols; ++c) {
+      switch (sqlite3_column_type(stmt_, c)) {
+        case SQLITE_INTEGER:
+          rows->AddInteger(sqlite3_column_int64(stmt_, c));
+          break;
+        case SQLITE_FLOAT:
+          rows->AddFloat(sqlite3_column_double(stmt_, c));
+          break;
+        case SQLITE_NULL:
+          rows->AddNull();
+          break;
+        case SQLITE_BLOB: {
+          const void* b = sqlite3_column_blob(stmt_, c);
+          rows->AddText(std::string_view(static_cast<const char*>(b), sqlite3_column_bytes(stmt_, c)));
+          break;
+        }
+        default: {
+          const unsigned char* t = sqlite3_column_text(stmt_, c);
+          rows->AddText(std::string_view(reinterpret_cast<const char*>(t), sqlite3_column_bytes(stmt_, c)));
+        }
+      }
+    }
+  }
+  if (rc != SQLITE_DONE) ThrowError(db_, rc, SqlForMessage(sqlite3_sql(stmt_)));
+  return rows;
+}
+
+int64_t SQLiteStatement::Execute() {
+  ResetOnExit reset{stmt_};
+  sqlite3_int64 before = sqlite3_total_changes64(db_);
+  int rc;
+  while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+  }
+  if (rc != SQLITE_DONE) ThrowError(db_, rc, SqlForMessage(sqlite3_sql(stmt_)));
+  // Rows of this statement itself (not of triggers); 0 for statements that change none.
+  return sqlite3_total_changes64(db_) != before ? sqlite3_changes64(db_) : 0;
+}
+
+}  // namespace helmsor::db::sqlite

@@ -1,0 +1,38 @@
+// ComObj: creating automation objects by program identifier, calling them by
+// method name, and making GUIDs.
+//
+// A program identifier is registered as the default value of
+// HKEY_CLASSES_ROOT\<ProgID>\InprocServer32 in the registry stand-in: the
+// shared library that serves it. CreateOleObject loads that library, asks its
+// HELMSOR_AUTOMATION_FACTORY export for the object and hands it back inside a
+// Variant (VarType::Dispatch). The library stays loaded while any object made
+// from it lives; the last Variant to let go deletes the object, then releases
+// the library.
+//
+// Every failure raises: EOSError when the library cannot be loaded, Exception
+// otherwise, the message naming the program identifier or the method. A
+// failed creation leaves nothing loaded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "helmsor/Variant.h"
+
+namespace helmsor {
+
+// The object registered under progID.
+Variant CreateOleObject(const std::string& progID);
+
+// Calls method on the automation object held by obj. args are passed by
+// reference: the callee may change them. Raises Exception when obj holds no
+// object; a failure of the call comes back as Exception with the callee's
+// message.
+Variant OleInvoke(const Variant& obj, const std::string& method, std::vector<Variant>& args);
+
+// A new random (version 4) GUID as 36 characters: upper-case hexadecimal
+// digits in groups of 8, 4, 4, 4 and 12 joined by hyphens, without braces.
+// Raises EOSError when the system has no random source.
+std::string CreateGUIDText();
+
+}  // namespace helmsor

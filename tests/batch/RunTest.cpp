@@ -1,0 +1,87 @@
+// A small job through the real lifecycle on SQLite: statements prefixed and
+// audited, one transaction per row, tallies in the result, the HTML log.
+#include <gtest/gtest.h>
+
+#include "BatchFixture.h"
+
+namespace helmsor::test {
+namespace {
+
+class TdmMarkJob : public TdmBatch {
+ public:
+  TdmMarkJob() : qryMark(NewQuery("qryMark")) {}
+  void InitBatch() override {
+    TdmBatch::InitBatch();
+    SetBatchID("MarkJob");
+  }
+  void PrepareBatch() override {
+    SetQuerySQL(qryMain, " SELECT ID, NAME FROM $$ITEMS ORDER BY ID ");
+    SetQuerySQL(qryMark, " UPDATE $$ITEMS SET DONE=1 WHERE ID=:ID ");
+  }
+  void DoOneBatch() override {
+    std::string name = qryMain.FieldByName("NAME").AsString();
+    WriteLog("row " + name);
+    ExecQuery(qryMark, Variant::ArrayOf({Variant(static_cast<int32_t>(qryMain.FieldByName("ID").AsInteger()))}));
+    if (name == "fail") throw Exception("refused");
+  }
+  TQvADOQuery& qryMark;
+};
+
+Variant Params(const char* queue, const char* logSwitch = "Y") {
+  return Variant::ArrayOf({Variant(queue), Variant("C1"), Variant("U1"), Texts({"p0", logSwitch, "last"}),
+                           Variant("COMP"), Variant("0001")});
+}
+
+class Run : public ::testing::Test {
+ protected:
+  Run() {
+    inst.ExecCompany("INSERT INTO ADMMF (MF001, MF004) VALUES ('U1', 'G<1>');"
+                     "INSERT INTO ITEMS (ID, NAME, FLAG) VALUES (1, 'a', 998), (2, 'fail', 1), (3, 'c', 999)");
+  }
+  Installation inst;
+  TdmMarkJob job;
+};
+
+TEST_F(Run, RowsAreAuditedTalliedAndLogged) {
+  job.RunBatch(Params("Q001"));
+  EXPECT_EQ(job.ResultMessage(), "Commits: 2 Records, RollBacks: 1 Records; ");
+  EXPECT_EQ(job.ResultCode(), "E;-1; ");
+  EXPECT_EQ(inst.QueryCompany("SELECT group_concat(DONE || '/' || FLAG, ' ') FROM (SELECT * FROM ITEMS ORDER BY ID)"),
+            "1/999 0/1 1/1");
+  EXPECT_EQ(inst.QueryCompany("SELECT MODIFIER || COMPANY FROM ITEMS WHERE ID=1"), "U1C1");
+  EXPECT_EQ(job.FUserGroup, "G<1>");
+
+  std::string log = ReadFile(inst.LogDir() + "Q0010001.htm");
+  EXPECT_NE(log.find("LogFile of MarkJob User :U1 DateTime: "), std::string::npos);
+  EXPECT_NE(log.find("row a\r\nCommit !!\r\nrow fail\r\nRollBack !!\r\nrow c\r\nCommit !!\r\n" +
+                     std::string(69, '=') + "\r\nCommits: 2 Records, RollBacks: 1 Records; \r\n</PRE>\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.substr(log.size() - 9), "</HTML>\r\n");
+}
+
+TEST_F(Run, LogSwitchedOffWritesNoFile) {
+  job.RunBatch(Params("Q001", " N "));
+  EXPECT_EQ(job.ResultMessage(), "Commits: 2 Records, RollBacks: 1 Records; ");
+  EXPECT_FALSE(FileExists(inst.LogDir() + "Q0010001.htm"));
+}
+
+TEST_F(Run, QueueLeavingTheLogFolderIsAWriteError) {
+  job.RunBatch(Params("../Q001"));
+  EXPECT_EQ(job.ResultMessage(), "Commits: 2 Records, RollBacks: 1 Records; Write To LogFile Error!!; ");
+  EXPECT_EQ(job.ResultCode(), "E;-1; E;-1; ");
+  EXPECT_FALSE(FileExists(inst.Root() + "Q0010001.htm"));
+}
+
+TEST_F(Run, CompanyDatabaseNameWithOtherCharactersIsNotUsed) {
+  // Without a company database the group is looked up in the main database.
+  inst.ExecMain("CREATE TABLE ADMMF (MF001 TEXT, MF004 TEXT)");
+  Variant p = Params("Q001");
+  p[4] = Variant("COMP; DROP");
+  job.RunBatch(p);
+  EXPECT_NE(job.ResultMessage().find("No Connection !!; "), std::string::npos);
+  EXPECT_EQ(inst.QueryCompany("SELECT sum(DONE) FROM ITEMS"), "0");
+}
+
+}  // namespace
+}  // namespace helmsor::test

@@ -1,0 +1,128 @@
+// Statements prepared by the framework and run for real on a SQLite company
+// database: audit columns, FLAG wrapping, parameter binding.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "BatchFixture.h"
+#include "batch/Dialect.h"
+#include "platform/Dialogs.h"
+
+namespace helmsor::test {
+namespace {
+
+class Messages : public DialogHandler {
+ public:
+  Messages() { SetDialogHandler(this); }
+  ~Messages() override { SetDialogHandler(nullptr); }
+  void ShowMessage(const std::string& text) override { shown.push_back(text); }
+  DialogAnswer AskAbortRetry(const std::string&) override { return DialogAnswer::Abort; }
+  std::vector<std::string> shown;
+};
+
+class SqlRun : public ::testing::Test, public ConnectedProbe {
+ protected:
+  std::string Item(const std::string& column, int id = 1) {
+    return inst.QueryCompany("SELECT " + column + " FROM ITEMS WHERE ID=" + std::to_string(id));
+  }
+};
+
+TEST_F(SqlRun, SetUpChoosesTheSQLiteDialect) {
+  EXPECT_EQ(probe.FDBType, 3);
+  EXPECT_EQ(probe.qryGetDay.SQL()[0], DialectFor(3).serverTimeSQL);
+  std::string stamp = probe.GetServerTimestamp();
+  EXPECT_EQ(stamp.size(), 17u);
+  EXPECT_EQ(stamp.find_first_not_of("0123456789"), std::string::npos);
+}
+
+// The SQLite form and the PostgreSQL form both advance FLAG 998, 999, 1.
+TEST_F(SqlRun, AuditedUpdateWrapsFlagAfter999) {
+  for (uint8_t form : {3, 4}) {
+    inst.ExecCompany("DELETE FROM ITEMS; INSERT INTO ITEMS (ID, NAME, FLAG) VALUES (1, 'a', 998)");
+    probe.FDBType = form;
+    for (const char* expected : {"999", "1", "2"}) {
+      probe.Run(" UPDATE $$ITEMS SET NAME='b' WHERE ID=:ID ", Variant::ArrayOf({Variant(1)}));
+      EXPECT_EQ(Item("FLAG"), expected) << "form " << int(form);
+    }
+    EXPECT_EQ(Item("MODIFIER"), "U1");
+    EXPECT_EQ(Item("COMPANY"), "C1");
+    EXPECT_EQ(Item("length(MODI_DATE)"), "17");
+  }
+}
+
+TEST_F(SqlRun, InsertGetsItsFiveAuditColumnsAndQuotesStayData) {
+  probe.FUserID = "O'Brien";
+  probe.FUserGroup = "G1";
+  probe.Run(" INSERT INTO $$ITEMS (ID, NAME) VALUES (:ID, :NAME) ", Variant::ArrayOf({Variant(7), Variant("n")}));
+  EXPECT_EQ(Item("NAME", 7), "n");
+  EXPECT_EQ(Item("COMPANY", 7), "C1");
+  EXPECT_EQ(Item("CREATOR", 7), "O'Brien");
+  EXPECT_EQ(Item("USR_GROUP", 7), "G1");
+  EXPECT_EQ(Item("length(CREATE_DATE)", 7), "17");
+  EXPECT_EQ(Item("FLAG", 7), "1");
+}
+
+TEST_F(SqlRun, ExecQueryNeedsAValuePerParameterAndIgnoresExtras) {
+  inst.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a'), (2, 'b')");
+  probe.FAutoAudit = false;
+  Messages messages;
+  probe.SetQuerySQL(probe.qryWork, " UPDATE $$ITEMS SET DONE=:D WHERE ID=:ID ");
+  probe.ApplyTablePrefix("qryWork");
+
+  EXPECT_FALSE(probe.ExecQuery(probe.qryWork, Variant::ArrayOf({Variant(5)})));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_NE(messages.shown[0].find("Sql"), std::string::npos);
+  EXPECT_EQ(Item("DONE"), "0");
+
+  EXPECT_TRUE(probe.ExecQuery(probe.qryWork, Variant::ArrayOf({Variant(5), Variant(1)})));
+  EXPECT_EQ(Item("DONE"), "5");
+  EXPECT_TRUE(probe.ExecQuery(probe.qryWork, Variant::ArrayOf({Variant(6), Variant(2), Variant("extra")})));
+  EXPECT_EQ(Item("DONE", 2), "6");
+  EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+TEST_F(SqlRun, ValuesAreBoundByTheirVariantType) {
+  probe.FAutoAudit = false;
+  probe.Run(" INSERT INTO $$ITEMS (ID, NAME, DONE) VALUES (:ID, :NAME, :DONE) ",
+            Variant::ArrayOf({Variant::SmallInt(3), Variant("x'; DROP TABLE ITEMS; --"), Variant(2.5)}));
+  probe.Run(" INSERT INTO $$ITEMS (ID, NAME) VALUES (:ID, :NAME) ", Variant::ArrayOf({Variant::Byte(4), Variant()}));
+  EXPECT_EQ(Item("NAME", 3), "x'; DROP TABLE ITEMS; --");
+  EXPECT_EQ(Item("DONE", 3), "2.5");
+  EXPECT_EQ(Item("NAME", 4), "");
+  EXPECT_EQ(Item("typeof(NAME)", 4), "text");
+}
+
+TEST_F(SqlRun, SelectInSmallLettersIsOpened) {
+  inst.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a')");
+  probe.SetQuerySQL(probe.qryWork, " select NAME from $$ITEMS where ID=:ID ");
+  probe.ApplyTablePrefix("qryWork");
+  EXPECT_TRUE(probe.ExecQuery(probe.qryWork, Variant::ArrayOf({Variant(1)})));
+  ASSERT_TRUE(probe.qryWork.Active());
+  EXPECT_EQ(probe.qryWork.FieldByName("NAME").AsString(), "a");
+}
+
+TEST_F(SqlRun, DeleteIsStoredUnchanged) {
+  const char* sql = " DELETE FROM $$ITEMS WHERE ID=:ID ";
+  probe.SetQuerySQL(probe.qryWork, sql);
+  EXPECT_EQ(probe.qryWork.SQL()[0], sql);
+  EXPECT_TRUE(probe.qryWork.Prepared());
+}
+
+TEST_F(SqlRun, JobStatementsOfTheStandardFormRun) {
+  const JobStatements& job = *DialectFor(3).job;
+  inst.ExecCompany("CREATE TABLE ACTTA (TA001 TEXT, TA002 TEXT, TA010 TEXT, COMPANY TEXT, MODIFIER TEXT, "
+                   "MODI_DATE TEXT, FLAG INTEGER);"
+                   "CREATE TABLE ACTTB (TB001 TEXT, TB002 TEXT);"
+                   "INSERT INTO ACTTA VALUES ('A', '1', 'N', '', '', '', 1), ('A', '2', 'N', '', '', '', 1);"
+                   "INSERT INTO ACTTB VALUES ('A', '2')");
+  Variant key1 = Texts({"A", "1"}), key2 = Texts({"A", "2"});
+  probe.Run(job.updateACTTA, key1);
+  probe.Run(job.deleteACTTA, key2);
+  probe.Run(job.deleteACTTB, key2);
+  EXPECT_EQ(inst.QueryCompany("SELECT TA010 || FLAG FROM ACTTA WHERE TA002='1'"), "V2");
+  EXPECT_EQ(inst.QueryCompany("SELECT count(*) FROM ACTTA"), "1");
+  EXPECT_EQ(inst.QueryCompany("SELECT count(*) FROM ACTTB"), "0");
+}
+
+}  // namespace
+}  // namespace helmsor::test

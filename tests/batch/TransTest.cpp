@@ -1,0 +1,113 @@
+// The per-row and single-step transaction wrappers on a real SQLite database.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "BatchFixture.h"
+
+namespace helmsor::test {
+namespace {
+
+class Trans : public ::testing::Test, public ConnectedProbe {
+ protected:
+  Trans() {
+    probe.FWriteLog = true;
+    probe.StartLog();
+    probe.FAutoAudit = false;
+  }
+  std::string Count() { return inst.QueryCompany("SELECT count(*) FROM ITEMS"); }
+  std::string LastLog() { return (*probe.LogLines())[probe.LogLines()->Count() - 1]; }
+  int LogCount() { return probe.LogLines()->Count(); }
+  void Insert(int id) { probe.Run(" INSERT INTO $$ITEMS (ID) VALUES (:ID) ", Variant::ArrayOf({Variant(id)})); }
+};
+
+TEST_F(Trans, CommitIsCountedAndLoggedOnlyWhenAsked) {
+  probe.work = [&] { Insert(1); };
+  probe.FCountCommit = true;
+  probe.TransOneBatch();
+  EXPECT_EQ(probe.FCommitCount, 1);
+  EXPECT_EQ(LastLog(), "Commit !!");
+
+  int lines = LogCount();
+  probe.work = [&] { Insert(2); };
+  probe.FCountCommit = false;
+  probe.TransOneBatch();
+  EXPECT_EQ(Count(), "2");
+  EXPECT_EQ(probe.FCommitCount, 1);
+  EXPECT_EQ(LogCount(), lines);
+}
+
+TEST_F(Trans, FailingSecondStatementLeavesNothingOfTheFirst) {
+  probe.work = [&] {
+    Insert(1);
+    probe.Run(" INSERT INTO $$NO_SUCH_TABLE (ID) VALUES (1) ");
+  };
+  probe.TransOneBatch();
+  EXPECT_EQ(Count(), "0");
+  EXPECT_EQ(probe.FRollbackCount, 1);
+  EXPECT_EQ(probe.FCommitCount, 0);
+  EXPECT_EQ(LastLog(), "RollBack !!");
+  EXPECT_EQ(probe.FResultMessage, "");
+  EXPECT_FALSE(probe.dbBatch.InTransaction());
+}
+
+TEST_F(Trans, FailingCommitIsATalliedRollback) {
+  // The work ends the transaction behind the wrapper's back, so its commit fails.
+  probe.work = [&] {
+    Insert(1);
+    probe.Run(" COMMIT ");
+  };
+  probe.FCountCommit = true;
+  probe.TransOneBatch();
+  EXPECT_EQ(probe.FRollbackCount, 1);
+  EXPECT_EQ(probe.FCommitCount, 0);
+  EXPECT_EQ(LastLog(), "RollBack !!");
+  // The wrapper can start the next unit of work.
+  probe.work = [&] { Insert(2); };
+  probe.TransOneBatch();
+  EXPECT_EQ(probe.FCommitCount, 1);
+}
+
+TEST_F(Trans, RequestedRollbackIsNeitherTalliedNorLogged) {
+  int lines = LogCount();
+  probe.work = [&] {
+    Insert(1);
+    probe.FRollbackRequested = true;
+  };
+  probe.FCountCommit = true;
+  probe.TransOneBatch();
+  EXPECT_EQ(Count(), "0");
+  EXPECT_EQ(probe.FCommitCount + probe.FRollbackCount, 0);
+  EXPECT_EQ(LogCount(), lines);
+  EXPECT_FALSE(probe.FRollbackRequested);
+}
+
+TEST_F(Trans, SingleBatchAlwaysCountsAndReportsFailure) {
+  probe.FCountCommit = false;
+  probe.work = [&] { Insert(1); };
+  EXPECT_TRUE(probe.TransSingleBatch());
+  EXPECT_EQ(probe.FCommitCount, 1);
+  EXPECT_EQ(LastLog(), "Commit !!");
+
+  probe.work = [&] { throw std::runtime_error("work failed"); };
+  EXPECT_FALSE(probe.TransSingleBatch());
+  EXPECT_EQ(probe.FRollbackCount, 1);
+
+  probe.work = [&] {
+    Insert(2);
+    probe.FRollbackRequested = true;
+  };
+  EXPECT_TRUE(probe.TransSingleBatch());
+  EXPECT_EQ(Count(), "1");
+  EXPECT_EQ(probe.FCommitCount, 1);
+  EXPECT_EQ(probe.FRollbackCount, 1);
+}
+
+TEST(TransNoConnection, FailingStartLeavesAtOnce) {
+  TdmProbe probe;
+  EXPECT_THROW(probe.TransOneBatch(), std::exception);
+  EXPECT_EQ(probe.FRollbackCount, 0);
+}
+
+}  // namespace
+}  // namespace helmsor::test

@@ -1,0 +1,188 @@
+// The ODBC backend against the driver manager and a real PostgreSQL server.
+#include <gtest/gtest.h>
+
+#include "db/PgTestServer.h"
+#include "helmsor/Exceptions.h"
+#include "platform/DateTime.h"
+#include "support/FakeEnv.h"
+
+namespace helmsor::db {
+namespace {
+
+using test::PgServer;
+using test::PgTestDatabase;
+
+// True when secret appears in the message or any native record.
+bool Mentions(const EDBEngineError& e, const std::string& secret) {
+  if (std::string(e.what()).find(secret) != std::string::npos) return true;
+  for (const auto& r : e.Errors())
+    if (r.message.find(secret) != std::string::npos) return true;
+  return false;
+}
+
+EDBEngineError ConnectError(const std::string& cs) {
+  try {
+    test::PgConnect(cs);
+  } catch (const EDBEngineError& e) {
+    return e;
+  }
+  ADD_FAILURE() << "connected: " << cs;
+  return EDBEngineError("", {});
+}
+
+TEST(OdbcBackend, UnknownDriverIsAnEngineErrorWithItsSqlState) {
+  EDBEngineError e = ConnectError("Provider=MSDASQL;Driver={No Such Driver};Server=db9;Database=M;UID=u;PWD=Hidden77");
+  bool notFound = false;
+  for (const auto& r : e.Errors()) notFound = notFound || r.sqlState == "IM002" || r.sqlState == "01000";
+  EXPECT_TRUE(notFound) << e.what();
+  EXPECT_NE(std::string(e.what()).find("'M' on server 'db9'"), std::string::npos) << e.what();
+  EXPECT_FALSE(Mentions(e, "Hidden77"));
+}
+
+class OdbcPg : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!server_.Available()) GTEST_SKIP() << "no PostgreSQL test server (HELMSOR_TEST_PG_PORT unset)";
+    db_ = std::make_unique<PgTestDatabase>(server_);
+    c_ = db_->Connect();
+  }
+  std::string Text(const std::string& sql) {
+    auto rows = c_->Prepare(sql)->Query();
+    return rows->RowCount() ? std::string(rows->Cell(0, 0).text) : std::string("<none>");
+  }
+
+  PgServer server_ = PgServer::FromEnvironment();
+  std::unique_ptr<PgTestDatabase> db_;
+  std::unique_ptr<BackendConnection> c_;
+};
+
+TEST_F(OdbcPg, WrongPasswordAndClosedPortFailWithoutThePassword) {
+  EDBEngineError wrong = ConnectError(server_.PasswordConnectionString(db_->Name(), "Wrong;Pass77"));
+  EXPECT_FALSE(Mentions(wrong, "Wrong;Pass77"));
+  ASSERT_FALSE(wrong.Errors().empty());
+  EXPECT_EQ(wrong.Errors().front().sqlState.substr(0, 2), "08") << wrong.what();
+  EXPECT_NE(std::string(wrong.what()).find(db_->Name()), std::string::npos) << wrong.what();
+  // The right password gets in.
+  EXPECT_NO_THROW(test::PgConnect(server_.PasswordConnectionString(db_->Name(), server_.password)));
+
+  // Port 1 on this machine: nobody listens there.
+  EDBEngineError closed = ConnectError("Provider=MSDASQL;Driver={" + server_.driver +
+                                       "};Server=127.0.0.1;Port=1;Database=x;UID=u;PWD=Closed77");
+  EXPECT_FALSE(Mentions(closed, "Closed77"));
+  EXPECT_NE(std::string(closed.what()).find("127.0.0.1"), std::string::npos) << closed.what();
+}
+
+TEST_F(OdbcPg, EngineErrorsCarryEveryRecord) {
+  try {
+    c_->Prepare("SELECT * FROM NO_SUCH_TABLE")->Query();
+    FAIL();
+  } catch (const EDBEngineError& e) {
+    ASSERT_FALSE(e.Errors().empty());
+    EXPECT_EQ(e.Errors().front().sqlState, "42P01");
+    EXPECT_NE(e.Errors().front().message.find("no_such_table"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("SELECT * FROM"), std::string::npos) << e.what();
+  }
+  // The connection stays usable.
+  EXPECT_EQ(Text("SELECT 'ok'"), "ok");
+}
+
+TEST_F(OdbcPg, BindsByVariantTypeAndReadsBySqlType) {
+  test::PgExec(*c_, "CREATE TABLE T (I BIGINT, F DOUBLE PRECISION, D TIMESTAMP(3), S VARCHAR(40), N NUMERIC(5,0), "
+                    "M NUMERIC(12,2), Z VARCHAR(4))");
+  auto ins = c_->Prepare("INSERT INTO T VALUES (?,?,?,?,?,?,?)");
+  ASSERT_EQ(ins->ParamCount(), 7);
+  double stamp = EncodeDateTime({2024, 2, 29, 13, 5, 9, 123});
+  ins->Bind(0, Variant::SmallInt(-7));
+  ins->Bind(1, Variant(2.5));
+  ins->Bind(2, Variant::Date(stamp));
+  ins->Bind(3, Variant("it's; {x}"));
+  ins->Bind(4, Variant(998));
+  ins->Bind(5, Variant::Currency(12.25));
+  ins->Bind(6, Variant::Null());
+  EXPECT_EQ(ins->Execute(), 1);
+
+  auto rows = c_->Prepare("SELECT I, F, D, S, N, M, Z FROM T")->Query();
+  ASSERT_EQ(rows->RowCount(), 1);
+  EXPECT_EQ(rows->ColumnName(0), "i");
+  EXPECT_EQ(rows->FindColumn("S"), 3);
+  EXPECT_EQ(rows->Cell(0, 0).kind, CellKind::Integer);
+  EXPECT_EQ(rows->Cell(0, 0).i, -7);
+  EXPECT_EQ(rows->Cell(0, 1).kind, CellKind::Float);
+  EXPECT_DOUBLE_EQ(rows->Cell(0, 1).f, 2.5);
+  EXPECT_EQ(rows->Cell(0, 2).text, "2024-02-29 13:05:09.123");
+  EXPECT_EQ(rows->Cell(0, 3).text, "it's; {x}");
+  EXPECT_EQ(rows->Cell(0, 4).kind, CellKind::Integer);
+  EXPECT_EQ(rows->Cell(0, 4).i, 998);
+  EXPECT_DOUBLE_EQ(rows->Cell(0, 5).f, 12.25);
+  EXPECT_EQ(rows->Cell(0, 6).kind, CellKind::Null);
+}
+
+TEST_F(OdbcPg, TextsTravelInTheProcessCodePage) {
+  test::FakeEnv env;
+  env.SetCodePage(936);
+  test::ScopedEnv scoped(&env);
+  const std::string gb = "\xC6\xBE\xD6\xA4";  // 凭证 in GB
+  test::PgExec(*c_, "CREATE TABLE G (S VARCHAR(10))");
+  auto ins = c_->Prepare("INSERT INTO G VALUES (?)");
+  ins->Bind(0, Variant(gb));
+  ins->Execute();
+  EXPECT_EQ(Text("SELECT S FROM G"), gb);
+  // Stored as the characters themselves, not as bytes.
+  EXPECT_EQ(Text("SELECT CAST(LENGTH(S) AS VARCHAR) FROM G"), "2");
+  // A long text arrives in pieces.
+  std::string longText(10000, 'x');
+  EXPECT_EQ(Text("SELECT REPEAT('x', 10000)"), longText);
+}
+
+TEST_F(OdbcPg, TransactionsCommitAndRollBack) {
+  test::PgExec(*c_, "CREATE TABLE R (K INTEGER)");
+  auto other = db_->Connect();
+  c_->Begin();
+  test::PgExec(*c_, "INSERT INTO R VALUES (1)");
+  EXPECT_THROW(c_->Begin(), EDatabaseError);
+  c_->Rollback();
+  c_->Begin();
+  test::PgExec(*c_, "INSERT INTO R VALUES (2)");
+  c_->Commit();
+  // Auto-commit is back on: this one is visible at once.
+  test::PgExec(*c_, "INSERT INTO R VALUES (3)");
+  auto rows = other->Prepare("SELECT K FROM R ORDER BY K")->Query();
+  ASSERT_EQ(rows->RowCount(), 2);
+  EXPECT_EQ(rows->Cell(0, 0).i, 2);
+  EXPECT_EQ(rows->Cell(1, 0).i, 3);
+  EXPECT_THROW(c_->Commit(), EDatabaseError);
+}
+
+TEST_F(OdbcPg, RowCountsAndEmptyResults) {
+  test::PgExec(*c_, "CREATE TABLE U (K INTEGER, V VARCHAR(5))");
+  test::PgExec(*c_, "INSERT INTO U VALUES (1,'a'),(2,'a'),(3,'b')");
+  auto upd = c_->Prepare("UPDATE U SET V='c' WHERE V=?");
+  upd->Bind(0, Variant("a"));
+  EXPECT_EQ(upd->Execute(), 2);
+  upd->Bind(0, Variant("zz"));
+  EXPECT_EQ(upd->Execute(), 0);
+  auto rows = c_->Prepare("SELECT K FROM U WHERE K > ?");
+  rows->Bind(0, Variant(9));
+  auto none = rows->Query();
+  EXPECT_EQ(none->RowCount(), 0);
+  EXPECT_EQ(none->ColumnCount(), 1);
+}
+
+TEST_F(OdbcPg, CompanyDatabaseNameIsCheckedOnly) {
+  EXPECT_NO_THROW(c_->AttachCompanyDatabase("DEMO_01"));
+  EXPECT_THROW(c_->AttachCompanyDatabase("x; DROP TABLE y"), EDatabaseError);
+  EXPECT_THROW(c_->AttachCompanyDatabase(""), EDatabaseError);
+}
+
+TEST_F(OdbcPg, CommandTimeoutStopsALongStatement) {
+  auto c = test::PgConnect(db_->ConnectionString() + ";Extended Properties=\"Command Timeout=1\"");
+  try {
+    c->Prepare("SELECT pg_sleep(5)")->Query();
+    FAIL() << "not timed out";
+  } catch (const EDBEngineError& e) {
+    ASSERT_FALSE(e.Errors().empty());
+  }
+}
+
+}  // namespace
+}  // namespace helmsor::db

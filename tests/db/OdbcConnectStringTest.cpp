@@ -1,0 +1,83 @@
+// ADO connection strings mapped to ODBC ones; no server needed.
+#include <gtest/gtest.h>
+
+#include "db/backends/odbc/OdbcBackend.h"
+#include "helmsor/Exceptions.h"
+
+namespace helmsor::db {
+namespace {
+
+struct MapCase {
+  const char* ado;
+  const char* odbc;
+  const char* server;
+  const char* database;
+  long loginTimeout;
+  long queryTimeout;
+};
+
+class OdbcMapping : public ::testing::TestWithParam<MapCase> {};
+
+TEST_P(OdbcMapping, MapsKeysAndTimeouts) {
+  const MapCase& c = GetParam();
+  OdbcTarget t = MapOdbcConnectionString(ConnectionString::Parse(c.ado));
+  EXPECT_EQ(t.connectString, c.odbc);
+  EXPECT_EQ(t.server, c.server);
+  EXPECT_EQ(t.database, c.database);
+  EXPECT_EQ(t.loginTimeout, c.loginTimeout);
+  EXPECT_EQ(t.queryTimeout, c.queryTimeout);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Providers, OdbcMapping,
+    ::testing::Values(
+        // The configuration's own string for SQL Server.
+        MapCase{"Provider=SQLOLEDB.1;Password=s3cr;Persist Security Info=True;User ID=sa;Initial Catalog=HMAIN;"
+                "Data Source=DBSRV;Auto Translate=False;Connect Timeout=300;Extended Properties=\"Command Timeout=3000\"",
+                "Driver={ODBC Driver 18 for SQL Server};Server=DBSRV;Database=HMAIN;UID=sa;PWD=s3cr", "DBSRV", "HMAIN",
+                300, 3000},
+        // The driver named in the string; SQL Server's "host,port" stays as it is.
+        MapCase{"Provider=SQLNCLI11;Data Source=db1,1433;Initial Catalog=M;User ID=u;Password=p;"
+                "ODBC Driver=ODBC Driver 17 for SQL Server",
+                "Driver={ODBC Driver 17 for SQL Server};Server=db1,1433;Database=M;UID=u;PWD=p", "db1,1433", "M", -1, -1},
+        // FreeTDS takes the port as a key of its own.
+        MapCase{"Provider=MSOLEDBSQL;Data Source=db1,1444;Initial Catalog=M;User ID=u;Password=p;ODBC Driver=FreeTDS",
+                "Driver={FreeTDS};Server=db1;Port=1444;Database=M;UID=u;PWD=p", "db1,1444", "M", -1, -1},
+        // Values that would end their field are braced; braces inside doubled.
+        MapCase{"Provider=SQLOLEDB;Data Source=srv;User ID=u;Password=\"a;b}c\";Connect Timeout=x",
+                "Driver={ODBC Driver 18 for SQL Server};Server=srv;UID=u;PWD={a;b}}c}", "srv", "", -1, -1},
+        MapCase{"Provider=SQLOLEDB;Data Source=srv;Integrated Security=SSPI;Initial Catalog=M",
+                "Driver={ODBC Driver 18 for SQL Server};Server=srv;Database=M;Trusted_Connection=Yes", "srv", "M", -1,
+                -1},
+        // MSDASQL hands its keys to the driver manager.
+        MapCase{"Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=main;UID=u;PWD=p",
+                "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=main;UID=u;PWD=p", "127.0.0.1",
+                "main", -1, -1},
+        MapCase{"Provider=MSDASQL.1;Data Source=ERPDSN;User ID=u;Password=p;Initial Catalog=M;Connect Timeout=15;"
+                "Persist Security Info=False",
+                "DSN=ERPDSN;UID=u;PWD=p;DATABASE=M", "ERPDSN", "M", 15, -1},
+        MapCase{"Provider=MSDASQL;Extended Properties=\"DSN=ERP;UID=u;Command Timeout=60\"", "DSN=ERP;UID=u", "ERP",
+                "", -1, 60}));
+
+TEST(OdbcMapping, ServesTheOdbcProvidersOnly) {
+  for (const char* p : {"MSDASQL", "msdasql.1", "SQLOLEDB", "SQLOLEDB.1", "SQLNCLI10", "SQLNCLI11", "MSOLEDBSQL",
+                        "MSOLEDBSQL19"})
+    EXPECT_TRUE(IsOdbcProvider(p)) << p;
+  for (const char* p : {"SQLite", "", "OraOLEDB.Oracle", "SQLOLEDB2"}) EXPECT_FALSE(IsOdbcProvider(p)) << p;
+  EXPECT_THROW(MapOdbcConnectionString(ConnectionString::Parse("Provider=SQLite;Data Source=x")), EDatabaseError);
+}
+
+TEST(OdbcMapping, AStringWithoutDestinationFailsWithoutThePassword) {
+  for (const char* cs : {"Provider=SQLOLEDB.1;User ID=sa;Password=Hidden77;Initial Catalog=M",
+                         "Provider=MSDASQL;UID=sa;PWD=Hidden77"}) {
+    try {
+      MapOdbcConnectionString(ConnectionString::Parse(cs));
+      ADD_FAILURE() << cs;
+    } catch (const EDatabaseError& e) {
+      EXPECT_EQ(std::string(e.what()).find("Hidden77"), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace helmsor::db

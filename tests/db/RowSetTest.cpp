@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "db/RowSet.h"
+#include "helmsor/Exceptions.h"
+
+namespace helmsor::db {
+namespace {
+
+TEST(RowSet, HoldsEveryKindOfCell) {
+  RowSet rs({"ID", "Name", "Amount", "Note"});
+  for (int r = 0; r < 1000; ++r) {
+    rs.BeginRow();
+    rs.AddInteger(r);
+    rs.AddText("name" + std::to_string(r));
+    rs.AddFloat(r / 4.0);
+    if (r % 2) rs.AddNull(); else rs.AddText("");
+  }
+  ASSERT_EQ(rs.RowCount(), 1000);
+  EXPECT_EQ(rs.FindColumn("name"), 1);
+  EXPECT_EQ(rs.FindColumn("none"), -1);
+  CellView c = rs.Cell(777, 1);
+  EXPECT_EQ(c.kind, CellKind::Text);
+  EXPECT_EQ(c.text, "name777");
+  EXPECT_EQ(rs.Cell(777, 0).i, 777);
+  EXPECT_DOUBLE_EQ(rs.Cell(777, 2).f, 777 / 4.0);
+  EXPECT_EQ(rs.Cell(777, 3).kind, CellKind::Null);
+  EXPECT_EQ(rs.Cell(778, 3).kind, CellKind::Text);
+  // A row is its data and a small header, not a block per field.
+  EXPECT_LT(rs.MemoryBytes(), 1000u * 128u);
+}
+
+TEST(RowSet, RefusesMisuse) {
+  RowSet rs({"A", "B"});
+  EXPECT_THROW(rs.AddNull(), EDatabaseError);  // no row begun
+  rs.BeginRow();
+  rs.AddInteger(1);
+  EXPECT_THROW(rs.Cell(0, 1), EDatabaseError);  // row incomplete
+  EXPECT_THROW(rs.BeginRow(), EDatabaseError);
+  rs.AddInteger(2);
+  EXPECT_THROW(rs.AddInteger(3), EDatabaseError);
+  EXPECT_THROW(rs.Cell(1, 0), EDatabaseError);
+  EXPECT_THROW(rs.Cell(0, 2), EDatabaseError);
+  EXPECT_EQ(rs.Cell(0, 1).i, 2);
+}
+
+}  // namespace
+}  // namespace helmsor::db

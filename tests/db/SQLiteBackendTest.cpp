@@ -1,0 +1,258 @@
+// What only the SQLite backend does: files, settings, company databases,
+// the statement cache and waiting for another connection.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "db/QvADO.h"
+#include "support/TestSupport.h"
+
+namespace helmsor::test {
+namespace {
+
+class SQLiteTest : public ::testing::Test {
+ protected:
+  std::string Main() const { return dir_.Path() + "main.db"; }
+  std::string Cs(const std::string& extra = "") const { return "Provider=SQLite;Data Source=" + Main() + extra; }
+
+  // Creates the file name.db with table T in the test folder.
+  void CreateDatabase(const std::string& name, const std::string& ddl = "CREATE TABLE T (ID INTEGER, NAME TEXT)") {
+    TQvADOConnection c(nullptr, "dbCreate");
+    c.SetConnectionString("Provider=SQLite;Mode=Create;Data Source=" + dir_.Path() + name + ".db");
+    c.Open();
+    Run(c, ddl);
+  }
+  static void Run(TQvADOConnection& c, const std::string& sql) {
+    TQvADOQuery q(nullptr, "qryRun");
+    q.SetConnection(&c);
+    q.SQLAdd(sql);
+    q.ExecSQL();
+  }
+  static std::string Value(TQvADOConnection& c, const std::string& sql) {
+    TQvADOQuery q(nullptr, "qryValue");
+    q.SetConnection(&c);
+    q.SQLAdd(sql);
+    q.Open();
+    return q.IsEmpty() ? "" : q.FieldByName(q.Rows()->ColumnName(0)).AsString();
+  }
+  std::unique_ptr<TQvADOConnection> Open(const std::string& extra = "") {
+    auto c = std::make_unique<TQvADOConnection>(nullptr, "dbBatch");
+    c->SetConnectionString(Cs(extra));
+    c->Open();
+    return c;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(SQLiteTest, MissingFileIsAnErrorNamingItAndNeverThePassword) {
+  TQvADOConnection c(nullptr, "dbBatch");
+  c.SetConnectionString(Cs(";User ID=sa;Password=Sesame77"));
+  try {
+    c.Open();
+    FAIL() << "no exception";
+  } catch (const EDBEngineError& e) {
+    EXPECT_NE(e.Message().find(Main()), std::string::npos) << e.Message();
+    EXPECT_EQ(e.Message().find("Sesame77"), std::string::npos) << e.Message();
+    EXPECT_FALSE(e.Errors().empty());
+  }
+  EXPECT_FALSE(c.Connected());
+  EXPECT_FALSE(FileExists(Main()));
+}
+
+TEST_F(SQLiteTest, WideConnectionStringReachesANonAsciiPath) {
+  const std::string folder = dir_.Path() + "\xE6\x95\xB0\xE6\x8D\xAE";  // 数据, in UTF-8
+  std::filesystem::create_directories(folder);
+  TQvADOConnection c(nullptr, "dbBatch");
+  c.SetConnectionString(u"Provider=SQLite;Mode=Create;Data Source=" +
+                        std::u16string(dir_.Path().begin(), dir_.Path().end()) + u"\u6570\u636E/main.db");
+  c.Open();
+  EXPECT_TRUE(FileExists(folder + "/main.db"));
+  EXPECT_EQ(c.ConnectionString().substr(0, 16), u"Provider=SQLite;");
+}
+
+TEST_F(SQLiteTest, ProvidersAndSettingsOutOfTheirListsAreRefused) {
+  struct Case {
+    std::string cs, mention;
+  } cases[] = {
+      {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=srv", "Microsoft.Jet.OLEDB.4.0"},
+      {"Data Source=" + Main(), "Provider"},
+      {Cs(";Journal Mode=WAL DROP TABLE T"), "Journal Mode"},
+      {Cs(";Synchronous=sometimes"), "Synchronous"},
+      {Cs(";Busy Timeout=soon"), "Busy Timeout"},
+      {Cs(";Mode=Overwrite"), "Mode"},
+      {"", "empty"},
+  };
+  CreateDatabase("main");
+  for (const auto& c : cases) {
+    TQvADOConnection conn(nullptr, "dbBatch");
+    conn.SetConnectionString(c.cs);
+    try {
+      conn.Open();
+      ADD_FAILURE() << "no exception for " << c.cs;
+    } catch (const EDatabaseError& e) {
+      EXPECT_NE(e.Message().find(c.mention), std::string::npos) << e.Message();
+    }
+  }
+}
+
+TEST_F(SQLiteTest, WalAndSynchronousAreApplied) {
+  CreateDatabase("main");
+  CreateDatabase("P");
+  auto db = Open();
+  db->AttachCompanyDatabase("P");
+  EXPECT_EQ(Value(*db, "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(Value(*db, "PRAGMA synchronous"), "2");  // FULL
+  EXPECT_EQ(Value(*db, "PRAGMA P.journal_mode"), "wal");
+  EXPECT_EQ(Value(*db, "PRAGMA P.synchronous"), "2");
+  EXPECT_EQ(Value(*db, "PRAGMA busy_timeout"), "30000");
+  db->Close();
+  db = Open(";Journal Mode=delete;Synchronous=Normal;Busy Timeout=2");
+  EXPECT_EQ(Value(*db, "PRAGMA journal_mode"), "delete");
+  EXPECT_EQ(Value(*db, "PRAGMA synchronous"), "1");
+  EXPECT_EQ(Value(*db, "PRAGMA busy_timeout"), "2000");
+}
+
+TEST_F(SQLiteTest, CompanyDatabaseIsReachedByItsName) {
+  CreateDatabase("main");
+  CreateDatabase("DEMO", "CREATE TABLE ACTTA (TA001 TEXT, TA010 TEXT)");
+  auto db = Open();
+  db->AttachCompanyDatabase("DEMO");
+  db->AttachCompanyDatabase("demo");  // again: nothing happens
+  db->StartTransaction();
+  Run(*db, "INSERT INTO DEMO.ACTTA (TA001, TA010) VALUES ('1', 'N')");
+  EXPECT_THROW(db->AttachCompanyDatabase("OTHER"), EDatabaseError);  // inside a transaction
+  db->Commit();
+  EXPECT_EQ(Value(*db, "SELECT TA010 FROM DEMO.ACTTA WHERE TA001 = '1'"), "N");
+  db->Close();
+  // The row is in DEMO.db itself.
+  TQvADOConnection direct(nullptr, "dbDirect");
+  direct.SetConnectionString("Provider=SQLite;Data Source=" + dir_.Path() + "DEMO.db");
+  direct.Open();
+  EXPECT_EQ(Value(direct, "SELECT COUNT(*) FROM ACTTA"), "1");
+}
+
+TEST_F(SQLiteTest, CompanyNamesThatAreNoPlainIdentifierAreRefused) {
+  CreateDatabase("main");
+  auto db = Open();
+  for (const char* name : {"", "a b", "P;DROP", "../P", "P.db", "x\"y", "公司"})
+    EXPECT_THROW(db->AttachCompanyDatabase(name), EDatabaseError) << name;
+  try {
+    db->AttachCompanyDatabase("NOFILE");
+    FAIL() << "no exception";
+  } catch (const EDBEngineError& e) {
+    EXPECT_NE(e.Message().find("NOFILE.db"), std::string::npos) << e.Message();
+  }
+  EXPECT_FALSE(FileExists(dir_.Path() + "NOFILE.db"));
+}
+
+TEST_F(SQLiteTest, StatementCacheReusesTheCompiledStatement) {
+  CreateDatabase("main");
+  auto db = Open();
+  Run(*db, "INSERT INTO T (ID, NAME) VALUES (1, 'a')");
+  TQvADOQuery q(nullptr, "qryMain");
+  q.SetConnection(db.get());
+  q.SQLAdd("SELECT NAME FROM T WHERE ID = :ID");
+  const int before = db->CachedStatementCount();
+  q.ParamByName("ID").SetAsInteger(1);
+  q.Open();
+  db::BackendStatement* first = db->CachedStatement(q.SQLText().replace(q.SQLText().find(":ID"), 3, "?"));
+  for (int i = 0; i < 20; ++i) {
+    // What the framework does for every row.
+    q.Close();
+    q.UnPrepare();
+    q.Prepare();
+    q.Params(0).SetAsInteger(i % 2 ? 1 : 2);
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), i % 2 ? 1 : 0);
+  }
+  EXPECT_EQ(db->CachedStatementCount(), before + 1);
+  EXPECT_EQ(db->CachedStatement("SELECT NAME FROM T WHERE ID = ?\r\n"), first);
+
+  for (size_t i = 0; i < TQvADOConnection::kStatementCacheSize + 10; ++i)
+    Run(*db, "UPDATE T SET NAME = 'n' WHERE ID = " + std::to_string(i));
+  EXPECT_EQ(db->CachedStatementCount(), static_cast<int>(TQvADOConnection::kStatementCacheSize));
+  db->Close();
+  EXPECT_EQ(db->CachedStatementCount(), 0);
+}
+
+TEST_F(SQLiteTest, OnlyOneStatementPerQuery) {
+  CreateDatabase("main");
+  auto db = Open();
+  EXPECT_THROW(Run(*db, "DELETE FROM T; DROP TABLE T"), EDatabaseError);
+  EXPECT_EQ(Value(*db, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'T'"), "1");
+  Run(*db, "DELETE FROM T; -- trailing comment");
+}
+
+TEST_F(SQLiteTest, NoTimeToWaitFailsBusy) {
+  CreateDatabase("main");
+  auto a = Open();
+  auto b = Open(";Busy Timeout=0");
+  a->StartTransaction();
+  Run(*a, "INSERT INTO T (ID) VALUES (1)");
+  try {
+    b->StartTransaction();
+    FAIL() << "no exception";
+  } catch (const EDBEngineError& e) {
+    ASSERT_FALSE(e.Errors().empty());
+    EXPECT_EQ(e.Errors()[0].code & 0xff, 5);  // SQLITE_BUSY
+  }
+  EXPECT_FALSE(b->InTransaction());
+  a->Rollback();
+}
+
+TEST_F(SQLiteTest, SecondWriterWaitsForTheFirst) {
+  CreateDatabase("main");
+  auto a = Open();
+  auto b = Open(";Busy Timeout=60");
+  a->StartTransaction();
+  Run(*a, "INSERT INTO T (ID) VALUES (1)");
+  std::atomic<bool> started{false};
+  std::string failure;
+  std::thread writer([&] {
+    try {
+      started = true;
+      b->StartTransaction();
+      Run(*b, "INSERT INTO T (ID) VALUES (2)");
+      b->Commit();
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+  });
+  while (!started) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let b reach the lock
+  a->Commit();
+  writer.join();
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(Value(*a, "SELECT COUNT(*) FROM T"), "2");
+}
+
+TEST_F(SQLiteTest, ValuesKeepTheirKinds) {
+  CreateDatabase("main", "CREATE TABLE V (I, F, S, D, N)");
+  auto db = Open();
+  TQvADOQuery ins(nullptr, "qryIns");
+  ins.SetConnection(db.get());
+  ins.SQLAdd("INSERT INTO V VALUES (:I, :F, :S, :D, :N)");
+  ins.Params(0).SetAsInteger(-7);
+  ins.Params(1).SetAsFloat(0.1);
+  ins.Params(2).SetAsString("20240229134559123");
+  ins.Params(3).SetAsDateTime(45351.5);
+  ins.Params(4).Clear();
+  ins.ExecSQL();
+  EXPECT_EQ(Value(*db, "SELECT typeof(I) || typeof(F) || typeof(S) || typeof(D) || typeof(N) FROM V"),
+            "integerrealtexttextnull");
+  EXPECT_EQ(Value(*db, "SELECT D FROM V"), "2024-02-29 12:00:00.000");
+  EXPECT_EQ(Value(*db, "SELECT I FROM V"), "-7");
+  EXPECT_EQ(Value(*db, "SELECT F FROM V"), "0.1");
+  TQvADOQuery sel(nullptr, "qrySel");
+  sel.SetConnection(db.get());
+  sel.SQLAdd("SELECT S, D FROM V");
+  sel.Open();
+  EXPECT_THROW(sel.FieldByName("S").AsDateTime(), EDatabaseError);
+  EXPECT_DOUBLE_EQ(sel.FieldByName("D").AsDateTime(), 45351.5);
+}
+
+}  // namespace
+}  // namespace helmsor::test

@@ -1,0 +1,91 @@
+// btsvr as an operator runs it: the real program, the real test library, a
+// real installation; its exit status tells what happened.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/Installation.h"
+
+namespace helmsor::test {
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out;
+};
+
+Outcome Btsvr(const std::string& args) {
+  std::string cmd = BuiltProgram("btsvr") + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  Outcome o{-1, {}};
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) o.out.append(buf, n);
+  int rc = pclose(p);
+  o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return o;
+}
+
+class BtsvrTest : public ::testing::Test {
+ protected:
+  std::string Params(const std::string& mode) {
+    std::string file = inst_.Root() + "run-" + mode + ".json";
+    WriteFile(file, R"({"queue": "Q9", "company": "C1", "user": "U1",
+      "job": ["", ")" + mode + R"(", {"list": ["x", "y"]}, {"range": [1, 2]}, {"null": true}, null, "Y", ""],
+      "connection": "COMP", "logName": "01"})");
+    return file;
+  }
+  std::string Run(const std::string& params) {
+    return "run --library " + BuiltLibrary("TestJobS") + " --params " + params;
+  }
+  Installation inst_;
+};
+
+TEST_F(BtsvrTest, ExitStatusFollowsTheRun) {
+  inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a'), (2, 'b')");
+  Outcome clean = Btsvr(Run(Params("rows")));
+  EXPECT_EQ(clean.status, 0) << clean.out;
+  EXPECT_NE(clean.out.find("result message: Commits: 2 Records, RollBacks: 0 Records; "), std::string::npos)
+      << clean.out;
+
+  inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (3, 'fail')");
+  EXPECT_EQ(Btsvr(Run(Params("rows"))).status, 2);
+  EXPECT_EQ(Btsvr(Run(Params("norows"))).status, 1);
+}
+
+TEST_F(BtsvrTest, BadInputIsOneLineAndItsOwnStatus) {
+  std::string bad = inst_.Root() + "bad.json";
+  WriteFile(bad, R"(["only", "three", "elements"])");
+  std::string broken = inst_.Root() + "broken.json";
+  WriteFile(broken, "{ not json");
+  struct Case {
+    std::string args;
+    int status;
+  } cases[] = {
+      {"", 64},
+      {"run --library x.so", 64},
+      {"frobnicate", 64},
+      {Run(inst_.Root() + "missing.json"), 66},
+      {Run(bad), 65},
+      {Run(broken), 65},
+      {"run --library " + inst_.Root() + "none.so --params " + Params("rows"), 67},
+      {"run --library " + BuiltLibrary("TolvanS") + " --params " + Params("rows"), 67},
+  };
+  for (const Case& c : cases) {
+    Outcome o = Btsvr(c.args);
+    EXPECT_EQ(o.status, c.status) << c.args << "\n" << o.out;
+    EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 1) << c.args << "\n" << o.out;
+  }
+}
+
+TEST_F(BtsvrTest, HelpListsTheExitStatuses) {
+  Outcome o = Btsvr("--help");
+  EXPECT_EQ(o.status, 0);
+  for (const char* s : {"64", "65", "66", "67"}) EXPECT_NE(o.out.find(s), std::string::npos);
+}
+
+}  // namespace
+}  // namespace helmsor::test

@@ -1,0 +1,164 @@
+#include "JobRunner.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+#include <regex>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "TestSupport.h"
+#include "helmsor/SvrController.h"
+
+extern char** environ;
+
+namespace helmsor::test {
+
+namespace {
+
+std::string Utf8(const std::u16string& w) {
+  std::string out;
+  for (size_t i = 0; i < w.size(); ++i) {
+    uint32_t c = w[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < w.size()) c = 0x10000 + ((c - 0xD800) << 10) + (w[++i] - 0xDC00);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+Variant RunParams(const Variant& job, const std::string& logName) {
+  return Variant::ArrayOf({Variant("Q"), Variant("DEMO"), Variant("DS"), job, Variant("DEMO"), Variant(logName)});
+}
+
+// The JSON form btsvr reads; conditions as {"range": [..]} / {"list": [..]}.
+nlohmann::json Json(const Variant& v) {
+  if (v.IsEmpty()) return nullptr;
+  if (!v.IsArray()) return v.AsString();
+  std::string tag = v[0].IsString() ? v[0].AsString() : std::string();
+  nlohmann::json items = nlohmann::json::array();
+  for (int32_t i = tag == "\x04" || tag == "\x05" ? 1 : 0; i <= v.HighBound(); ++i) items.push_back(Json(v[i]));
+  if (tag == "\x04") return {{"range", items}};
+  if (tag == "\x05") return {{"list", items}};
+  return items;
+}
+
+}  // namespace
+
+Variant Range(const Variant& lo, const Variant& hi) { return Variant::ArrayOf({Variant("\x04"), lo, hi}); }
+
+Variant List(std::initializer_list<const char*> items) {
+  std::vector<Variant> v{Variant("\x05")};
+  for (const char* i : items) v.emplace_back(i);
+  return Variant::ArrayOf(v);
+}
+
+Variant JobParams(const JobArgs& a) {
+  return Variant::ArrayOf({Variant("VCHX12"), a.mode, a.source, a.journalType, a.journalNo, a.createDate, a.creator,
+                           Variant(a.log), Variant("")});
+}
+
+void ParseSummary(Outcome* o) {
+  std::smatch m;
+  static const std::regex summary("Commits: (\\d+) Records, RollBacks: (\\d+) Records");
+  if (std::regex_search(o->message, m, summary)) {
+    o->commits = std::stoi(m[1]);
+    o->rollbacks = std::stoi(m[2]);
+  }
+}
+
+Outcome RunJob(const Installation& inst, const Variant& jobParams, const std::string& logName) {
+  setenv("HELMSOR_REGISTRY", inst.RegistryFile().c_str(), 1);
+  std::string path = BuiltLibrary("VCHX12S");
+  void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (lib == nullptr) throw std::runtime_error("cannot load " + path + ": " + dlerror());
+  std::unique_ptr<void, int (*)(void*)> unload(lib, dlclose);
+  auto get = reinterpret_cast<GetSvrControllerFunc>(dlsym(lib, HELMSOR_CONTROLLER_EXPORT));
+  if (get == nullptr) throw std::runtime_error(path + " has no " HELMSOR_CONTROLLER_EXPORT);
+
+  Outcome o;
+  {
+    std::unique_ptr<TDLLBaseSvrController> ctl(get());
+    ctl->Initialize();
+    try {
+      ctl->Execute(RunParams(jobParams, logName));
+    } catch (const std::exception& e) {
+      o.raised = true;
+      o.error = e.what();
+    }
+    o.code = Utf8(ctl->GetResultCode());
+    o.message = Utf8(ctl->GetResultMessage());
+    ctl->ReleaseBatch();
+  }
+  o.logFile = inst.LogDir() + "Q" + logName + ".htm";
+  ParseSummary(&o);
+  return o;
+}
+
+pid_t StartBtsvr(const Installation& inst, const JobArgs& a, const std::string& logName) {
+  nlohmann::json params = {{"queue", "Q"},       {"company", "DEMO"},       {"user", "DS"},
+                           {"job", Json(JobParams(a))}, {"connection", "DEMO"}, {"logName", logName}};
+  std::string paramsFile = inst.WorkDir() + logName + ".json";
+  WriteFile(paramsFile, params.dump());
+  std::string out = inst.WorkDir() + logName + ".out";
+  std::string program = BuiltProgram("btsvr"), library = BuiltLibrary("VCHX12S");
+  std::string registry = "HELMSOR_REGISTRY=" + inst.RegistryFile();
+
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::string(*e).rfind("HELMSOR_REGISTRY=", 0) != 0) env.emplace_back(*e);
+  env.push_back(registry);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args = {program, "run", "--library", library, "--params", paramsFile};
+  std::vector<char*> argv;
+  for (auto& s : args) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) throw std::runtime_error("cannot start " + program);
+  return pid;
+}
+
+Outcome WaitBtsvr(const Installation& inst, pid_t pid, const std::string& logName, int* status) {
+  int ws = 0;
+  if (waitpid(pid, &ws, 0) != pid) throw std::runtime_error("waitpid failed");
+  *status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+  Outcome o;
+  std::string text = ReadFile(inst.WorkDir() + logName + ".out");
+  std::smatch m;
+  if (std::regex_search(text, m, std::regex("result code: ([^\n]*)"))) o.code = m[1];
+  if (std::regex_search(text, m, std::regex("result message: ([^\n]*)"))) o.message = m[1];
+  o.error = text;
+  o.logFile = inst.LogDir() + "Q" + logName + ".htm";
+  ParseSummary(&o);
+  return o;
+}
+
+}  // namespace helmsor::test

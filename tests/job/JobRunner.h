@@ -1,0 +1,50 @@
+// Running the voucher cancellation the way the batch server does: in this
+// process through the library's export, or as btsvr processes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "Installation.h"
+#include "helmsor/Variant.h"
+
+namespace helmsor::test {
+
+// The job's own parameters; conditions are variants (see Range/List).
+struct JobArgs {
+  Variant mode = Variant("1");
+  Variant source = Variant("0");
+  Variant journalType, journalNo, createDate, creator;
+  std::string log = "Y";
+};
+
+Variant Range(const Variant& lo, const Variant& hi);
+Variant List(std::initializer_list<const char*> items);
+// The job's parameter array for JobArgs.
+Variant JobParams(const JobArgs& a);
+
+struct Outcome {
+  std::string code;     // UTF-8
+  std::string message;  // UTF-8
+  bool raised = false;
+  std::string error;
+  int commits = -1, rollbacks = -1;  // from the closing summary; -1 when absent
+  std::string logFile;               // where the run's log would be
+};
+
+// One run through VCHX12S.so's GetSvrController in this process, with the
+// parameter array [queue, "DEMO", "DS", job, "DEMO", logName].
+Outcome RunJob(const Installation& inst, const Variant& jobParams, const std::string& logName = "0001");
+
+// The summary numbers of a result message.
+void ParseSummary(Outcome* o);
+
+// Starts "btsvr run" on the installation with JobArgs; its output goes to
+// WorkDir()/<logName>.out. Returns the process id.
+pid_t StartBtsvr(const Installation& inst, const JobArgs& a, const std::string& logName);
+// Waits for the process; the outcome read from its output, the exit status
+// in *status (-1 when it did not exit normally).
+Outcome WaitBtsvr(const Installation& inst, pid_t pid, const std::string& logName, int* status);
+
+}  // namespace helmsor::test

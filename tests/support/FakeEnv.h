@@ -1,0 +1,80 @@
+// FakeEnv: the Env of tests. Forwards to the real Env and takes over what a
+// test must control: the registry (in memory, filled by the test), failures
+// of writes and folder creation, the clock, the code page, the user name and
+// environment variables. ScopedEnv installs an Env for one scope.
+#pragma once
+
+#include <cerrno>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "helmsor/Exceptions.h"
+#include "platform/Env.h"
+#include "platform/Registry.h"
+
+namespace helmsor::test {
+
+class FakeEnv : public EnvWrapper {
+ public:
+  explicit FakeEnv(Env* target = Env::Default()) : EnvWrapper(target) {}
+
+  // The registry every reader sees; starts empty (every key missing).
+  MemRegistry& Reg() { return registry_; }
+  const Registry& GetRegistry() override { return registry_; }
+
+  // Fault injection: writes (WriteFileAtomic, AppendFile) raise EInOutError,
+  // CreateDirs raises EOSError, as a full disk or a denied folder would.
+  void FailWrites(bool fail) { failWrites_ = fail; }
+  void FailCreateDirs(bool fail) { failCreateDirs_ = fail; }
+
+  void SetNow(double erpDateTime) { now_ = erpDateTime; }
+  void SetCodePage(int codePage) { codePage_ = codePage; }
+  void SetUserName(std::string name) { userName_ = std::move(name); }
+  // Overrides one variable; an empty value reads as unset.
+  void SetVariable(const std::string& name, std::string value) { variables_[name] = std::move(value); }
+
+  void CreateDirs(const std::string& p) override {
+    if (failCreateDirs_) throw EOSError("Cannot create folder \"" + p + "\": injected failure", EACCES);
+    EnvWrapper::CreateDirs(p);
+  }
+  void WriteFileAtomic(const std::string& p, const std::string& c) override {
+    if (failWrites_) throw EInOutError("Cannot write file \"" + p + "\": injected failure", ENOSPC);
+    EnvWrapper::WriteFileAtomic(p, c);
+  }
+  void AppendFile(const std::string& p, const std::string& c) override {
+    if (failWrites_) throw EInOutError("Cannot append to file \"" + p + "\": injected failure", ENOSPC);
+    EnvWrapper::AppendFile(p, c);
+  }
+  int AnsiCodePage() override { return codePage_ ? *codePage_ : EnvWrapper::AnsiCodePage(); }
+  std::string UserName() override { return userName_ ? *userName_ : EnvWrapper::UserName(); }
+  double Now() override { return now_ ? *now_ : EnvWrapper::Now(); }
+  std::string EnvironmentVariable(const std::string& n) override {
+    auto it = variables_.find(n);
+    return it != variables_.end() ? it->second : EnvWrapper::EnvironmentVariable(n);
+  }
+
+ private:
+  MemRegistry registry_;
+  bool failWrites_ = false;
+  bool failCreateDirs_ = false;
+  std::optional<double> now_;
+  std::optional<int> codePage_;
+  std::optional<std::string> userName_;
+  std::map<std::string, std::string> variables_;
+};
+
+// Makes env the current Env until the end of the scope, then restores the
+// one before.
+class ScopedEnv {
+ public:
+  explicit ScopedEnv(Env* env) : previous_(CurrentEnv()) { SetCurrentEnv(env); }
+  ~ScopedEnv() { SetCurrentEnv(previous_ == Env::Default() ? nullptr : previous_); }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  Env* previous_;
+};
+
+}  // namespace helmsor::test

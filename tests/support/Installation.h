@@ -1,0 +1,41 @@
+// A throwaway server installation on SQLite: registry file, "HelmsorS.ini",
+// the main database and one company database, in a temporary folder. The
+// registry file is made current through HELMSOR_REGISTRY while the object
+// lives.
+#pragma once
+
+#include <string>
+
+#include "support/TestSupport.h"
+
+namespace helmsor::test {
+
+class Installation {
+ public:
+  // company: the company database's name (its file is <company>.db).
+  explicit Installation(const std::string& company = "COMP");
+  ~Installation();
+
+  const std::string& Root() const { return dir_.Path(); }  // ends with '/'
+  std::string MainDb() const { return Root() + "main.db"; }
+  std::string CompanyDb() const { return Root() + company_ + ".db"; }
+  std::string LogDir() const { return Root() + "log/"; }
+  std::string RegistryFile() const { return Root() + "registry.reg"; }
+  std::string IniFile() const { return Root() + "HelmsorS.ini"; }
+
+  // Rewrites "HelmsorS.ini" with these extra lines appended to the standard ones.
+  void WriteIni(const std::string& extra = {});
+  // Runs SQL on the main or the company database (sqlite3_exec; raises on error).
+  void ExecMain(const std::string& sql) const;
+  void ExecCompany(const std::string& sql) const;
+  // The first column of the first row, as text ("" for none or NULL).
+  std::string QueryCompany(const std::string& sql) const;
+
+ private:
+  TempDir dir_;
+  std::string company_;
+  std::string oldRegistry_;
+  bool hadRegistry_ = false;
+};
+
+}  // namespace helmsor::test
