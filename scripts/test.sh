@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 if [[ -x "$root/scripts/pg-test-server.sh" ]]; then
   pg_env=$(mktemp)
   trap '"$root/scripts/pg-test-server.sh" stop "$pg_env" >/dev/null 2>&1 || true; rm -f "$pg_env"' EXIT
-  if "$root/scripts/pg-test-server.sh" start "$pg_env"; then
+  if "$root/scripts/pg-test-server.sh" start "$pg_env" >/dev/null; then
     # shellcheck disable=SC1090
     source "$pg_env"
   else

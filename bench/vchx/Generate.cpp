@@ -18,7 +18,7 @@ std::vector<std::string> Audited(const ShapeOptions& o, std::vector<std::string>
 }
 
 std::string Line(int n) {
-  char buf[8];
+  char buf[16];
   snprintf(buf, sizeof buf, "%04d", n);
   return buf;
 }

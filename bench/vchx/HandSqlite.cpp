@@ -31,7 +31,7 @@ std::string AuditStamp() {
   int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
   struct tm tm {};
   localtime_r(&t, &tm);
-  char buf[32];
+  char buf[64];
   snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d%03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
            tm.tm_min, tm.tm_sec, ms);
   return buf;

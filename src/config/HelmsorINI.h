@@ -81,6 +81,10 @@ class THelmsorIniS {
   // the driver's default).
   std::string FMainODBCDriver;
   std::string FMainServerPort;
+  // SQLite: the engine's synchronous setting ("MainSynchronous": FULL, EXTRA,
+  // NORMAL or OFF; empty for the backend's default FULL). OFF gives up
+  // durability and is meant for measurements and throwaway copies.
+  std::string FMainSynchronous;
 };
 
 // Reader of the client configuration "HelmsorC.ini".

@@ -92,6 +92,7 @@ bool THelmsorIniS::ReadSettings() {
   s.At(0, 7) = ini.ReadInteger(kDBE, "MainCommandTimeOut", 3000);
   FMainODBCDriver = ini.ReadString(kDBE, "MainODBCDriver", "");
   FMainServerPort = ini.ReadString(kDBE, "MainServerPort", "");
+  FMainSynchronous = Trim(ini.ReadString(kDBE, "MainSynchronous", ""));
   s.At(1, 0) = ini.ReadString(kDBE, "TempAlias", "FendrelTemp");
   s.At(1, 1) = ini.ReadString(kDBE, "TempUserName", "sa");
   s.At(1, 2) = DecodeSQLSa(ini.ReadString(kDBE, "TempPassword", ""));

@@ -17,13 +17,20 @@ std::string SqlServerString(const THelmsorIniS& ini) {
          ";Initial Catalog=" + QuoteAdoValue(s.At(0, 4).AsString()) +
          ";Data Source=" + QuoteAdoValue(ini.GetMainServerName()) +
          ";Auto Translate=False;Connect Timeout=" + std::to_string(s.At(0, 6).AsInt()) +
-         ";Extended Properties=\"Command Timeout=" + std::to_string(s.At(0, 7).AsInt()) + "\"";
+         ";Extended Properties=\"Command Timeout=" + std::to_string(s.At(0, 7).AsInt()) + "\"" +
+         // The ODBC backend's driver for this provider ("MainODBCDriver"); without
+         // it the backend takes its default SQL Server driver.
+         (ini.FMainODBCDriver.empty() ? std::string() : ";ODBC Driver=" + QuoteAdoValue(ini.FMainODBCDriver));
 }
 
 std::string SQLiteString(const THelmsorIniS& ini) {
   const Variant& s = ini.FDBSettings;
-  return "Provider=SQLite;Data Source=" + db::QuoteAdoValue(ResolvePath(s.At(0, 4).AsString(), ini.FServerPath)) +
-         ";Busy Timeout=" + std::to_string(s.At(0, 6).AsInt());
+  std::string cs = "Provider=SQLite;Data Source=" +
+                   db::QuoteAdoValue(ResolvePath(s.At(0, 4).AsString(), ini.FServerPath)) +
+                   ";Busy Timeout=" + std::to_string(s.At(0, 6).AsInt());
+  // The backend checks the value against its list and names it when it is not there.
+  if (!ini.FMainSynchronous.empty()) cs += ";Synchronous=" + db::QuoteAdoValue(ini.FMainSynchronous);
+  return cs;
 }
 
 // In ODBC braces, inner '}' doubled.

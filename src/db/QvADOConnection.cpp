@@ -3,73 +3,10 @@
 
 #include "db/NamedErrors.h"
 #include "db/QvADO.h"
+#include "platform/CodePage.h"
 #include "platform/Text.h"
 
 namespace helmsor {
-
-namespace {
-
-// The connection string travels as UTF-16; backends (file names on Linux)
-// take UTF-8.
-std::string Utf16ToUtf8(const std::u16string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    uint32_t c = s[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-    else if (c >= 0xD800 && c < 0xE000)
-      c = 0xFFFD;  // a lone surrogate
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-std::u16string Utf8ToUtf16(const std::string& s) {
-  std::u16string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-    uint32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-    bool ok = extra >= 0 && i + extra < s.size();
-    for (int k = 1; ok && k <= extra; ++k) {
-      unsigned char t = static_cast<unsigned char>(s[i + k]);
-      ok = (t & 0xC0) == 0x80;
-      c = (c << 6) | (t & 0x3F);
-    }
-    if (!ok) {
-      out += u'\uFFFD';
-      ++i;
-      continue;
-    }
-    i += extra + 1;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (c >> 10));
-      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c);
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 TQvADOConnection::TQvADOConnection(TComponent* owner, std::string name) : TComponent(owner, std::move(name)) {}
 
@@ -78,14 +15,15 @@ TQvADOConnection::~TQvADOConnection() {
   for (TQvADOQuery* q : std::vector<TQvADOQuery*>(clients_)) q->SetConnection(nullptr);
 }
 
-void TQvADOConnection::SetConnectionString(const std::u16string& cs) { SetConnectionString(Utf16ToUtf8(cs)); }
+// Backends (file names on this platform) take the connection string as UTF-8.
+void TQvADOConnection::SetConnectionString(const std::u16string& cs) { SetConnectionString(WideToUtf8(cs)); }
 
 void TQvADOConnection::SetConnectionString(const std::string& cs) {
   Close();
   connectionString_ = cs;
 }
 
-std::u16string TQvADOConnection::ConnectionString() const { return Utf8ToUtf16(connectionString_); }
+std::u16string TQvADOConnection::ConnectionString() const { return Utf8ToWide(connectionString_); }
 
 void TQvADOConnection::Open() {
   if (backend_) return;

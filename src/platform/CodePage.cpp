@@ -101,9 +101,9 @@ bool IsAscii(const std::string& s) {
 
 }  // namespace
 
-std::u16string AnsiToWide(const std::string& text) {
+std::u16string ToWide(const std::string& text, int codePage) {
   if (IsAscii(text)) return std::u16string(text.begin(), text.end());
-  std::string bytes = Converter(CurrentEnv()->AnsiCodePage(), kUtf16).Run(text);
+  std::string bytes = Converter(codePage, kUtf16).Run(text);
   std::u16string out(bytes.size() / 2, u'\0');
   for (size_t i = 0; i < out.size(); ++i)
     out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
@@ -111,7 +111,7 @@ std::u16string AnsiToWide(const std::string& text) {
   return out;
 }
 
-std::string WideToAnsi(const std::u16string& text) {
+std::string FromWide(const std::u16string& text, int codePage) {
   bool ascii = true;
   for (char16_t c : text)
     if (c >= 0x80) ascii = false;
@@ -122,8 +122,13 @@ std::string WideToAnsi(const std::u16string& text) {
     bytes.push_back(static_cast<char>(c & 0xFF));
     bytes.push_back(static_cast<char>(c >> 8));
   }
-  return Converter(kUtf16, CurrentEnv()->AnsiCodePage()).Run(bytes);
+  return Converter(kUtf16, codePage).Run(bytes);
 }
+
+std::u16string AnsiToWide(const std::string& text) { return ToWide(text, CurrentEnv()->AnsiCodePage()); }
+std::string WideToAnsi(const std::u16string& text) { return FromWide(text, CurrentEnv()->AnsiCodePage()); }
+std::u16string Utf8ToWide(const std::string& text) { return ToWide(text, 65001); }
+std::string WideToUtf8(const std::u16string& text) { return FromWide(text, 65001); }
 
 std::string FromUtf8(const std::string& utf8) { return ConvertCodePage(utf8, 65001, CurrentEnv()->AnsiCodePage()); }
 

@@ -13,19 +13,28 @@ namespace helmsor {
 // The code page named by a locale's character set: GB2312/GBK/GB18030 -> 936,
 // BIG5/BIG5-HKSCS -> 950, UTF-8 -> 65001, CPnnnn/windows-nnnn -> nnnn, else 1252.
 int CodePageFromCharset(const std::string& charset);
-// iconv name of a code page ("GBK", "BIG5", "UTF-8", "CP1252", ...).
+// iconv name of a code page ("CP936", "CP950", "UTF-8", "CP1252", ...).
 std::string IconvName(int codePage);
 
-// Between the current Env's code page and UTF-16.
+// Between the current Env's code page and UTF-16. Raises EOSError when iconv
+// does not know the code page.
 std::u16string AnsiToWide(const std::string& text);
 std::string WideToAnsi(const std::u16string& text);
+// Between UTF-8 and UTF-16, whatever the process code page (connection
+// strings, files of this platform, a host's console).
+std::u16string Utf8ToWide(const std::string& text);
+std::string WideToUtf8(const std::u16string& text);
+// Between a given code page and UTF-16.
+std::u16string ToWide(const std::string& text, int codePage);
+std::string FromWide(const std::u16string& text, int codePage);
 // From UTF-8 (source literals) to the current code page.
 std::string FromUtf8(const std::string& utf8);
 // Between any two code pages.
 std::string ConvertCodePage(const std::string& text, int fromCodePage, int toCodePage);
 
 // True when byte i of text is the first byte of a character (never the
-// trailing byte of a double-byte character) in the given code page.
+// trailing byte of a double-byte character) in the given code page; in
+// UTF-8, true unless byte i continues a character.
 bool IsLeadPosition(const std::string& text, size_t i, int codePage);
 // Position of the first occurrence of what in text at or after from that
 // starts on a character boundary of the current code page; npos when none.

@@ -48,14 +48,19 @@ class Env {
   virtual void WriteFileAtomic(const std::string& path, const std::string& content) = 0;
   // Appends to a file, creating it. Raises EInOutError.
   virtual void AppendFile(const std::string& path, const std::string& content) = 0;
+  // Removes a file; one that is not there counts as removed. Raises EOSError.
   virtual void RemoveFile(const std::string& path) = 0;
-  virtual std::string TempDir() = 0;        // with trailing separator
+  virtual std::string TempDir() = 0;        // with trailing separator ($TMPDIR, else /tmp/)
   virtual std::string ExecutableDir() = 0;  // with trailing separator
 
-  // --- shared libraries. Raises EOSError naming the file when it cannot load.
+  // --- shared libraries (loaded with every symbol bound at once, kept local).
+  // Raises EOSError naming the file and the loader's reason when it cannot load.
   virtual std::unique_ptr<DynLib> LoadLibrary(const std::string& path) = 0;
 
-  // --- the registry stand-in (read-only).
+  // --- the registry stand-in (read-only). Linux reads the export file at
+  // RegistryFilePath() and reads it again when the path or the file changes;
+  // a missing file is an empty registry. The reference stays valid for the
+  // life of the Env.
   virtual const Registry& GetRegistry() = 0;
 
   // --- locale, user, clock.

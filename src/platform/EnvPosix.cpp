@@ -166,11 +166,16 @@ class PosixEnv : public Env {
   int AnsiCodePage() override {
     static const int cp = [] {
       // The user's locale without changing the process's own.
+      // Without a configured locale (the C/POSIX locale, as on most servers
+      // and containers) there is no character set that holds Chinese texts;
+      // bytes pass through it unchanged, so it is taken as UTF-8 instead of
+      // turning every built-in Chinese text into '?'.
       locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-      if (!loc) return 1252;
-      int result = CodePageFromCharset(nl_langinfo_l(CODESET, loc));
+      if (!loc) return 65001;
+      std::string charset = nl_langinfo_l(CODESET, loc);
       freelocale(loc);
-      return result;
+      if (charset == "ANSI_X3.4-1968" || charset == "ASCII") return 65001;
+      return CodePageFromCharset(charset);
     }();
     return cp;
   }

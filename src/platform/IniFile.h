@@ -4,7 +4,10 @@
 // quotes loses them, ';' starts a comment line only at the start of a line, a
 // missing file, section or key gives the default.
 //
-// The file is read once, when the object is created, through the current Env.
+// The file is read once, when the object is created, through the current Env
+// (a read failure other than a missing file raises EInOutError). A file with
+// a UTF-8 or UTF-16LE byte-order mark is converted to the process code page.
+// A repeated section is ignored: the first one answers.
 #pragma once
 
 #include <string>
@@ -23,7 +26,8 @@ class TIniFile {
   bool Exists() const { return exists_; }
   bool SectionExists(const std::string& section) const;
   std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
-  // The default when the value is missing or not a decimal integer.
+  // The leading decimal digits of the value, with an optional sign ("12abc"
+  // gives 12); the default when there are none or the number does not fit.
   int ReadInteger(const std::string& section, const std::string& key, int def) const;
   // The section's entries in file order (first occurrence of each key), as
   // name=value pairs with the names as written.

@@ -27,9 +27,14 @@ class Registry {
 class MemRegistry : public Registry {
  public:
   // Parses the Windows registry export format ("Windows Registry Editor
-  // Version 5.00" or "REGEDIT4"). Lines that cannot be read are skipped.
+  // Version 5.00" or "REGEDIT4"), written as UTF-16LE with BOM, UTF-8 or in
+  // the process code page; names and values come out in the process code
+  // page. Only string values of HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT are
+  // kept; lines that cannot be read are skipped; a later value of the same
+  // name replaces an earlier one, as an import would.
   static MemRegistry Parse(const std::string& text);
 
+  // Sets (or replaces) a value; the key and its parents come into existence.
   void SetString(RegRoot root, const std::string& key, const std::string& name, const std::string& value);
   void AddKey(RegRoot root, const std::string& key);
 

@@ -44,6 +44,8 @@ TEST_F(MainConnectionStringTest, OrdinaryValuesPerProduct) {
       {"MainDBType=sqlite\r\nMainDBName=data/main.db\r\nMainConnectionTimeOut=30\r\n",
        "Provider=SQLite;Data Source=" + Srv() + "data/main.db;Busy Timeout=30"},
       {"MainDBType=SQLITE\r\nMainDBName=/var/erp/main.db\r\n", "Provider=SQLite;Data Source=/var/erp/main.db;Busy Timeout=300"},
+      {"MainDBType=SQLITE\r\nMainDBName=/var/erp/main.db\r\nMainSynchronous= OFF \r\n",
+       "Provider=SQLite;Data Source=/var/erp/main.db;Busy Timeout=300;Synchronous=OFF"},
       {std::string("MainDBType=PGSQL\r\nMainServerPort=5433\r\n") + kServer,
        "Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=db01;Port=5433;Database=LEADER;UID=erp;PWD=pw"},
       {std::string("MainDBType=Oracle\r\n") + kServer,

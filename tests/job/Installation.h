@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ struct Backend {
 };
 
 std::vector<Backend> Backends();
+inline void PrintTo(const Backend& b, std::ostream* os) { *os << b.name; }
 
 std::unique_ptr<Installation> MakeSQLiteInstallation();
 

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "helmsor/SvrController.h"
 
 extern char** environ;

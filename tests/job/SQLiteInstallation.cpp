@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "Installation.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "services/Registration.h"
 
 namespace helmsor::test {

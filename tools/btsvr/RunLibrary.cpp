@@ -6,36 +6,11 @@
 #include <memory>
 
 #include "helmsor/SvrController.h"
+#include "platform/CodePage.h"
 
 namespace btsvr {
 
 namespace {
-
-std::string ToUtf8(const std::u16string& w) {
-  std::string out;
-  for (size_t i = 0; i < w.size(); ++i) {
-    uint32_t c = w[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < w.size()) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (w[++i] - 0xDC00);
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 struct Library {
   void* handle = nullptr;
@@ -71,8 +46,8 @@ RunResult RunLibrary(const std::string& libPath, const helmsor::Variant& params)
     r.raised = true;
     r.error = "unknown exception";
   }
-  r.code = ToUtf8(controller->GetResultCode());
-  r.message = ToUtf8(controller->GetResultMessage());
+  r.code = helmsor::WideToUtf8(controller->GetResultCode());
+  r.message = helmsor::WideToUtf8(controller->GetResultMessage());
   controller->ReleaseBatch();
   controller.reset();  // before the library is unloaded: its code lives there
   return r;

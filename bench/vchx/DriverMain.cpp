@@ -1,0 +1,246 @@
+// vchx_bench: the voucher-cancellation benchmark. Generates the company
+// templates, then for every case runs the real library through btsvr, the
+// hand-written limit and the set-based floor over fresh copies, repeatedly
+// and interleaved so that machine noise cancels, checks every run, and prints
+// medians and ratios against the targets.
+//
+//   vchx_bench [--quick] [--build DIR] [--work DIR] [--runs R] [--sizes N,N,..]
+//              [--regimes durable,cpu] [--modes void,delete] [--pg]
+//
+// --pg adds PostgreSQL through ODBC at N=10,000; it reads the test server's
+// details from HELMSOR_TEST_PG_HOST, _PORT, _USER, _DATABASE, _DRIVER.
+//
+//   vchx_bench generate (--sqlite FILE | --pg CONNINFO) [--vouchers N]
+//              [--lines L] [--void-percent P] [--company NAME]
+//
+// writes one company: a new SQLite file, or the schema NAME (dropped first)
+// and the main tables of a PostgreSQL database.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "DriverReport.h"
+#include "DriverRuns.h"
+#include "Generate.h"
+#include "GeneratePg.h"
+#include "Sqlite.h"
+
+namespace vchx {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Options {
+  bool quick = false;
+  bool pg = false;
+  int runs = 0;  // 0: per size (see RunsFor)
+  std::vector<int64_t> sizes;
+  std::vector<bool> durable = {true, false};
+  std::vector<bool> voidModes = {true, false};
+  Tools tools;
+};
+
+std::vector<std::string> Split(const std::string& s) {
+  std::vector<std::string> out;
+  std::stringstream in(s);
+  for (std::string part; std::getline(in, part, ',');)
+    if (!part.empty()) out.push_back(part);
+  return out;
+}
+
+std::string ExeDir() {
+  std::error_code ec;
+  fs::path p = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) throw BenchError("cannot find the driver's own folder");
+  return p.parent_path().string();
+}
+
+Options Parse(const std::vector<std::string>& a) {
+  Options o;
+  o.tools.buildDir = fs::weakly_canonical(ExeDir() + "/..").string();
+  o.tools.schemaDir = std::string(VCHX_SOURCE_DIR) + "/schema";
+  const char* tmp = getenv("TMPDIR");
+  o.tools.workDir = std::string(tmp && *tmp ? tmp : "/tmp") + "/vchx-bench-" + std::to_string(getpid());
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto value = [&]() -> std::string {
+      if (i + 1 >= a.size()) throw BenchError(a[i] + " needs a value");
+      return a[++i];
+    };
+    if (a[i] == "--quick") {
+      o.quick = true;
+    } else if (a[i] == "--pg") {
+      o.pg = true;
+    } else if (a[i] == "--build") {
+      o.tools.buildDir = fs::absolute(value()).string();
+    } else if (a[i] == "--work") {
+      o.tools.workDir = fs::absolute(value()).string();
+    } else if (a[i] == "--runs") {
+      o.runs = std::stoi(value());
+      if (o.runs < 1) throw BenchError("--runs wants at least 1");
+    } else if (a[i] == "--sizes") {
+      for (const std::string& s : Split(value())) o.sizes.push_back(std::stoll(s));
+    } else if (a[i] == "--regimes") {
+      o.durable.clear();
+      for (const std::string& s : Split(value())) {
+        if (s != "durable" && s != "cpu") throw BenchError("--regimes wants durable and/or cpu");
+        o.durable.push_back(s == "durable");
+      }
+    } else if (a[i] == "--modes") {
+      o.voidModes.clear();
+      for (const std::string& s : Split(value())) {
+        if (s != "void" && s != "delete") throw BenchError("--modes wants void and/or delete");
+        o.voidModes.push_back(s == "void");
+      }
+    } else {
+      throw BenchError("unexpected argument '" + a[i] + "' (see the header of DriverMain.cpp)");
+    }
+  }
+  if (o.sizes.empty()) o.sizes = o.quick ? std::vector<int64_t>{1000, 10000} : std::vector<int64_t>{1000, 10000, 100000};
+  return o;
+}
+
+// Repetitions per case: enough for a median, bounded in time.
+int RunsFor(const Options& o, int64_t n, bool durable) {
+  if (o.runs > 0) return o.runs;
+  if (n >= 100000) return durable ? 1 : 3;
+  if (o.quick) return 3;
+  return 5;
+}
+
+std::string Env(const char* name) {
+  const char* v = getenv(name);
+  if (!v || !*v) throw BenchError(std::string("--pg needs ") + name + " (start scripts/pg-test-server.sh)");
+  return v;
+}
+
+void Progress(const std::string& line) { std::cerr << line << std::flush; }
+
+Sample Measure(Runner& runner, Contender c, const RunSpec& s) {
+  RunOutcome r = runner.Run(c, s);
+  Progress(".");
+  return {r.m.wall, r.m.cpu, r.m.maxRssKb, r.logLines, r.logBytes};
+}
+
+// One case: every contender, interleaved, `runs` times.
+CaseResult RunCase(Runner& runner, const RunSpec& base, int runs) {
+  CaseResult cr;
+  cr.spec = base;
+  for (int rep = 0; rep < runs; ++rep) {
+    RunSpec s = base;
+    cr.hand.push_back(Measure(runner, Contender::Hand, s));
+    s.log = false;
+    cr.oursOff.push_back(Measure(runner, Contender::Ours, s));
+    s.log = true;
+    cr.oursOn.push_back(Measure(runner, Contender::Ours, s));
+    cr.setBased.push_back(Measure(runner, Contender::SetBased, base));
+  }
+  return cr;
+}
+
+int Generate(const std::vector<std::string>& a) {
+  ShapeOptions shape;
+  std::string sqlite, pg;
+  for (size_t i = 1; i < a.size(); ++i) {
+    if (i + 1 >= a.size()) throw BenchError(a[i] + " needs a value");
+    const std::string& v = a[++i];
+    if (a[i - 1] == "--sqlite") sqlite = v;
+    else if (a[i - 1] == "--pg") pg = v;
+    else if (a[i - 1] == "--vouchers") shape.open = std::stoll(v);
+    else if (a[i - 1] == "--lines") shape.linesPerVoucher = std::stoi(v);
+    else if (a[i - 1] == "--void-percent") shape.voidPercent = std::stoi(v);
+    else if (a[i - 1] == "--company") shape.company = v;
+    else throw BenchError("unexpected argument '" + a[i - 1] + "'");
+  }
+  bool plain = !shape.company.empty();
+  for (char c : shape.company) plain = plain && (isalnum(static_cast<unsigned char>(c)) || c == '_');
+  if (!plain) throw BenchError("--company wants letters, digits and underscores");
+  if (shape.open < 1 || shape.linesPerVoucher < 1 || shape.voidPercent < 0 || shape.voidPercent > 1000)
+    throw BenchError("--vouchers and --lines want at least 1, --void-percent 0 to 1000");
+  const std::string schemaDir = std::string(VCHX_SOURCE_DIR) + "/schema";
+  if (!sqlite.empty()) {
+    if (fs::exists(sqlite)) throw BenchError(sqlite + " exists already");
+    GenerateSqliteCompany(sqlite, schemaDir + "/sqlite/company.sql", shape);
+  } else if (!pg.empty()) {
+    GeneratePgMain(pg, schemaDir + "/postgresql", shape);
+    GeneratePgCompany(pg, shape.company, schemaDir + "/postgresql/company.sql", shape);
+  } else {
+    throw BenchError("generate needs --sqlite FILE or --pg CONNINFO");
+  }
+  std::cout << shape.open << " open and " << VoidCount(shape) << " void vouchers of " << shape.linesPerVoucher
+            << " lines each in company " << shape.company << "\n";
+  return 0;
+}
+
+int Main(const std::vector<std::string>& args) {
+  if (!args.empty() && args[0] == "generate") return Generate(args);
+  Options o = Parse(args);
+  fs::create_directories(o.tools.workDir);
+  PgServer pg;
+  if (o.pg) {
+    pg = {Env("HELMSOR_TEST_PG_HOST"), Env("HELMSOR_TEST_PG_PORT"), Env("HELMSOR_TEST_PG_USER"),
+          Env("HELMSOR_TEST_PG_DATABASE"), Env("HELMSOR_TEST_PG_DRIVER")};
+  }
+  Runner runner(o.tools, pg);
+  std::cerr << "vchx_bench: work folder " << o.tools.workDir << "\n";
+
+  ShapeOptions shape;
+  const std::string mainTemplate = o.tools.workDir + "/main.db";
+  GenerateSqliteMain(mainTemplate, o.tools.schemaDir + "/sqlite", shape);
+  std::vector<CaseResult> results;
+  for (int64_t n : o.sizes) {
+    RunSpec base;
+    base.shape = shape;
+    base.shape.open = n;
+    base.mainTemplate = mainTemplate;
+    base.companyTemplate = o.tools.workDir + "/company-" + std::to_string(n) + ".db";
+    Progress("generating " + std::to_string(n) + " open vouchers\n");
+    GenerateSqliteCompany(base.companyTemplate, o.tools.schemaDir + "/sqlite/company.sql", base.shape);
+    for (bool durable : o.durable)
+      for (bool voidMode : o.voidModes) {
+        base.durable = durable;
+        base.voidMode = voidMode;
+        int runs = RunsFor(o, n, durable);
+        Progress("SQLite " + std::string(durable ? "durable" : "cpu-bound") + " N=" + std::to_string(n) + " " +
+                 (voidMode ? "void" : "delete") + " x" + std::to_string(runs) + " ");
+        results.push_back(RunCase(runner, base, runs));
+        Progress("\n");
+      }
+  }
+  if (o.pg) {
+    RunSpec base;
+    base.pg = true;
+    base.shape = shape;
+    base.shape.open = 10000;
+    GeneratePgMain(pg.Conninfo(), o.tools.schemaDir + "/postgresql", base.shape);
+    for (bool voidMode : o.voidModes) {
+      base.voidMode = voidMode;
+      int runs = o.runs > 0 ? o.runs : 3;
+      Progress(std::string("PostgreSQL N=10000 ") + (voidMode ? "void" : "delete") + " x" + std::to_string(runs) + " ");
+      results.push_back(RunCase(runner, base, runs));
+      Progress("\n");
+    }
+  }
+  int misses = PrintReport(results);
+  RemoveTree(o.tools.workDir);
+  return misses == 0 ? 0 : 2;
+}
+
+}  // namespace
+
+}  // namespace vchx
+
+int main(int argc, char** argv) {
+  try {
+    return vchx::Main(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& e) {
+    std::cerr << "\nvchx_bench: " << e.what() << "\n";
+    return 1;
+  }
+}

@@ -1,0 +1,127 @@
+#include "DriverReport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace vchx {
+
+namespace {
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+double MedianOf(const std::vector<Sample>& s, const std::function<double(const Sample&)>& f) {
+  std::vector<double> v;
+  for (const Sample& x : s) v.push_back(f(x));
+  return Median(v);
+}
+
+// Our speed over the hand-written one, paired per repetition.
+double Ratio(const std::vector<Sample>& ours, const std::vector<Sample>& hand) {
+  std::vector<double> v;
+  for (size_t i = 0; i < ours.size() && i < hand.size(); ++i) v.push_back(hand[i].wall / ours[i].wall);
+  return Median(v);
+}
+
+// The target ratio of a case, 0 where none applies (start-up dominates at
+// 1,000 vouchers).
+double Target(const RunSpec& s, bool log) {
+  if (s.pg) return log ? 0 : 0.8;
+  if (s.shape.open < 10000) return 0;
+  if (s.durable) return 0.95;
+  return log ? 0.7 : 0.8;
+}
+
+std::string CaseName(const RunSpec& s) {
+  char buf[96];
+  snprintf(buf, sizeof buf, "%-10s %-9s %7lld %-6s", s.pg ? "PostgreSQL" : "SQLite",
+           s.pg ? "server" : s.durable ? "durable" : "cpu", static_cast<long long>(s.shape.open),
+           s.voidMode ? "void" : "delete");
+  return buf;
+}
+
+double Mb(double kb) { return kb / 1024.0; }
+
+}  // namespace
+
+int PrintReport(const std::vector<CaseResult>& results) {
+  int misses = 0;
+  auto wall = [](const Sample& x) { return x.wall; };
+  auto rss = [](const Sample& x) { return static_cast<double>(x.maxRssKb); };
+
+  printf("\nVouchers per second, medians of the runs; ratio = btsvr / hand-written, median of paired runs\n");
+  printf("%-10s %-9s %7s %-6s %-3s %5s %9s %9s %9s %6s %6s %4s %9s %9s\n", "database", "regime", "N", "mode", "log",
+         "runs", "btsvr/s", "hand/s", "set/s", "ratio", "target", "ok", "RSS btsvr", "RSS hand");
+  for (const CaseResult& c : results) {
+    const double n = static_cast<double>(c.spec.shape.open);
+    for (bool log : {false, true}) {
+      const std::vector<Sample>& ours = log ? c.oursOn : c.oursOff;
+      double ratio = Ratio(ours, c.hand), target = Target(c.spec, log);
+      bool ok = target == 0 || ratio >= target;
+      if (!ok) ++misses;
+      char targetText[16] = "-";
+      if (target > 0) snprintf(targetText, sizeof targetText, "%.2f", target);
+      printf("%s %-3s %5zu %9.0f %9.0f %9.0f %6.3f %6s %4s %7.1fMB %7.1fMB\n", CaseName(c.spec).c_str(),
+             log ? "on" : "off", ours.size(), n / MedianOf(ours, wall), n / MedianOf(c.hand, wall),
+             n / MedianOf(c.setBased, wall), ratio, targetText, target == 0 ? "" : ok ? "yes" : "NO",
+             Mb(MedianOf(ours, rss)), Mb(MedianOf(c.hand, rss)));
+    }
+  }
+
+  printf("\nGrowth: wall time for 100,000 over 10,000 (target at most 11)\n");
+  for (const CaseResult& big : results) {
+    if (big.spec.pg || big.spec.shape.open != 100000) continue;
+    for (const CaseResult& small : results) {
+      if (small.spec.pg || small.spec.shape.open != 10000 || small.spec.durable != big.spec.durable ||
+          small.spec.voidMode != big.spec.voidMode)
+        continue;
+      for (bool log : {false, true}) {
+        double g = MedianOf(log ? big.oursOn : big.oursOff, wall) / MedianOf(log ? small.oursOn : small.oursOff, wall);
+        double h = MedianOf(big.hand, wall) / MedianOf(small.hand, wall);
+        bool ok = g <= 11;
+        if (!ok) ++misses;
+        printf("  %-9s %-6s log %-3s btsvr %5.2f  hand-written %5.2f  %s\n", big.spec.durable ? "durable" : "cpu",
+               big.spec.voidMode ? "void" : "delete", log ? "on" : "off", g, h, ok ? "ok" : "MISSED");
+      }
+    }
+  }
+
+  printf("\nMemory: peak resident set (target: btsvr at most 2 x hand-written, plus the log lines held)\n");
+  const CaseResult* largest[2] = {nullptr, nullptr};  // the two largest SQLite sizes, same regime and mode
+  for (const CaseResult& c : results) {
+    if (c.spec.pg) continue;
+    double ours = MedianOf(c.oursOff, rss), hand = MedianOf(c.hand, rss), on = MedianOf(c.oursOn, rss);
+    double lines = MedianOf(c.oursOn, [](const Sample& x) { return static_cast<double>(x.logLines); });
+    double bytes = MedianOf(c.oursOn, [](const Sample& x) { return static_cast<double>(x.logBytes); });
+    double perLine = lines > 0 ? (on - ours) * 1024 / lines : 0;
+    // A held line may cost its text plus a string object and its allocation.
+    double limitOn = 2 * hand + (bytes + lines * 64) / 1024;
+    bool ok = ours <= 2 * hand && on <= limitOn;
+    if (!ok) ++misses;
+    printf("  %s log off %6.1fMB (hand %6.1fMB)  log on %6.1fMB, %8.0f lines of %4.0f bytes, %5.0f bytes held per line  %s\n",
+           CaseName(c.spec).c_str(), Mb(ours), Mb(hand), Mb(on), lines, lines > 0 ? bytes / lines : 0, perLine,
+           ok ? "ok" : "MISSED");
+    if (!largest[1] || c.spec.shape.open > largest[1]->spec.shape.open) {
+      largest[0] = largest[1];
+      largest[1] = &c;
+    }
+  }
+  if (largest[0] && largest[1] && largest[0]->spec.shape.open < largest[1]->spec.shape.open) {
+    double dn = static_cast<double>(largest[1]->spec.shape.open - largest[0]->spec.shape.open);
+    double ours = (MedianOf(largest[1]->oursOff, rss) - MedianOf(largest[0]->oursOff, rss)) * 1024 / dn;
+    double hand = (MedianOf(largest[1]->hand, rss) - MedianOf(largest[0]->hand, rss)) * 1024 / dn;
+    printf("  bytes per selected voucher (N %lld -> %lld): btsvr %.0f, hand-written %.0f\n",
+           static_cast<long long>(largest[0]->spec.shape.open), static_cast<long long>(largest[1]->spec.shape.open),
+           ours, hand);
+  }
+  printf("\n%s\n", misses == 0 ? "All targets met." : (std::to_string(misses) + " target(s) missed.").c_str());
+  return misses;
+}
+
+}  // namespace vchx

@@ -1,0 +1,27 @@
+// The benchmark's table: medians over the repetitions of a case, the ratio of
+// the job's vouchers per second to the hand-written program's (taken per
+// repetition, then the median), growth from 10,000 to 100,000 and memory,
+// each against its target.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "DriverRuns.h"
+
+namespace vchx {
+
+struct Sample {
+  double wall = 0, cpu = 0;
+  int64_t maxRssKb = 0, logLines = 0, logBytes = 0;
+};
+
+struct CaseResult {
+  RunSpec spec;
+  std::vector<Sample> hand, oursOff, oursOn, setBased;
+};
+
+// Prints the tables to standard output; returns the number of missed targets.
+int PrintReport(const std::vector<CaseResult>& results);
+
+}  // namespace vchx

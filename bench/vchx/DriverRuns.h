@@ -1,0 +1,46 @@
+// One measured run of each contender over a fresh copy of the company: the
+// real library through btsvr, the hand-written limit, the set-based floor.
+// Every run is checked afterwards; a run that fails or leaves work undone
+// raises BenchError naming the run and its output file.
+#pragma once
+
+#include <string>
+
+#include "Driver.h"
+
+namespace vchx {
+
+enum class Contender { Ours, Hand, SetBased };
+
+struct RunSpec {
+  bool pg = false;
+  bool durable = true;  // synchronous=FULL (shipped default) or OFF
+  bool voidMode = true;
+  bool log = false;     // the job's HTML log (ours only)
+  ShapeOptions shape;
+  std::string mainTemplate, companyTemplate;  // SQLite
+};
+
+struct RunOutcome {
+  Measured m;
+  int64_t logLines = 0;
+  int64_t logBytes = 0;
+};
+
+class Runner {
+ public:
+  Runner(Tools tools, PgServer pg) : t_(std::move(tools)), pg_(std::move(pg)) {}
+  RunOutcome Run(Contender c, const RunSpec& s);
+  const Tools& tools() const { return t_; }
+  const PgServer& pg() const { return pg_; }
+
+ private:
+  RunOutcome RunOurs(const RunSpec& s);
+  RunOutcome RunHand(const RunSpec& s, bool setBased);
+  Tools t_;
+  PgServer pg_;
+};
+
+std::string ContenderName(Contender c);
+
+}  // namespace vchx
