@@ -15,6 +15,12 @@
 //
 // writes one company: a new SQLite file, or the schema NAME (dropped first)
 // and the main tables of a PostgreSQL database.
+//
+//   vchx_bench install DIR [--vouchers N] [--mode void|delete] [--log Y|N]
+//              [--sync OFF] [--build DIR]
+//
+// creates one SQLite installation in DIR (emptied first) with the parameter
+// file of one run, and prints the command that runs it, for profiling.
 #include <unistd.h>
 
 #include <algorithm>
@@ -178,8 +184,42 @@ int Generate(const std::vector<std::string>& a) {
   return 0;
 }
 
+int Install(const std::vector<std::string>& a) {
+  if (a.size() < 2) throw BenchError("install needs a folder");
+  Tools t;
+  t.buildDir = fs::weakly_canonical(ExeDir() + "/..").string();
+  t.schemaDir = std::string(VCHX_SOURCE_DIR) + "/schema";
+  const std::string dir = fs::absolute(a[1]).string();
+  ShapeOptions shape;
+  bool voidMode = true, log = false;
+  std::string sync;
+  for (size_t i = 2; i < a.size(); ++i) {
+    if (i + 1 >= a.size()) throw BenchError(a[i] + " needs a value");
+    const std::string& v = a[++i];
+    if (a[i - 1] == "--vouchers") shape.open = std::stoll(v);
+    else if (a[i - 1] == "--mode") voidMode = v != "delete";
+    else if (a[i - 1] == "--log") log = v == "Y";
+    else if (a[i - 1] == "--sync") sync = v;
+    else if (a[i - 1] == "--build") t.buildDir = fs::absolute(v).string();
+    else throw BenchError("unexpected argument '" + a[i - 1] + "'");
+  }
+  if (shape.open < 1) throw BenchError("--vouchers wants at least 1");
+  t.workDir = dir + ".templates";
+  RemoveTree(t.workDir);
+  fs::create_directories(t.workDir);
+  GenerateSqliteMain(t.workDir + "/main.db", t.schemaDir + "/sqlite", shape);
+  GenerateSqliteCompany(t.workDir + "/company.db", t.schemaDir + "/sqlite/company.sql", shape);
+  InstallSqlite(t, dir, t.workDir + "/main.db", t.workDir + "/company.db", shape, sync);
+  WriteParams(dir + "/params.json", shape, voidMode, log);
+  RemoveTree(t.workDir);
+  std::cout << "HELMSOR_REGISTRY=" << dir << "/registry.reg " << t.buildDir << "/bin/btsvr run --library "
+            << t.buildDir << "/lib/VCHX12S.so --params " << dir << "/params.json\n";
+  return 0;
+}
+
 int Main(const std::vector<std::string>& args) {
   if (!args.empty() && args[0] == "generate") return Generate(args);
+  if (!args.empty() && args[0] == "install") return Install(args);
   Options o = Parse(args);
   fs::create_directories(o.tools.workDir);
   PgServer pg;

@@ -18,7 +18,9 @@ const JobStatements kJobSqlServer = {
     " UPDATE $$NOTTB SET TB006='', TB007=''  WHERE TB006=:TB006 AND TB007=:TB007 ",
     " UPDATE $$NOTTF SET TF008='', TF009=''  WHERE TF008=:TF008 AND TF009=:TF009 ",
     " UPDATE $$NOTTL SET TL016='', TL017=''  WHERE TL016=:TL016 AND TL017=:TL017 ",
-    " SELECT TA014 FROM $$AJSTA WHERE TA001=:TA001 AND TA002=:TA002 AND TA014='Y' ",
+    // Locks the header row even at read-uncommitted, so a second run waits for
+    // the first one's commit and then sees the header reset.
+    " SELECT TA014 FROM $$AJSTA WITH (UPDLOCK, ROWLOCK) WHERE TA001=:TA001 AND TA002=:TA002 AND TA014='Y' ",
 };
 
 // Oracle: a null key and a null value compare equal (both become CHR(3)),
@@ -34,10 +36,10 @@ const JobStatements kJobOracle = {
     " UPDATE $$NOTTB SET TB006='', TB007=''  WHERE NVL(TB006,CHR(3))=NVL(:TB006,CHR(3)) AND  NVL(TB007,CHR(3))=NVL(:TB007,CHR(3)) ",
     " UPDATE $$NOTTF SET TF008='', TF009=''  WHERE NVL(TF008,CHR(3))=NVL(:TF008,CHR(3)) AND  NVL(TF009,CHR(3))=NVL(:TF009,CHR(3)) ",
     " UPDATE $$NOTTL SET TL016='', TL017=''  WHERE NVL(TL016,CHR(3))=NVL(:TL016,CHR(3)) AND  NVL(TL017,CHR(3))=NVL(:TL017,CHR(3)) ",
-    " SELECT TA014 FROM $$AJSTA WHERE NVL(TA001,CHR(3))=NVL(:TA001,CHR(3)) AND  NVL(TA002,CHR(3))=NVL(:TA002,CHR(3)) AND TA014='Y' ",
+    " SELECT TA014 FROM $$AJSTA WHERE NVL(TA001,CHR(3))=NVL(:TA001,CHR(3)) AND  NVL(TA002,CHR(3))=NVL(:TA002,CHR(3)) AND TA014='Y' FOR UPDATE ",
 };
 
-// Standard SQL (DB2, SQLite, PostgreSQL): the SQL Server meaning with
+// Standard SQL (DB2, SQLite; PostgreSQL below): the SQL Server meaning with
 // "DELETE FROM".
 const JobStatements kJobStandard = {
     " SELECT J.*  FROM $$AJSTA J  LEFT JOIN $$ACTTA C ON J.TA004=C.TA001 AND J.TA005=C.TA002  WHERE J.TA014='Y' AND C.TA010='N' ",
@@ -51,6 +53,18 @@ const JobStatements kJobStandard = {
     " UPDATE $$NOTTF SET TF008='', TF009=''  WHERE TF008=:TF008 AND TF009=:TF009 ",
     " UPDATE $$NOTTL SET TL016='', TL017=''  WHERE TL016=:TL016 AND TL017=:TL017 ",
     " SELECT TA014 FROM $$AJSTA WHERE TA001=:TA001 AND TA002=:TA002 AND TA014='Y' ",
+};
+
+// PostgreSQL: the standard forms, but the check that a header is still
+// generated locks the header row. A second run at the same time waits there
+// for the first one's commit and then sees the header reset, instead of
+// cancelling the voucher again (at read committed, a plain read would not
+// wait).
+const JobStatements kJobPostgreSQL = {
+    kJobStandard.selectionBase, kJobStandard.updateACTTA, kJobStandard.deleteACTTA, kJobStandard.deleteACTTB,
+    kJobStandard.updateAJSTA,   kJobStandard.unlinkNOTTD, kJobStandard.unlinkNOTTB, kJobStandard.unlinkNOTTF,
+    kJobStandard.unlinkNOTTL,
+    " SELECT TA014 FROM $$AJSTA WHERE TA001=:TA001 AND TA002=:TA002 AND TA014='Y' FOR UPDATE ",
 };
 
 // SQL Server's time query, kept for the products that have no form of their
@@ -80,7 +94,7 @@ const Dialect kDialects[] = {
     {4, "PostgreSQL", ".", ".", false,
      " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,",
      "SELECT LOCALTIMESTAMP AS TODAY", false,
-     " SELECT ", " LIMIT 1", ".", &kJobStandard},
+     " SELECT ", " LIMIT 1", ".", &kJobPostgreSQL},
 };
 
 }  // namespace

@@ -4,7 +4,10 @@
 // open, one transaction voids or deletes the voucher (with its lines in
 // ACTTB), resets the journal header and clears the voucher reference in the
 // notes document (NOTTD, NOTTB, NOTTF or NOTTL) that produced it. Either all
-// of a voucher's changes are committed or none.
+// of a voucher's changes are committed or none. The selection is a snapshot:
+// a header that another run has reset since then is skipped inside its
+// transaction, neither changed nor tallied, so runs at the same time cancel
+// each voucher once.
 //
 // A run is refused, with one recorded error naming the cause and no change in
 // the database, when a job parameter cannot be read or is out of range, or

@@ -145,20 +145,29 @@ class PgJobInstallation : public Installation {
   const std::string& Root() const { return dir_.Path(); }
 
  private:
-  // Statements separated by ';' outside quotes; BEGIN and COMMIT become the
-  // connection's own transaction.
+  // Statements separated by ';' outside quotes, sent a few hundred at a time;
+  // BEGIN and COMMIT become the connection's own transaction.
   static void RunStatements(db::BackendConnection& c, const std::string& sql) {
-    std::string statement;
+    std::string statement, batch;
+    int batched = 0;
     bool quoted = false;
+    auto send = [&] {
+      if (batched) PgExec(c, batch);
+      batch.clear();
+      batched = 0;
+    };
     auto flush = [&] {
       std::string t = statement;
       statement.clear();
-      size_t b = t.find_first_not_of(" \t\r\n");
+      size_t b = t.find_first_not_of(" \t\r\n"), e = t.find_last_not_of(" \t\r\n");
       if (b == std::string::npos) return;
-      t = t.substr(b);
-      if (t.rfind("BEGIN", 0) == 0 && t.find_first_not_of(" \t\r\n", 5) == std::string::npos) return c.Begin();
-      if (t.rfind("COMMIT", 0) == 0 && t.find_first_not_of(" \t\r\n", 6) == std::string::npos) return c.Commit();
-      PgExec(c, t);
+      t = t.substr(b, e - b + 1);
+      if (t == "BEGIN" || t == "COMMIT") {
+        send();
+        return t == "BEGIN" ? c.Begin() : c.Commit();
+      }
+      batch += t + ";\n";
+      if (++batched == 500) send();
     };
     for (char ch : sql) {
       if (ch == '\'') quoted = !quoted;
@@ -166,6 +175,7 @@ class PgJobInstallation : public Installation {
       else statement += ch;
     }
     flush();
+    send();
   }
   static std::string CellText(const db::CellView& c) {
     switch (c.kind) {

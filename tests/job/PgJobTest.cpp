@@ -96,6 +96,8 @@ TEST_F(PgJob, WrongPasswordOrNoServerFailsWithoutShowingThePassword) {
   }
   EXPECT_EQ(inst_->Untouched(), 3);
   // The right password gets the same run through.
+  inst_->Exec("GRANT USAGE ON SCHEMA demo, public TO " + server_.pwUser + ";"
+              "GRANT ALL ON ALL TABLES IN SCHEMA demo, public TO " + server_.pwUser);
   inst_->WriteIni(server_.pwUser, EncodeSQLSa(server_.password), server_.port);
   RunOutcome ok = RunJob(*inst_, "1", "ok");
   EXPECT_EQ(ok.status, 0) << ok.output;

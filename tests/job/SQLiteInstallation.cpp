@@ -67,11 +67,13 @@ class SQLiteInstallation : public Installation {
               "[DBE Setting]\r\nMainDBType=SQLITE\r\nMainDBName=main.db\r\nMainConnectionTimeOut=60\r\n\r\n"
               "[BATCH Setting]\r\nBATCHPath=" + d + "log/\r\n");
     main_ = std::make_unique<SQLiteDb>(d + "main.db");
+    // The databases are made in the journal mode the batch connection uses,
+    // so no run has to switch it while another one is connecting.
+    main_->Exec("PRAGMA journal_mode=WAL");
     main_->Exec(ReadFile(SourcePath("schema/sqlite/main.sql")));
     main_->Exec(ReadFile(SourcePath("schema/sqlite/tolvan.sql")));
     company_ = std::make_unique<SQLiteDb>(d + "DEMO.db");
     company_->Exec(ReadFile(SourcePath("schema/sqlite/company.sql")));
-    // As the job's connection leaves it: readers never wait for a writer.
     company_->Exec("PRAGMA journal_mode=WAL");
   }
 

@@ -50,7 +50,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
     } else if (a == "--vouchers") {
       char* end = nullptr;
       long n = strtol(v.c_str(), &end, 10);
-      if (v.empty() || *end != '\0' || n < 1 || n > 1000000) return *why = "--vouchers wants 1 to 1000000", false;
+      if (v.empty() || *end != '\0' || n < 1 || n > 100000) return *why = "--vouchers wants 1 to 100000", false;
       o->vouchers = static_cast<int>(n);
       o->vouchersGiven = true;
     } else if (a == "--mode") {
@@ -95,6 +95,9 @@ void RemovePartialInstallation(const DemoPaths& p) {
       if (env->FileExists(db + suffix)) env->RemoveFile(db + suffix);
 }
 
+// The framework's no-rows text, as the result message carries it (UTF-8).
+const char kNoRowsText[] = "\xE6\x97\xA0\xE7\xAC\xA6\xE5\x90\x88\xE7\x9A\x84\xE4\xBF\xA1\xE6\x81\xAF!!";
+
 const char kOpenVouchers[] = "SELECT COUNT(*) FROM ACTTA WHERE TA010='N'";
 const char kGeneratedHeaders[] =
     "SELECT COUNT(*) FROM AJSTA J JOIN ACTTA C ON J.TA004=C.TA001 AND J.TA005=C.TA002 "
@@ -128,7 +131,10 @@ int RunDemo(const std::vector<std::string>& args) {
 
   long long openBefore = DemoCount(p, kOpenVouchers);
   long long generatedBefore = DemoCount(p, kGeneratedHeaders);
+  // Each run gets a log file of its own.
   std::string logName = RunStamp();
+  for (int n = 2; env->FileExists(p.logDir() + "DEMO" + logName + ".htm"); ++n)
+    logName = RunStamp() + "_" + std::to_string(n);
   helmsor::Variant job = helmsor::Variant::ArrayOf({helmsor::Variant("VCHX12"), helmsor::Variant(o.mode),
                                                      helmsor::Variant(o.source), helmsor::Variant(),
                                                      helmsor::Variant(), helmsor::Variant(), helmsor::Variant(),
@@ -151,9 +157,14 @@ int RunDemo(const std::vector<std::string>& args) {
   std::cout << "open vouchers: " << openBefore << " before, " << openAfter << " after\n"
             << "notes journal headers with an open voucher: " << generatedBefore << " before, " << generatedAfter
             << " after\n";
-  if (r.message.find("Commits: 0 Records, RollBacks: 0 Records") != std::string::npos)
+  // A second run over the same installation finds nothing: that is success.
+  bool nothingFound = r.message.find(kNoRowsText) != std::string::npos &&
+                      r.message.find("Commits: 0 Records, RollBacks: 0 Records") != std::string::npos;
+  if (nothingFound) {
     std::cout << "Nothing to cancel: no open voucher matches the job parameters"
               << (generatedBefore == 0 ? " (an earlier run has cancelled them all).\n" : ".\n");
+    return 0;
+  }
   return static_cast<int>(Judge(r));
 }
 

@@ -78,13 +78,17 @@ bool DemoInstalled(const DemoPaths& p) {
 void CreateDemoInstallation(const DemoPaths& p, const std::string& libDir, int vouchers) {
   const int create = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   {
+    // Both databases are made in the journal mode the batch connection uses,
+    // so no run has to switch it while another one is connecting.
     Db main(p.mainDb(), create);
+    main.Exec("PRAGMA journal_mode=WAL", "the journal mode");
     main.Exec(Schema("sqlite/main.sql"), "main.sql");
     main.Exec(Schema("sqlite/tolvan.sql"), "tolvan.sql");
     main.Exec(DemoMainSql(), "the demo settings");
   }
   {
     Db company(p.companyDb(), create);
+    company.Exec("PRAGMA journal_mode=WAL", "the journal mode");
     company.Exec(Schema("sqlite/company.sql"), "company.sql");
     company.Exec(DemoCompanySql(vouchers), "the demo sample");
   }

@@ -76,9 +76,19 @@ std::string SQLiteConnection::Run(const std::string& sql) {
 }
 
 void SQLiteConnection::ApplySchemaSettings(const std::string& schema, const std::string& file) {
-  std::string mode = Run("PRAGMA " + Quoted(schema) + ".journal_mode=" + settings_.journalMode);
+  const std::string pragma = "PRAGMA " + Quoted(schema) + ".journal_mode=" + settings_.journalMode;
+  std::string mode = Run(pragma);
   const char* name = sqlite3_db_filename(db_, schema.c_str());
   bool onDisk = name && *name && !sqlite3_db_readonly(db_, schema.c_str());
+  // Switching the journal mode needs the file to itself; the busy handler
+  // does not wait for that, so another process opening the same new file at
+  // this moment makes the switch answer the old mode. Wait for it as for any
+  // lock, within the busy timeout.
+  for (int waited = 0; onDisk && !SameText(mode, settings_.journalMode) && waited < settings_.busyTimeoutMs;
+       waited += 10) {
+    sqlite3_sleep(10);
+    mode = Run(pragma);
+  }
   if (onDisk && !SameText(mode, settings_.journalMode))
     throw EDatabaseError("SQLite: journal mode " + settings_.journalMode + " could not be set on " + file +
                          " (it stays " + mode + ")");

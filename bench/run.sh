@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The voucher-cancellation benchmark: builds what it needs and prints the table.
+#
+#   bench/run.sh [--quick] [--pg] [vchx_bench options]
+#
+# --quick   1,000 and 10,000 vouchers, three runs each (a few minutes)
+# --pg      also PostgreSQL through ODBC at 10,000 vouchers, on a throwaway
+#           server started with scripts/pg-test-server.sh
+# The build tree is build/ (BUILD_DIR overrides it). Exit status 0 when every
+# target is met, 2 when one is missed, 1 when a run failed.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target vchx_benchmark -j"$(nproc)" >/dev/null
+
+pg=no
+for a in "$@"; do [[ "$a" == "--pg" ]] && pg=yes; done
+if [[ $pg == yes ]]; then
+  envfile=$(mktemp "${TMPDIR:-/tmp}/vchx-pg.XXXXXX")
+  trap '"$root/scripts/pg-test-server.sh" stop "$envfile" || true; rm -f "$envfile"' EXIT
+  "$root/scripts/pg-test-server.sh" start "$envfile" >/dev/null
+  # shellcheck disable=SC1090
+  source "$envfile"
+fi
+status=0
+"$build/bin/vchx_bench" --build "$build" "$@" || status=$?
+exit $status
