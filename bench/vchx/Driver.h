@@ -43,18 +43,24 @@ void InstallSqlite(const Tools& t, const std::string& dir, const std::string& ma
 // A PostgreSQL installation in dir: registry file and INI pointing at the server.
 void InstallPg(const Tools& t, const std::string& dir, const PgServer& pg);
 // The parameter file of one run over all source types.
-void WriteParams(const std::string& file, const ShapeOptions& o, bool voidMode, bool log);
+void WriteParams(const std::string& file, const ShapeOptions& o, bool voidMode, bool log, int sourceType);
 
 void WriteText(const std::string& path, const std::string& text);
 void CopyFile(const std::string& from, const std::string& to);
 void RemoveTree(const std::string& dir);
 
 // --- DriverCheck.cpp
-// The counts a cancelled company must show; raises BenchError naming the
-// first that differs. countSql runs one counting statement.
-void CheckCancelled(const ShapeOptions& o, bool voidMode, const std::string& qualifier,
+// What a run over one source type must have done, in counts; raises
+// BenchError naming the first count that differs. count runs one counting
+// statement.
+struct Cancelled {
+  ShapeOptions shape;
+  bool voidMode = true;
+  int sourceType = 0;
+};
+void CheckCancelled(const Cancelled& c, const std::string& qualifier,
                     int64_t (*count)(void* ctx, const std::string& sql), void* ctx);
-void CheckSqliteCancelled(const std::string& companyDb, const ShapeOptions& o, bool voidMode);
-void CheckPgCancelled(const PgServer& pg, const std::string& schema, const ShapeOptions& o, bool voidMode);
+void CheckSqliteCancelled(const std::string& companyDb, const Cancelled& c);
+void CheckPgCancelled(const PgServer& pg, const std::string& schema, const Cancelled& c);
 
 }  // namespace vchx

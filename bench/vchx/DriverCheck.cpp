@@ -7,9 +7,12 @@
 
 namespace vchx {
 
-void CheckCancelled(const ShapeOptions& o, bool voidMode, const std::string& q,
-                    int64_t (*count)(void* ctx, const std::string& sql), void* ctx) {
-  const int64_t open = o.open, voids = VoidCount(o), total = VoucherCount(o), lines = o.linesPerVoucher;
+void CheckCancelled(const Cancelled& c, const std::string& q, int64_t (*count)(void* ctx, const std::string& sql),
+                    void* ctx) {
+  const ShapeOptions& o = c.shape;
+  const bool voidMode = c.voidMode;
+  const int64_t open = o.open, total = VoucherCount(o), lines = o.linesPerVoucher;
+  const int64_t selected = SelectedCount(o, c.sourceType), kept = total - selected;
   struct Expect {
     std::string what, sql;
     int64_t want;
@@ -18,19 +21,20 @@ void CheckCancelled(const ShapeOptions& o, bool voidMode, const std::string& q,
       {"journal headers with an open voucher",
        "SELECT COUNT(*) FROM " + q + "AJSTA J JOIN " + q +
            "ACTTA C ON J.TA004=C.TA001 AND J.TA005=C.TA002 WHERE J.TA014='Y' AND C.TA010='N'",
-       0},
-      {"journal headers still generated", "SELECT COUNT(*) FROM " + q + "AJSTA WHERE TA014='Y'", voids},
+       open - selected},
+      {"journal headers still generated", "SELECT COUNT(*) FROM " + q + "AJSTA WHERE TA014='Y'", kept},
       {"journal headers reset and stamped",
        "SELECT COUNT(*) FROM " + q + "AJSTA WHERE TA014='N' AND TA005='' AND MODIFIER='" + o.user + "' AND FLAG=2",
-       open},
+       selected},
       {"notes documents still linked",
        "SELECT (SELECT COUNT(*) FROM " + q + "NOTTD WHERE TD007<>'') + (SELECT COUNT(*) FROM " + q +
            "NOTTB WHERE TB007<>'') + (SELECT COUNT(*) FROM " + q + "NOTTF WHERE TF009<>'') + (SELECT COUNT(*) FROM " +
            q + "NOTTL WHERE TL017<>'')",
-       voids},
-      {"voucher headers", "SELECT COUNT(*) FROM " + q + "ACTTA", voidMode ? total : voids},
-      {"void voucher headers", "SELECT COUNT(*) FROM " + q + "ACTTA WHERE TA010='V'", voidMode ? total : voids},
-      {"voucher lines", "SELECT COUNT(*) FROM " + q + "ACTTB", (voidMode ? total : voids) * lines},
+       kept},
+      {"voucher headers", "SELECT COUNT(*) FROM " + q + "ACTTA", voidMode ? total : kept},
+      {"void voucher headers", "SELECT COUNT(*) FROM " + q + "ACTTA WHERE TA010='V'",
+       total - open + (voidMode ? selected : 0)},
+      {"voucher lines", "SELECT COUNT(*) FROM " + q + "ACTTB", (voidMode ? total : kept) * lines},
   };
   for (const Expect& e : expect) {
     int64_t got = count(ctx, e.sql);
@@ -39,15 +43,15 @@ void CheckCancelled(const ShapeOptions& o, bool voidMode, const std::string& q,
   }
 }
 
-void CheckSqliteCancelled(const std::string& companyDb, const ShapeOptions& o, bool voidMode) {
+void CheckSqliteCancelled(const std::string& companyDb, const Cancelled& c) {
   Db db(companyDb, SQLITE_OPEN_READONLY);
-  CheckCancelled(o, voidMode, "", [](void* ctx, const std::string& sql) { return static_cast<Db*>(ctx)->Count(sql); },
+  CheckCancelled(c, "", [](void* ctx, const std::string& sql) { return static_cast<Db*>(ctx)->Count(sql); },
                  &db);
 }
 
-void CheckPgCancelled(const PgServer& pg, const std::string& schema, const ShapeOptions& o, bool voidMode) {
+void CheckPgCancelled(const PgServer& pg, const std::string& schema, const Cancelled& c) {
   PgConn conn(pg.Conninfo());
-  CheckCancelled(o, voidMode, schema + ".",
+  CheckCancelled(c, schema + ".",
                  [](void* ctx, const std::string& sql) { return static_cast<PgConn*>(ctx)->Count(sql); }, &conn);
 }
 

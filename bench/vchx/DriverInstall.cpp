@@ -77,11 +77,11 @@ void InstallPg(const Tools& t, const std::string& dir, const PgServer& pg) {
   WriteRegistry(t, dir);
 }
 
-void WriteParams(const std::string& file, const ShapeOptions& o, bool voidMode, bool log) {
+void WriteParams(const std::string& file, const ShapeOptions& o, bool voidMode, bool log, int sourceType) {
   // Cancel mode 1 voids, 0 deletes; source type 0 takes every notes source.
   WriteText(file, "{\"queue\": \"BENCH\", \"company\": \"" + o.company + "\", \"user\": \"" + o.user +
                       "\",\n \"job\": [\"VCHX12\", \"" + std::string(voidMode ? "1" : "0") +
-                      "\", \"0\", null, null, null, null, \"" + (log ? "Y" : "N") + "\", \"\"],\n \"connection\": \"" +
+                      "\", \"" + std::to_string(sourceType) + "\", null, null, null, null, \"" + (log ? "Y" : "N") + "\", \"\"],\n \"connection\": \"" +
                       o.company + "\", \"logName\": \"RUN\"}\n");
 }
 

@@ -5,7 +5,10 @@
 // medians and ratios against the targets.
 //
 //   vchx_bench [--quick] [--build DIR] [--work DIR] [--runs R] [--sizes N,N,..]
-//              [--regimes durable,cpu] [--modes void,delete] [--pg]
+//              [--regimes durable,cpu] [--modes void,delete] [--source S] [--pg]
+//
+// --source S runs the job with source type S (default 0: every notes source).
+// --sizes none leaves SQLite out (with --pg: PostgreSQL only).
 //
 // --pg adds PostgreSQL through ODBC at N=10,000; it reads the test server's
 // details from HELMSOR_TEST_PG_HOST, _PORT, _USER, _DATABASE, _DRIVER.
@@ -17,7 +20,7 @@
 // and the main tables of a PostgreSQL database.
 //
 //   vchx_bench install DIR [--vouchers N] [--mode void|delete] [--log Y|N]
-//              [--sync OFF] [--build DIR]
+//              [--source S] [--sync OFF] [--build DIR]
 //
 // creates one SQLite installation in DIR (emptied first) with the parameter
 // file of one run, and prints the command that runs it, for profiling.
@@ -46,10 +49,12 @@ namespace fs = std::filesystem;
 struct Options {
   bool quick = false;
   bool pg = false;
+  bool noSqlite = false;  // --sizes none: PostgreSQL only
   int runs = 0;  // 0: per size (see RunsFor)
   std::vector<int64_t> sizes;
   std::vector<bool> durable = {true, false};
   std::vector<bool> voidModes = {true, false};
+  int sourceType = 0;
   Tools tools;
 };
 
@@ -90,8 +95,14 @@ Options Parse(const std::vector<std::string>& a) {
     } else if (a[i] == "--runs") {
       o.runs = std::stoi(value());
       if (o.runs < 1) throw BenchError("--runs wants at least 1");
+    } else if (a[i] == "--source") {
+      o.sourceType = std::stoi(value());
+      SourceFilter(o.sourceType);  // refuses a type outside 0-6
     } else if (a[i] == "--sizes") {
-      for (const std::string& s : Split(value())) o.sizes.push_back(std::stoll(s));
+      std::string v = value();
+      o.noSqlite = v == "none";
+      if (!o.noSqlite)
+        for (const std::string& s : Split(v)) o.sizes.push_back(std::stoll(s));
     } else if (a[i] == "--regimes") {
       o.durable.clear();
       for (const std::string& s : Split(value())) {
@@ -108,7 +119,7 @@ Options Parse(const std::vector<std::string>& a) {
       throw BenchError("unexpected argument '" + a[i] + "' (see the header of DriverMain.cpp)");
     }
   }
-  if (o.sizes.empty()) o.sizes = o.quick ? std::vector<int64_t>{1000, 10000} : std::vector<int64_t>{1000, 10000, 100000};
+  if (o.sizes.empty() && !o.noSqlite) o.sizes = o.quick ? std::vector<int64_t>{1000, 10000} : std::vector<int64_t>{1000, 10000, 100000};
   return o;
 }
 
@@ -116,8 +127,7 @@ Options Parse(const std::vector<std::string>& a) {
 int RunsFor(const Options& o, int64_t n, bool durable) {
   if (o.runs > 0) return o.runs;
   if (n >= 100000) return durable ? 1 : 3;
-  if (o.quick) return 3;
-  return 5;
+  return 3;
 }
 
 std::string Env(const char* name) {
@@ -134,18 +144,21 @@ Sample Measure(Runner& runner, Contender c, const RunSpec& s) {
   return {r.m.wall, r.m.cpu, r.m.maxRssKb, r.logLines, r.logBytes};
 }
 
-// One case: every contender, interleaved, `runs` times.
+// One case: every contender, interleaved, `runs` times; the order turns with
+// each repetition so that no contender always runs first or last.
 CaseResult RunCase(Runner& runner, const RunSpec& base, int runs) {
   CaseResult cr;
   cr.spec = base;
   for (int rep = 0; rep < runs; ++rep) {
-    RunSpec s = base;
-    cr.hand.push_back(Measure(runner, Contender::Hand, s));
-    s.log = false;
-    cr.oursOff.push_back(Measure(runner, Contender::Ours, s));
-    s.log = true;
-    cr.oursOn.push_back(Measure(runner, Contender::Ours, s));
-    cr.setBased.push_back(Measure(runner, Contender::SetBased, base));
+    for (int k = 0; k < 4; ++k) {
+      RunSpec s = base;
+      switch ((k + rep) % 4) {
+        case 0: cr.hand.push_back(Measure(runner, Contender::Hand, s)); break;
+        case 1: s.log = false; cr.oursOff.push_back(Measure(runner, Contender::Ours, s)); break;
+        case 2: s.log = true; cr.oursOn.push_back(Measure(runner, Contender::Ours, s)); break;
+        default: cr.setBased.push_back(Measure(runner, Contender::SetBased, s)); break;
+      }
+    }
   }
   return cr;
 }
@@ -192,6 +205,7 @@ int Install(const std::vector<std::string>& a) {
   const std::string dir = fs::absolute(a[1]).string();
   ShapeOptions shape;
   bool voidMode = true, log = false;
+  int source = 0;
   std::string sync;
   for (size_t i = 2; i < a.size(); ++i) {
     if (i + 1 >= a.size()) throw BenchError(a[i] + " needs a value");
@@ -200,6 +214,7 @@ int Install(const std::vector<std::string>& a) {
     else if (a[i - 1] == "--mode") voidMode = v != "delete";
     else if (a[i - 1] == "--log") log = v == "Y";
     else if (a[i - 1] == "--sync") sync = v;
+    else if (a[i - 1] == "--source") source = std::stoi(v);
     else if (a[i - 1] == "--build") t.buildDir = fs::absolute(v).string();
     else throw BenchError("unexpected argument '" + a[i - 1] + "'");
   }
@@ -210,7 +225,7 @@ int Install(const std::vector<std::string>& a) {
   GenerateSqliteMain(t.workDir + "/main.db", t.schemaDir + "/sqlite", shape);
   GenerateSqliteCompany(t.workDir + "/company.db", t.schemaDir + "/sqlite/company.sql", shape);
   InstallSqlite(t, dir, t.workDir + "/main.db", t.workDir + "/company.db", shape, sync);
-  WriteParams(dir + "/params.json", shape, voidMode, log);
+  WriteParams(dir + "/params.json", shape, voidMode, log, source);
   RemoveTree(t.workDir);
   std::cout << "HELMSOR_REGISTRY=" << dir << "/registry.reg " << t.buildDir << "/bin/btsvr run --library "
             << t.buildDir << "/lib/VCHX12S.so --params " << dir << "/params.json\n";
@@ -238,6 +253,7 @@ int Main(const std::vector<std::string>& args) {
     RunSpec base;
     base.shape = shape;
     base.shape.open = n;
+    base.sourceType = o.sourceType;
     base.mainTemplate = mainTemplate;
     base.companyTemplate = o.tools.workDir + "/company-" + std::to_string(n) + ".db";
     Progress("generating " + std::to_string(n) + " open vouchers\n");
@@ -256,6 +272,7 @@ int Main(const std::vector<std::string>& args) {
   if (o.pg) {
     RunSpec base;
     base.pg = true;
+    base.sourceType = o.sourceType;
     base.shape = shape;
     base.shape.open = 10000;
     GeneratePgMain(pg.Conninfo(), o.tools.schemaDir + "/postgresql", base.shape);

@@ -22,10 +22,12 @@ double MedianOf(const std::vector<Sample>& s, const std::function<double(const S
   return Median(v);
 }
 
-// Our speed over the hand-written one, paired per repetition.
-double Ratio(const std::vector<Sample>& ours, const std::vector<Sample>& hand) {
+// Our speed over the hand-written one, paired per repetition; by wall time,
+// or by the CPU time of the processes (less disturbed by other load).
+double Ratio(const std::vector<Sample>& ours, const std::vector<Sample>& hand, bool cpu = false) {
   std::vector<double> v;
-  for (size_t i = 0; i < ours.size() && i < hand.size(); ++i) v.push_back(hand[i].wall / ours[i].wall);
+  for (size_t i = 0; i < ours.size() && i < hand.size(); ++i)
+    v.push_back(cpu ? hand[i].cpu / ours[i].cpu : hand[i].wall / ours[i].wall);
   return Median(v);
 }
 
@@ -39,10 +41,10 @@ double Target(const RunSpec& s, bool log) {
 }
 
 std::string CaseName(const RunSpec& s) {
-  char buf[96];
-  snprintf(buf, sizeof buf, "%-10s %-9s %7lld %-6s", s.pg ? "PostgreSQL" : "SQLite",
+  char buf[128];
+  snprintf(buf, sizeof buf, "%-10s %-9s %7lld %-6s %3d", s.pg ? "PostgreSQL" : "SQLite",
            s.pg ? "server" : s.durable ? "durable" : "cpu", static_cast<long long>(s.shape.open),
-           s.voidMode ? "void" : "delete");
+           s.voidMode ? "void" : "delete", s.sourceType);
   return buf;
 }
 
@@ -55,11 +57,12 @@ int PrintReport(const std::vector<CaseResult>& results) {
   auto wall = [](const Sample& x) { return x.wall; };
   auto rss = [](const Sample& x) { return static_cast<double>(x.maxRssKb); };
 
-  printf("\nVouchers per second, medians of the runs; ratio = btsvr / hand-written, median of paired runs\n");
-  printf("%-10s %-9s %7s %-6s %-3s %5s %9s %9s %9s %6s %6s %4s %9s %9s\n", "database", "regime", "N", "mode", "log",
-         "runs", "btsvr/s", "hand/s", "set/s", "ratio", "target", "ok", "RSS btsvr", "RSS hand");
+  printf("\nVouchers per second, medians of the runs; ratio = btsvr / hand-written, median of paired runs\n"
+         "(cpu: the same ratio by the processes' CPU time, for reading noisy runs)\n");
+  printf("%-10s %-9s %7s %-6s %3s %-3s %5s %9s %9s %9s %6s %6s %4s %6s %9s %9s\n", "database", "regime", "N", "mode", "src", "log",
+         "runs", "btsvr/s", "hand/s", "set/s", "ratio", "target", "ok", "cpu", "RSS btsvr", "RSS hand");
   for (const CaseResult& c : results) {
-    const double n = static_cast<double>(c.spec.shape.open);
+    const double n = static_cast<double>(SelectedCount(c.spec.shape, c.spec.sourceType));
     for (bool log : {false, true}) {
       const std::vector<Sample>& ours = log ? c.oursOn : c.oursOff;
       double ratio = Ratio(ours, c.hand), target = Target(c.spec, log);
@@ -67,10 +70,10 @@ int PrintReport(const std::vector<CaseResult>& results) {
       if (!ok) ++misses;
       char targetText[16] = "-";
       if (target > 0) snprintf(targetText, sizeof targetText, "%.2f", target);
-      printf("%s %-3s %5zu %9.0f %9.0f %9.0f %6.3f %6s %4s %7.1fMB %7.1fMB\n", CaseName(c.spec).c_str(),
+      printf("%s %-3s %5zu %9.0f %9.0f %9.0f %6.3f %6s %4s %6.3f %7.1fMB %7.1fMB\n", CaseName(c.spec).c_str(),
              log ? "on" : "off", ours.size(), n / MedianOf(ours, wall), n / MedianOf(c.hand, wall),
              n / MedianOf(c.setBased, wall), ratio, targetText, target == 0 ? "" : ok ? "yes" : "NO",
-             Mb(MedianOf(ours, rss)), Mb(MedianOf(c.hand, rss)));
+             Ratio(ours, c.hand, true), Mb(MedianOf(ours, rss)), Mb(MedianOf(c.hand, rss)));
     }
   }
 

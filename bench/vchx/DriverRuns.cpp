@@ -43,7 +43,7 @@ RunOutcome Runner::Run(Contender c, const RunSpec& s) {
   if (s.pg) GeneratePgCompany(pg_.Conninfo(), s.shape.company, t_.schemaDir + "/postgresql/company.sql", s.shape);
   RunOutcome r = c == Contender::Ours ? RunOurs(s) : RunHand(s, c == Contender::SetBased);
   if (s.pg)
-    CheckPgCancelled(pg_, s.shape.company, s.shape, s.voidMode);
+    CheckPgCancelled(pg_, s.shape.company, s.Expected());
   return r;
 }
 
@@ -53,7 +53,7 @@ RunOutcome Runner::RunOurs(const RunSpec& s) {
     InstallPg(t_, dir, pg_);
   else
     InstallSqlite(t_, dir, s.mainTemplate, s.companyTemplate, s.shape, s.durable ? "" : "OFF");
-  WriteParams(dir + "/params.json", s.shape, s.voidMode, s.log);
+  WriteParams(dir + "/params.json", s.shape, s.voidMode, s.log, s.sourceType);
   const std::string out = t_.workDir + "/btsvr.out";
   RunOutcome r;
   r.m = Spawn({t_.buildDir + "/bin/btsvr", "run", "--library", t_.buildDir + "/lib/VCHX12S.so", "--params",
@@ -61,13 +61,13 @@ RunOutcome Runner::RunOurs(const RunSpec& s) {
               dir + "/registry.reg", out);
   MustSucceed(r.m, "btsvr run", out);
   if (s.log) CountLog(dir + "/log/BENCHRUN.htm", &r);
-  if (!s.pg) CheckSqliteCancelled(dir + "/" + s.shape.company + ".db", s.shape, s.voidMode);
+  if (!s.pg) CheckSqliteCancelled(dir + "/" + s.shape.company + ".db", s.Expected());
   return r;
 }
 
 RunOutcome Runner::RunHand(const RunSpec& s, bool setBased) {
   const std::string out = t_.workDir + "/hand.out";
-  std::vector<std::string> argv = {t_.buildDir + "/bin/vchx_hand"};
+  std::vector<std::string> argv = {t_.buildDir + (s.pg ? "/bin/vchx_hand_pg" : "/bin/vchx_hand")};
   std::string file = t_.workDir + "/run-hand/" + s.shape.company + ".db";
   if (s.pg) {
     argv.insert(argv.end(), {"pg", pg_.Conninfo(), s.shape.company});
@@ -77,12 +77,12 @@ RunOutcome Runner::RunHand(const RunSpec& s, bool setBased) {
     CopyFile(s.companyTemplate, file);
     argv.insert(argv.end(), {"sqlite", file, "--sync", s.durable ? "FULL" : "OFF"});
   }
-  argv.insert(argv.end(), {"--mode", s.voidMode ? "void" : "delete"});
+  argv.insert(argv.end(), {"--mode", s.voidMode ? "void" : "delete", "--source", std::to_string(s.sourceType)});
   if (setBased) argv.push_back("--set-based");
   RunOutcome r;
   r.m = Spawn(argv, "", out);
   MustSucceed(r.m, "vchx_hand", out);
-  if (!s.pg) CheckSqliteCancelled(file, s.shape, s.voidMode);
+  if (!s.pg) CheckSqliteCancelled(file, s.Expected());
   return r;
 }
 

@@ -17,8 +17,10 @@ struct RunSpec {
   bool durable = true;  // synchronous=FULL (shipped default) or OFF
   bool voidMode = true;
   bool log = false;     // the job's HTML log (ours only)
+  int sourceType = 0;   // the job's source type parameter
   ShapeOptions shape;
   std::string mainTemplate, companyTemplate;  // SQLite
+  Cancelled Expected() const { return {shape, voidMode, sourceType}; }
 };
 
 struct RunOutcome {

@@ -14,6 +14,7 @@ struct HandOptions {
   bool voidMode = true;
   bool setBased = false;
   std::string synchronous = "FULL";  // SQLite: FULL or OFF
+  int sourceType = 0;                // the job's source type parameter
   Audit audit;
 };
 

@@ -24,15 +24,15 @@ HandResult RunHandPg(const std::string& conninfo, const std::string& schema, con
   const std::string q = schema + ".";
   HandResult r;
   if (o.setBased) {
-    r.selected = pg.Count("SELECT COUNT(*) FROM (" + MakeHandSql(q, true, o.audit).selection + ") S");
+    r.selected = pg.Count("SELECT COUNT(*) FROM (" + MakeHandSql(q, true, o.audit, o.sourceType).selection + ") S");
     pg.Exec("BEGIN");
-    pg.Exec(SetBasedSql(q, o.voidMode, o.audit, true));
+    pg.Exec(SetBasedSql(q, o.voidMode, o.audit, true, o.sourceType));
     pg.Exec("COMMIT");
     r.committed = r.selected;
     return r;
   }
 
-  HandSql sql = MakeHandSql(q, true, o.audit);
+  HandSql sql = MakeHandSql(q, true, o.audit, o.sourceType);
   std::vector<Row> rows;
   {
     PgResult sel = pg.Exec(sql.selection);

@@ -1,6 +1,13 @@
 #include "HandSql.h"
 
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <stdexcept>
+
+#include "Hand.h"
+
+#include "Shape.h"
 
 namespace vchx {
 
@@ -21,10 +28,10 @@ std::string Where(const std::string& c1, const std::string& c2, bool dollar) {
   return c1 + (dollar ? "=$1 AND " : "=?1 AND ") + c2 + (dollar ? "=$2" : "=?2");
 }
 
-std::string Selection(const std::string& q) {
+std::string Selection(const std::string& q, int sourceType) {
   return "SELECT J.* FROM " + q + "AJSTA J LEFT JOIN " + q +
-         "ACTTA C ON J.TA004=C.TA001 AND J.TA005=C.TA002 WHERE J.TA014='Y' AND C.TA010='N'"
-         " AND J.TA015 IN('NR','NP','81','82','84','85','86','87','88') ORDER BY J.TA001, J.TA002";
+         "ACTTA C ON J.TA004=C.TA001 AND J.TA005=C.TA002 WHERE J.TA014='Y' AND C.TA010='N'" + SourceFilter(sourceType) +
+         " ORDER BY J.TA001, J.TA002";
 }
 
 }  // namespace
@@ -35,9 +42,9 @@ int UnlinkIndex(const std::string& table) {
   throw std::runtime_error("no unlink statement for " + table);
 }
 
-HandSql MakeHandSql(const std::string& q, bool dollar, const Audit& a) {
+HandSql MakeHandSql(const std::string& q, bool dollar, const Audit& a, int sourceType) {
   HandSql s;
-  s.selection = Selection(q);
+  s.selection = Selection(q, sourceType);
   s.headerGenerated = "SELECT TA014 FROM " + q + "AJSTA WHERE " + Where("TA001", "TA002", dollar) + " AND TA014='Y'";
   s.voidVoucher = Update(q, "ACTTA", "TA010='V'", Where("TA001", "TA002", dollar), a);
   s.deleteVoucher = "DELETE FROM " + q + "ACTTA WHERE " + Where("TA001", "TA002", dollar);
@@ -49,9 +56,9 @@ HandSql MakeHandSql(const std::string& q, bool dollar, const Audit& a) {
   return s;
 }
 
-std::string SetBasedSql(const std::string& q, bool voidMode, const Audit& a, bool postgres) {
+std::string SetBasedSql(const std::string& q, bool voidMode, const Audit& a, bool postgres, int sourceType) {
   std::string sel = "CREATE TEMP TABLE sel AS SELECT J.TA001, J.TA002, J.TA004, J.TA005, J.TA015 FROM (" +
-                    Selection(q) + ") J;\n";
+                    Selection(q, sourceType) + ") J;\n";
   std::string sql = sel;
   if (postgres) sql += "ANALYZE sel;\n";
   const std::string vouchers = "(SELECT TA004, TA005 FROM sel)";
@@ -70,6 +77,18 @@ std::string SetBasedSql(const std::string& q, bool voidMode, const Audit& a, boo
                   a) +
            ";\n";
   return sql + "DROP TABLE sel;\n";
+}
+
+std::string AuditStamp() {
+  auto now = std::chrono::system_clock::now();
+  time_t t = std::chrono::system_clock::to_time_t(now);
+  int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  struct tm tm {};
+  localtime_r(&t, &tm);
+  char buf[64];
+  snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d%03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+           tm.tm_min, tm.tm_sec, ms);
+  return buf;
 }
 
 }  // namespace vchx

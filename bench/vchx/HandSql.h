@@ -28,10 +28,10 @@ int UnlinkIndex(const std::string& table);
 
 // qualifier: "" (SQLite, company file opened directly) or "bench." (the
 // company's PostgreSQL schema). dollar: $1 $2 placeholders instead of ?1 ?2.
-HandSql MakeHandSql(const std::string& qualifier, bool dollar, const Audit& a);
+HandSql MakeHandSql(const std::string& qualifier, bool dollar, const Audit& a, int sourceType);
 
 // The set-based floor, one statement per entry, to be run in one
 // transaction; the first creates the temporary selection table "sel".
-std::string SetBasedSql(const std::string& qualifier, bool voidMode, const Audit& a, bool postgres);
+std::string SetBasedSql(const std::string& qualifier, bool voidMode, const Audit& a, bool postgres, int sourceType);
 
 }  // namespace vchx

@@ -1,7 +1,4 @@
 // The hand-written loop on sqlite3.
-#include <chrono>
-#include <cstdio>
-#include <ctime>
 #include <vector>
 
 #include "Hand.h"
@@ -25,32 +22,20 @@ void Settings(Db& db, const HandOptions& o) {
 
 }  // namespace
 
-std::string AuditStamp() {
-  auto now = std::chrono::system_clock::now();
-  time_t t = std::chrono::system_clock::to_time_t(now);
-  int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-  struct tm tm {};
-  localtime_r(&t, &tm);
-  char buf[64];
-  snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d%03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-           tm.tm_min, tm.tm_sec, ms);
-  return buf;
-}
-
 HandResult RunHandSqlite(const std::string& file, const HandOptions& o) {
   Db db(file);
   Settings(db, o);
   HandResult r;
   if (o.setBased) {
-    r.selected = db.Count("SELECT COUNT(*) FROM (" + MakeHandSql("", false, o.audit).selection + ")");
+    r.selected = db.Count("SELECT COUNT(*) FROM (" + MakeHandSql("", false, o.audit, o.sourceType).selection + ")");
     db.Exec("BEGIN IMMEDIATE");
-    db.Exec(SetBasedSql("", o.voidMode, o.audit, false));
+    db.Exec(SetBasedSql("", o.voidMode, o.audit, false, o.sourceType));
     db.Exec("COMMIT");
     r.committed = r.selected;
     return r;
   }
 
-  HandSql sql = MakeHandSql("", false, o.audit);
+  HandSql sql = MakeHandSql("", false, o.audit, o.sourceType);
   std::vector<Row> rows;
   {
     Stmt sel(db, sql.selection);

@@ -39,6 +39,28 @@ const Source& SourceByType(const std::string& ta015) {
   throw std::runtime_error("unknown source type '" + ta015 + "'");
 }
 
+const char* SourceFilter(int sourceType) {
+  static const char* const kFilters[] = {
+      " AND J.TA015 IN('NR','NP','81','82','84','85','86','87','88') ", " AND J.TA015='NR' ", " AND J.TA015='NP' ",
+      " AND J.TA015 IN('81','82') ", " AND J.TA015 IN('84','85') ", " AND J.TA015 IN('86','87') ", " AND J.TA015 = '88' "};
+  if (sourceType < 0 || sourceType > 6) throw std::runtime_error("source type " + std::to_string(sourceType) + " is not 0-6");
+  return kFilters[sourceType];
+}
+
+bool SourceSelected(const Source& s, int sourceType) {
+  std::string filter = SourceFilter(sourceType);
+  return filter.find(std::string("'") + s.type + "'") != std::string::npos;
+}
+
+int64_t SelectedCount(const ShapeOptions& o, int sourceType) {
+  int64_t n = 0;
+  for (int64_t i = 0; i < VoucherCount(o); ++i) {
+    VoucherKeys k = Voucher(o, i);
+    if (k.open && SourceSelected(*k.source, sourceType)) ++n;
+  }
+  return n;
+}
+
 int64_t VoidCount(const ShapeOptions& o) { return o.open * o.voidPercent / 100; }
 int64_t VoucherCount(const ShapeOptions& o) { return o.open + VoidCount(o); }
 

@@ -52,6 +52,14 @@ int64_t VoidCount(const ShapeOptions& o);
 int64_t VoucherCount(const ShapeOptions& o);
 VoucherKeys Voucher(const ShapeOptions& o, int64_t i);
 
+// The job's source type parameter (0 all notes sources, 1 NR, 2 NP, 3 81/82,
+// 4 84/85, 5 86/87, 6 88): whether it takes a voucher's source, and its
+// filter in the selection (the job's own text for that parameter).
+bool SourceSelected(const Source& s, int sourceType);
+const char* SourceFilter(int sourceType);  // raises outside 0-6
+// Open vouchers of the sources a source type takes: what a run cancels.
+int64_t SelectedCount(const ShapeOptions& o, int sourceType);
+
 // The job's creation stamp of every generated row and the journal dates.
 inline constexpr const char* kCreated = "20240510093000123";
 

@@ -1,6 +1,8 @@
 // Result recording and the company set-up.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "BatchFixture.h"
 #include "batch/Dialect.h"
 #include "support/FakeEnv.h"
@@ -13,6 +15,8 @@ struct ErrorCase {
   const char* code;
   const char* message;
 };
+// Test names show the case, not its bytes.
+inline void PrintTo(const ErrorCase& p, std::ostream* os) { *os << (p.texts.empty() ? "" : p.texts[0]); }
 
 class Errors : public ::testing::TestWithParam<ErrorCase> {};
 

@@ -2,6 +2,8 @@
 // built without a database.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "batch/BaseBatchSDU.h"
 #include "batch/Dialect.h"
 #include "BatchFixture.h"
@@ -14,6 +16,8 @@ struct PrefixCase {
   const char* prefix;
   const char* expected;
 };
+// Test names show the case, not its bytes.
+inline void PrintTo(const PrefixCase& p, std::ostream* os) { *os << p.prefix; }
 
 class PrefixText : public ::testing::TestWithParam<PrefixCase> {};
 
@@ -80,6 +84,8 @@ struct AuditCase {
   const char* sql;
   const char* expected;
 };
+// Test names show the case, not its bytes.
+inline void PrintTo(const AuditCase& p, std::ostream* os) { *os << p.name; }
 
 class AuditText : public ::testing::TestWithParam<AuditCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +26,8 @@ struct BackendCase {
   // STAMP date-time) on a connection to that database.
   std::vector<std::string> createTables;
 };
+// Test names show the case, not its bytes.
+inline void PrintTo(const BackendCase& p, std::ostream* os) { *os << p.name; }
 
 class DbConformance : public ::testing::TestWithParam<BackendCase> {
  protected:

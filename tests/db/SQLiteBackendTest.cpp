@@ -203,6 +203,24 @@ TEST_F(SQLiteTest, NoTimeToWaitFailsBusy) {
   a->Rollback();
 }
 
+// A transaction begun after a company database was attached locks that
+// database too, also when the connection ran transactions before attaching it.
+TEST_F(SQLiteTest, TransactionAfterAttachingLocksTheCompanyDatabase) {
+  CreateDatabase("main");
+  CreateDatabase("P");
+  auto db = Open();
+  db->StartTransaction();
+  db->Commit();
+  db->AttachCompanyDatabase("P");
+  db->StartTransaction();
+  TQvADOConnection other(nullptr, "dbOther");
+  other.SetConnectionString("Provider=SQLite;Busy Timeout=0;Data Source=" + dir_.Path() + "P.db");
+  other.Open();
+  EXPECT_THROW(Run(other, "INSERT INTO T (ID) VALUES (1)"), EDBEngineError);
+  db->Rollback();
+  Run(other, "INSERT INTO T (ID) VALUES (1)");
+}
+
 TEST_F(SQLiteTest, SecondWriterWaitsForTheFirst) {
   CreateDatabase("main");
   auto a = Open();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "db/SqlParams.h"
 
 namespace helmsor::db {
@@ -10,6 +12,8 @@ struct ParamCase {
   const char* positional;
   std::vector<std::string> names;
 };
+// Test names show the case, not its bytes.
+inline void PrintTo(const ParamCase& p, std::ostream* os) { *os << p.sql; }
 
 class SqlParamsTraps : public ::testing::TestWithParam<ParamCase> {};
 

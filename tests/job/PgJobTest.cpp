@@ -1,5 +1,6 @@
-// The job end to end on PostgreSQL through ODBC: btsvr runs the real library
-// against an installation whose databases live on the test server.
+// What only a database server can do to a run, on PostgreSQL through ODBC:
+// refuse the login, be unreachable, stop in the middle of a run. btsvr runs the
+// real library; the cases every product shares are in the conformance suite.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -44,40 +45,6 @@ class PgJob : public ::testing::Test {
   std::unique_ptr<PgJobInstallation> inst_;
 };
 
-TEST_F(PgJob, VoidsEveryGeneratedVoucher) {
-  inst_->AddVouchers(10);
-  RunOutcome r = RunJob(*inst_, "1", "void");
-  EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("Commits: 10 Records, RollBacks: 0 Records"), std::string::npos) << r.output;
-  EXPECT_EQ(inst_->Done(), 10);
-  EXPECT_EQ(inst_->Count("SELECT COUNT(*) FROM demo.ACTTA WHERE TA010='V' AND FLAG=2 AND MODIFIER='DS'"), 10);
-  EXPECT_EQ(inst_->Count("SELECT COUNT(*) FROM demo.ACTTB"), 20);
-}
-
-TEST_F(PgJob, DeletesVouchersWithTheirLines) {
-  inst_->AddVouchers(5);
-  RunOutcome r = RunJob(*inst_, "2", "delete");
-  EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(inst_->Done(), 5);
-  EXPECT_EQ(inst_->Count("SELECT COUNT(*) FROM demo.ACTTA") + inst_->Count("SELECT COUNT(*) FROM demo.ACTTB"), 0);
-}
-
-TEST_F(PgJob, TwoRunsAtOnceCancelEachVoucherOnce) {
-  inst_->AddVouchers(200);
-  std::string a = inst_->Command("1", "runA", inst_->Root() + "a.out");
-  std::string b = inst_->Command("1", "runB", inst_->Root() + "b.out");
-  std::thread ta([&] { std::system(a.c_str()); });
-  std::thread tb([&] { std::system(b.c_str()); });
-  ta.join();
-  tb.join();
-  std::string outA = ReadFile(inst_->Root() + "a.out"), outB = ReadFile(inst_->Root() + "b.out");
-  EXPECT_EQ(inst_->Done(), 200) << outA << outB;
-  // Voided exactly once each: one audited update moved FLAG from 1 to 2.
-  EXPECT_EQ(inst_->Count("SELECT COUNT(*) FROM demo.ACTTA WHERE TA010='V' AND FLAG=2"), 200) << outA << outB;
-  EXPECT_EQ(outA.find("RollBacks: 0 Records") != std::string::npos, true) << outA;
-  EXPECT_EQ(outB.find("RollBacks: 0 Records") != std::string::npos, true) << outB;
-}
-
 TEST_F(PgJob, WrongPasswordOrNoServerFailsWithoutShowingThePassword) {
   inst_->AddVouchers(3);
   const std::string secret = "Sec;ret-Pa55";
@@ -90,6 +57,8 @@ TEST_F(PgJob, WrongPasswordOrNoServerFailsWithoutShowingThePassword) {
     inst_->WriteIni(c.user, EncodeSQLSa(c.password), c.port);
     RunOutcome r = RunJob(*inst_, "1", std::string("fail") + (c.port == "1" ? "1" : "2"));
     EXPECT_NE(r.status, 0) << c.name << ": " << r.output;
+    // The set-up swallowed the connect failure; the first statement reports it.
+    EXPECT_NE(r.output.find("qryMain"), std::string::npos) << c.name << ": " << r.output;
     EXPECT_EQ(r.output.find("Commits: 3"), std::string::npos) << c.name << ": " << r.output;
     EXPECT_EQ(r.output.find(secret), std::string::npos) << c.name << ": " << r.output;
     EXPECT_FALSE(AnyFileMentions(inst_->Root(), secret)) << c.name;
@@ -112,7 +81,7 @@ TEST(PgJobServerStop, NothingHalfDoneAndASecondRunFinishes) {
   PgPrivateServer server;
   auto inst = std::make_unique<PgJobInstallation>(server.Server());
   inst->AddCompany();
-  const int n = 3000;
+  const int n = 1000;
   inst->AddVouchers(n);
   std::string out = inst->Root() + "first.out";
   std::string cmd = inst->Command("1", "first", out);

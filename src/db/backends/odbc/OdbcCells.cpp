@@ -2,6 +2,8 @@
 #include "db/backends/odbc/OdbcHandles.h"
 
 #include <cstdio>
+#include <type_traits>
+#include <vector>
 
 namespace helmsor::db::odbc {
 

@@ -1,7 +1,7 @@
 // A prepared statement: binding by variant type, running, reading rows.
 #include "db/backends/odbc/OdbcHandles.h"
 
-#include <cstdio>
+#include <algorithm>
 
 #include "platform/DateTime.h"
 
@@ -12,11 +12,6 @@ namespace {
 struct CursorGuard {
   SQLHSTMT stmt;
   ~CursorGuard() { SQLFreeStmt(stmt, SQL_CLOSE); }
-};
-
-struct Column {
-  std::string name;
-  ReadAs kind;
 };
 
 }  // namespace
@@ -121,7 +116,7 @@ std::unique_ptr<RowSet> OdbcStatement::Query() {
   while (Succeeded(SQLNumResultCols(stmt_, &columns)) && columns == 0 && Succeeded(SQLMoreResults(stmt_))) {
   }
   std::vector<std::string> names;
-  std::vector<Column> layout;
+  std::vector<ReadAs> kinds;
   for (SQLUSMALLINT c = 1; c <= columns; ++c) {
     SQLWCHAR name[256] = {};
     SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
@@ -129,7 +124,7 @@ std::unique_ptr<RowSet> OdbcStatement::Query() {
     if (!Succeeded(SQLDescribeColW(stmt_, c, name, 256, &nameLength, &type, &size, &digits, &nullable)))
       ThrowDiagnostics("Cannot describe the result of " + head_, SQL_HANDLE_STMT, stmt_);
     names.push_back(FromDriverText(name, std::min<size_t>(static_cast<size_t>(nameLength), 255)));
-    layout.push_back({names.back(), ReadKind(type, size, digits)});
+    kinds.push_back(ReadKind(type, size, digits));
   }
   auto rows = std::make_unique<RowSet>(names);
   if (columns == 0) return rows;
@@ -138,7 +133,7 @@ std::unique_ptr<RowSet> OdbcStatement::Query() {
     if (r == SQL_NO_DATA) break;
     if (!Succeeded(r)) ThrowDiagnostics("Cannot read the rows of " + head_, SQL_HANDLE_STMT, stmt_);
     rows->BeginRow();
-    for (size_t c = 0; c < layout.size(); ++c) ReadCell(stmt_, static_cast<SQLUSMALLINT>(c + 1), layout[c].kind, *rows, head_);
+    for (size_t c = 0; c < kinds.size(); ++c) ReadCell(stmt_, static_cast<SQLUSMALLINT>(c + 1), kinds[c], *rows, head_);
   }
   return rows;
 }

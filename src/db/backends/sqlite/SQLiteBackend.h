@@ -62,9 +62,16 @@ class SQLiteConnection : public BackendConnection {
   // Runs a statement of this backend's own (a pragma, BEGIN); returns the
   // first column of the first row as text, if any.
   std::string Run(const std::string& sql);
+  // Runs BEGIN, COMMIT or ROLLBACK, prepared once per connection (and again
+  // after an attachment): they run once per unit of work, and parsing them
+  // each time shows in a long run.
+  void RunTransactionStatement(sqlite3_stmt*& statement, const char* sql);
   void ApplySchemaSettings(const std::string& schema, const std::string& file);
 
   sqlite3* db_ = nullptr;
+  sqlite3_stmt* begin_ = nullptr;
+  sqlite3_stmt* commit_ = nullptr;
+  sqlite3_stmt* rollback_ = nullptr;
   Settings settings_;
   std::vector<std::string> attached_;
 };

@@ -46,8 +46,29 @@ SQLiteConnection::SQLiteConnection(const Settings& s) : settings_(s) {
 }
 
 SQLiteConnection::~SQLiteConnection() {
+  sqlite3_finalize(begin_);
+  sqlite3_finalize(commit_);
+  sqlite3_finalize(rollback_);
   // An open transaction ends with a rollback when the handle closes.
   sqlite3_close_v2(db_);
+}
+
+void SQLiteConnection::RunTransactionStatement(sqlite3_stmt*& statement, const char* sql) {
+  if (!statement) {
+    int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    if (rc != SQLITE_OK) ThrowError(db_, rc, sql);
+  }
+  int rc = sqlite3_step(statement);
+  if (rc == SQLITE_DONE) {
+    sqlite3_reset(statement);
+    return;
+  }
+  try {
+    ThrowError(db_, rc, sql);
+  } catch (...) {
+    sqlite3_reset(statement);
+    throw;
+  }
 }
 
 std::string SQLiteConnection::Run(const std::string& sql) {
@@ -108,11 +129,11 @@ std::unique_ptr<BackendStatement> SQLiteConnection::Prepare(const std::string& p
   return statement;
 }
 
-void SQLiteConnection::Begin() { Run("BEGIN IMMEDIATE"); }
+void SQLiteConnection::Begin() { RunTransactionStatement(begin_, "BEGIN IMMEDIATE"); }
 
 void SQLiteConnection::Commit() {
   try {
-    Run("COMMIT");
+    RunTransactionStatement(commit_, "COMMIT");
   } catch (...) {
     // Leave no transaction open behind a failed commit.
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -123,7 +144,7 @@ void SQLiteConnection::Commit() {
 void SQLiteConnection::Rollback() {
   // The engine may already have rolled back after an I/O or full-disk error.
   if (sqlite3_get_autocommit(db_)) return;
-  Run("ROLLBACK");
+  RunTransactionStatement(rollback_, "ROLLBACK");
 }
 
 void SQLiteConnection::AttachCompanyDatabase(const std::string& name) {
@@ -159,6 +180,11 @@ void SQLiteConnection::AttachCompanyDatabase(const std::string& name) {
     throw;
   }
   attached_.push_back(name);
+  // A BEGIN prepared before the attachment would not lock the new database.
+  for (sqlite3_stmt** st : {&begin_, &commit_, &rollback_}) {
+    sqlite3_finalize(*st);
+    *st = nullptr;
+  }
 }
 
 }  // namespace helmsor::db::sqlite
