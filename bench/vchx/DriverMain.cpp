@@ -138,7 +138,7 @@ std::string Env(const char* name) {
 
 void Progress(const std::string& line) { std::cerr << line << std::flush; }
 
-Sample Measure(Runner& runner, Contender c, const RunSpec& s) {
+Sample Measure(Runner& runner, Contender c, const RunSetup& s) {
   RunOutcome r = runner.Run(c, s);
   Progress(".");
   return {r.m.wall, r.m.cpu, r.m.maxRssKb, r.logLines, r.logBytes};
@@ -146,12 +146,12 @@ Sample Measure(Runner& runner, Contender c, const RunSpec& s) {
 
 // One case: every contender, interleaved, `runs` times; the order turns with
 // each repetition so that no contender always runs first or last.
-CaseResult RunCase(Runner& runner, const RunSpec& base, int runs) {
+CaseResult RunCase(Runner& runner, const RunSetup& base, int runs) {
   CaseResult cr;
-  cr.spec = base;
+  cr.setup = base;
   for (int rep = 0; rep < runs; ++rep) {
     for (int k = 0; k < 4; ++k) {
-      RunSpec s = base;
+      RunSetup s = base;
       switch ((k + rep) % 4) {
         case 0: cr.hand.push_back(Measure(runner, Contender::Hand, s)); break;
         case 1: s.log = false; cr.oursOff.push_back(Measure(runner, Contender::Ours, s)); break;
@@ -250,7 +250,7 @@ int Main(const std::vector<std::string>& args) {
   GenerateSqliteMain(mainTemplate, o.tools.schemaDir + "/sqlite", shape);
   std::vector<CaseResult> results;
   for (int64_t n : o.sizes) {
-    RunSpec base;
+    RunSetup base;
     base.shape = shape;
     base.shape.open = n;
     base.sourceType = o.sourceType;
@@ -270,7 +270,7 @@ int Main(const std::vector<std::string>& args) {
       }
   }
   if (o.pg) {
-    RunSpec base;
+    RunSetup base;
     base.pg = true;
     base.sourceType = o.sourceType;
     base.shape = shape;

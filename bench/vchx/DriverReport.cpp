@@ -33,14 +33,14 @@ double Ratio(const std::vector<Sample>& ours, const std::vector<Sample>& hand, b
 
 // The target ratio of a case, 0 where none applies (start-up dominates at
 // 1,000 vouchers).
-double Target(const RunSpec& s, bool log) {
+double Target(const RunSetup& s, bool log) {
   if (s.pg) return log ? 0 : 0.8;
   if (s.shape.open < 10000) return 0;
   if (s.durable) return 0.95;
   return log ? 0.7 : 0.8;
 }
 
-std::string CaseName(const RunSpec& s) {
+std::string CaseName(const RunSetup& s) {
   char buf[128];
   snprintf(buf, sizeof buf, "%-10s %-9s %7lld %-6s %3d", s.pg ? "PostgreSQL" : "SQLite",
            s.pg ? "server" : s.durable ? "durable" : "cpu", static_cast<long long>(s.shape.open),
@@ -62,15 +62,15 @@ int PrintReport(const std::vector<CaseResult>& results) {
   printf("%-10s %-9s %7s %-6s %3s %-3s %5s %9s %9s %9s %6s %6s %4s %6s %9s %9s\n", "database", "regime", "N", "mode", "src", "log",
          "runs", "btsvr/s", "hand/s", "set/s", "ratio", "target", "ok", "cpu", "RSS btsvr", "RSS hand");
   for (const CaseResult& c : results) {
-    const double n = static_cast<double>(SelectedCount(c.spec.shape, c.spec.sourceType));
+    const double n = static_cast<double>(SelectedCount(c.setup.shape, c.setup.sourceType));
     for (bool log : {false, true}) {
       const std::vector<Sample>& ours = log ? c.oursOn : c.oursOff;
-      double ratio = Ratio(ours, c.hand), target = Target(c.spec, log);
+      double ratio = Ratio(ours, c.hand), target = Target(c.setup, log);
       bool ok = target == 0 || ratio >= target;
       if (!ok) ++misses;
       char targetText[16] = "-";
       if (target > 0) snprintf(targetText, sizeof targetText, "%.2f", target);
-      printf("%s %-3s %5zu %9.0f %9.0f %9.0f %6.3f %6s %4s %6.3f %7.1fMB %7.1fMB\n", CaseName(c.spec).c_str(),
+      printf("%s %-3s %5zu %9.0f %9.0f %9.0f %6.3f %6s %4s %6.3f %7.1fMB %7.1fMB\n", CaseName(c.setup).c_str(),
              log ? "on" : "off", ours.size(), n / MedianOf(ours, wall), n / MedianOf(c.hand, wall),
              n / MedianOf(c.setBased, wall), ratio, targetText, target == 0 ? "" : ok ? "yes" : "NO",
              Ratio(ours, c.hand, true), Mb(MedianOf(ours, rss)), Mb(MedianOf(c.hand, rss)));
@@ -79,18 +79,18 @@ int PrintReport(const std::vector<CaseResult>& results) {
 
   printf("\nGrowth: wall time for 100,000 over 10,000 (target at most 11)\n");
   for (const CaseResult& big : results) {
-    if (big.spec.pg || big.spec.shape.open != 100000) continue;
+    if (big.setup.pg || big.setup.shape.open != 100000) continue;
     for (const CaseResult& small : results) {
-      if (small.spec.pg || small.spec.shape.open != 10000 || small.spec.durable != big.spec.durable ||
-          small.spec.voidMode != big.spec.voidMode)
+      if (small.setup.pg || small.setup.shape.open != 10000 || small.setup.durable != big.setup.durable ||
+          small.setup.voidMode != big.setup.voidMode)
         continue;
       for (bool log : {false, true}) {
         double g = MedianOf(log ? big.oursOn : big.oursOff, wall) / MedianOf(log ? small.oursOn : small.oursOff, wall);
         double h = MedianOf(big.hand, wall) / MedianOf(small.hand, wall);
         bool ok = g <= 11;
         if (!ok) ++misses;
-        printf("  %-9s %-6s log %-3s btsvr %5.2f  hand-written %5.2f  %s\n", big.spec.durable ? "durable" : "cpu",
-               big.spec.voidMode ? "void" : "delete", log ? "on" : "off", g, h, ok ? "ok" : "MISSED");
+        printf("  %-9s %-6s log %-3s btsvr %5.2f  hand-written %5.2f  %s\n", big.setup.durable ? "durable" : "cpu",
+               big.setup.voidMode ? "void" : "delete", log ? "on" : "off", g, h, ok ? "ok" : "MISSED");
       }
     }
   }
@@ -98,7 +98,7 @@ int PrintReport(const std::vector<CaseResult>& results) {
   printf("\nMemory: peak resident set (target: btsvr at most 2 x hand-written, plus the log lines held)\n");
   const CaseResult* largest[2] = {nullptr, nullptr};  // the two largest SQLite sizes, same regime and mode
   for (const CaseResult& c : results) {
-    if (c.spec.pg) continue;
+    if (c.setup.pg) continue;
     double ours = MedianOf(c.oursOff, rss), hand = MedianOf(c.hand, rss), on = MedianOf(c.oursOn, rss);
     double lines = MedianOf(c.oursOn, [](const Sample& x) { return static_cast<double>(x.logLines); });
     double bytes = MedianOf(c.oursOn, [](const Sample& x) { return static_cast<double>(x.logBytes); });
@@ -108,19 +108,19 @@ int PrintReport(const std::vector<CaseResult>& results) {
     bool ok = ours <= 2 * hand && on <= limitOn;
     if (!ok) ++misses;
     printf("  %s log off %6.1fMB (hand %6.1fMB)  log on %6.1fMB, %8.0f lines of %4.0f bytes, %5.0f bytes held per line  %s\n",
-           CaseName(c.spec).c_str(), Mb(ours), Mb(hand), Mb(on), lines, lines > 0 ? bytes / lines : 0, perLine,
+           CaseName(c.setup).c_str(), Mb(ours), Mb(hand), Mb(on), lines, lines > 0 ? bytes / lines : 0, perLine,
            ok ? "ok" : "MISSED");
-    if (!largest[1] || c.spec.shape.open > largest[1]->spec.shape.open) {
+    if (!largest[1] || c.setup.shape.open > largest[1]->setup.shape.open) {
       largest[0] = largest[1];
       largest[1] = &c;
     }
   }
-  if (largest[0] && largest[1] && largest[0]->spec.shape.open < largest[1]->spec.shape.open) {
-    double dn = static_cast<double>(largest[1]->spec.shape.open - largest[0]->spec.shape.open);
+  if (largest[0] && largest[1] && largest[0]->setup.shape.open < largest[1]->setup.shape.open) {
+    double dn = static_cast<double>(largest[1]->setup.shape.open - largest[0]->setup.shape.open);
     double ours = (MedianOf(largest[1]->oursOff, rss) - MedianOf(largest[0]->oursOff, rss)) * 1024 / dn;
     double hand = (MedianOf(largest[1]->hand, rss) - MedianOf(largest[0]->hand, rss)) * 1024 / dn;
     printf("  bytes per selected voucher (N %lld -> %lld): btsvr %.0f, hand-written %.0f\n",
-           static_cast<long long>(largest[0]->spec.shape.open), static_cast<long long>(largest[1]->spec.shape.open),
+           static_cast<long long>(largest[0]->setup.shape.open), static_cast<long long>(largest[1]->setup.shape.open),
            ours, hand);
   }
   printf("\n%s\n", misses == 0 ? "All targets met." : (std::to_string(misses) + " target(s) missed.").c_str());

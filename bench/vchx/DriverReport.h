@@ -17,7 +17,7 @@ struct Sample {
 };
 
 struct CaseResult {
-  RunSpec spec;
+  RunSetup setup;
   std::vector<Sample> hand, oursOff, oursOn, setBased;
 };
 

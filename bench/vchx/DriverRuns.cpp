@@ -39,7 +39,7 @@ void CountLog(const std::string& file, RunOutcome* r) {
 
 }  // namespace
 
-RunOutcome Runner::Run(Contender c, const RunSpec& s) {
+RunOutcome Runner::Run(Contender c, const RunSetup& s) {
   if (s.pg) GeneratePgCompany(pg_.Conninfo(), s.shape.company, t_.schemaDir + "/postgresql/company.sql", s.shape);
   RunOutcome r = c == Contender::Ours ? RunOurs(s) : RunHand(s, c == Contender::SetBased);
   if (s.pg)
@@ -47,7 +47,7 @@ RunOutcome Runner::Run(Contender c, const RunSpec& s) {
   return r;
 }
 
-RunOutcome Runner::RunOurs(const RunSpec& s) {
+RunOutcome Runner::RunOurs(const RunSetup& s) {
   const std::string dir = t_.workDir + "/run-btsvr";
   if (s.pg)
     InstallPg(t_, dir, pg_);
@@ -65,7 +65,7 @@ RunOutcome Runner::RunOurs(const RunSpec& s) {
   return r;
 }
 
-RunOutcome Runner::RunHand(const RunSpec& s, bool setBased) {
+RunOutcome Runner::RunHand(const RunSetup& s, bool setBased) {
   const std::string out = t_.workDir + "/hand.out";
   std::vector<std::string> argv = {t_.buildDir + (s.pg ? "/bin/vchx_hand_pg" : "/bin/vchx_hand")};
   std::string file = t_.workDir + "/run-hand/" + s.shape.company + ".db";

@@ -12,7 +12,7 @@ namespace vchx {
 
 enum class Contender { Ours, Hand, SetBased };
 
-struct RunSpec {
+struct RunSetup {
   bool pg = false;
   bool durable = true;  // synchronous=FULL (shipped default) or OFF
   bool voidMode = true;
@@ -32,13 +32,13 @@ struct RunOutcome {
 class Runner {
  public:
   Runner(Tools tools, PgServer pg) : t_(std::move(tools)), pg_(std::move(pg)) {}
-  RunOutcome Run(Contender c, const RunSpec& s);
+  RunOutcome Run(Contender c, const RunSetup& s);
   const Tools& tools() const { return t_; }
   const PgServer& pg() const { return pg_; }
 
  private:
-  RunOutcome RunOurs(const RunSpec& s);
-  RunOutcome RunHand(const RunSpec& s, bool setBased);
+  RunOutcome RunOurs(const RunSetup& s);
+  RunOutcome RunHand(const RunSetup& s, bool setBased);
   Tools t_;
   PgServer pg_;
 };

@@ -50,6 +50,7 @@ void GeneratePgCompany(const std::string& conninfo, const std::string& schema, c
   pg.Exec(ReadTextFile(schemaFile));
   CopySink sink(pg);
   GenerateCompany(sink, o);
+  pg.Exec("SET client_min_messages TO ERROR");
   pg.Exec("ANALYZE");
 }
 

@@ -59,9 +59,10 @@ class Variant {
  public:
   Variant() = default;  // unassigned
   Variant(const Variant& other);
-  Variant(Variant&& other) noexcept = default;
+  // A moved-from variant is unassigned.
+  Variant(Variant&& other) noexcept;
   Variant& operator=(const Variant& other);
-  Variant& operator=(Variant&& other) noexcept = default;
+  Variant& operator=(Variant&& other) noexcept;
   ~Variant();
 
   Variant(int32_t v) : type_(VarType::Integer), value_(int64_t{v}) {}

@@ -1,11 +1,21 @@
 // BaseBatchSDU: routines that work over a batch data module from outside it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace helmsor {
 
 class TdmBatch;
+class TQvADOQuery;
+
+// A one-row look-up on the module's qryMain: sql (audited and prefixed like
+// every statement the module sets) is opened with its one text parameter
+// param bound to value, and read is called on the first row when there is
+// one. qryMain is closed and its SQL text cleared afterwards, also when the
+// look-up raises; the exception continues to the caller.
+void LookUpOnMain(TdmBatch& module, const std::string& sql, const std::string& param, const std::string& value,
+                  const std::function<void(TQvADOQuery&)>& read);
 
 // Qualifies the "$$" placeholder line by line in the SQL text of the query
 // component named queryName (any case; "All" for every query) with prefix,

@@ -54,20 +54,8 @@ bool TdmBatch::CheckBatchContext() {
 
 std::string TdmBatch::GetUserGroup() {
   std::string group;
-  try {
-    SetQuerySQL(qryMain, " SELECT MF004 FROM $$ADMMF WHERE MF001=:MF001 ");
-    ApplyTablePrefix("qryMain");
-    qryMain.ParamByName("MF001").SetAsString(FUserID);
-    qryMain.Open();
-    qryMain.First();
-    if (!qryMain.Eof()) group = qryMain.FieldByName("MF004").AsString();
-  } catch (...) {
-    qryMain.Close();
-    qryMain.SQLClear();
-    throw;
-  }
-  qryMain.Close();
-  qryMain.SQLClear();
+  LookUpOnMain(*this, " SELECT MF004 FROM $$ADMMF WHERE MF001=:MF001 ", "MF001", FUserID,
+               [&group](TQvADOQuery& q) { group = q.FieldByName("MF004").AsString(); });
   return group;
 }
 

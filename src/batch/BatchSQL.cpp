@@ -65,6 +65,25 @@ void ApplyTablePrefixByLine(TdmBatch& module, const std::string& queryName, cons
   }
 }
 
+void LookUpOnMain(TdmBatch& module, const std::string& sql, const std::string& param, const std::string& value,
+                  const std::function<void(TQvADOQuery&)>& read) {
+  TQvADOQuery& q = module.qryMain;
+  try {
+    module.SetQuerySQL(q, sql);
+    module.ApplyTablePrefix(q.Name());
+    q.ParamByName(param).SetAsString(value);
+    q.Open();
+    q.First();
+    if (!q.Eof()) read(q);
+  } catch (...) {
+    q.Close();
+    q.SQLClear();
+    throw;
+  }
+  q.Close();
+  q.SQLClear();
+}
+
 bool TdmBatch::SetQuerySQL(TQvADOQuery& query, const std::string& sql) {
   std::string word = FirstWord(sql);
   bool audited = FAutoAudit && (word.find("INSERT") != std::string::npos || word.find("UPDATE") != std::string::npos);

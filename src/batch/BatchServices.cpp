@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "batch/BaseBatchSD.h"
+#include "batch/BaseBatchSDU.h"
 #include "lib/StrUtils.h"
 #include "platform/ComObj.h"
 #include "platform/DateTime.h"
@@ -57,23 +58,11 @@ void TdmBatch::StartServers() {
 
 void TdmBatch::StartModiTrans() {
   if (!FModiTransKey.empty()) {
-    SetQuerySQL(qryMain, " SELECT MC003, MC004 FROM QVRMC WHERE MC005=:MC005 ");
-    ApplyTablePrefix("qryMain");
-    try {
-      qryMain.ParamByName("MC005").SetAsString(FModiTransKey);
-      qryMain.Open();
-      qryMain.First();
-      if (!qryMain.Eof()) {
-        FModiTransProgID = qryMain.FieldByName("MC003").AsString();
-        FModiTransKey = qryMain.FieldByName("MC004").AsString();
-      }
-    } catch (...) {
-      qryMain.Close();
-      qryMain.SQLClear();
-      throw;
-    }
-    qryMain.Close();
-    qryMain.SQLClear();
+    LookUpOnMain(*this, " SELECT MC003, MC004 FROM QVRMC WHERE MC005=:MC005 ", "MC005", FModiTransKey,
+                 [this](TQvADOQuery& q) {
+                   FModiTransProgID = q.FieldByName("MC003").AsString();
+                   FModiTransKey = q.FieldByName("MC004").AsString();
+                 });
   }
   if (!Trim(FModiTransProgID).empty()) {
     // The customer's service takes the place of the Brokma object.

@@ -20,17 +20,6 @@ void RollbackQuietly(TQvADOConnection& db) {
   }
 }
 
-// The value as an SQL string literal: quotation marks doubled, so the value
-// stays data.
-std::string Literal(const std::string& value) {
-  std::string out = "'";
-  for (char c : value) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  return out + "'";
-}
-
 // The override when it holds more than blanks, otherwise the run's value.
 const std::string& AuditValue(const std::string& override, const std::string& value) {
   return Trim(override).empty() ? value : override;
@@ -38,56 +27,58 @@ const std::string& AuditValue(const std::string& override, const std::string& va
 
 }  // namespace
 
-void TdmBatch::TransOneBatch() {
-  dbBatch.StartTransaction();
+namespace {
+
+enum class UnitEnd { Committed, RollbackRequested, Failed };
+
+// Runs one unit of work of the module in its own transaction. A failure of the
+// work or of the commit is a tallied and logged rollback. The rollback request
+// is consumed however the work ends, so it never reaches the next unit.
+UnitEnd RunUnit(TdmBatch& m, void (TdmBatch::*work)()) {
+  m.dbBatch.StartTransaction();
   try {
-    DoOneBatch();
-    if (FRollbackRequested) {
-      RollbackQuietly(dbBatch);
-      FRollbackRequested = false;
-      return;
+    (m.*work)();
+    if (m.FRollbackRequested) {
+      m.FRollbackRequested = false;
+      RollbackQuietly(m.dbBatch);
+      return UnitEnd::RollbackRequested;
     }
-    dbBatch.Commit();
+    m.dbBatch.Commit();
+    return UnitEnd::Committed;
   } catch (...) {
-    RollbackQuietly(dbBatch);
-    ++FRollbackCount;
-    WriteLog("RollBack !!");
-    return;
+    m.FRollbackRequested = false;
+    RollbackQuietly(m.dbBatch);
+    ++m.FRollbackCount;
+    m.WriteLog("RollBack !!");
+    return UnitEnd::Failed;
   }
-  if (FCountCommit) {
+}
+
+}  // namespace
+
+void TdmBatch::TransOneBatch() {
+  if (RunUnit(*this, &TdmBatch::DoOneBatch) == UnitEnd::Committed && FCountCommit) {
     ++FCommitCount;
     WriteLog("Commit !!");
   }
 }
 
 bool TdmBatch::TransSingleBatch() {
-  dbBatch.StartTransaction();
-  try {
-    DoSingleBatch();
-    if (FRollbackRequested) {
-      RollbackQuietly(dbBatch);
-      FRollbackRequested = false;
-      return true;
-    }
-    dbBatch.Commit();
-  } catch (...) {
-    RollbackQuietly(dbBatch);
-    ++FRollbackCount;
-    WriteLog("RollBack !!");
-    return false;
+  UnitEnd end = RunUnit(*this, &TdmBatch::DoSingleBatch);
+  if (end == UnitEnd::Committed) {
+    ++FCommitCount;
+    WriteLog("Commit !!");
   }
-  ++FCommitCount;
-  WriteLog("Commit !!");
-  return true;
+  return end != UnitEnd::Failed;
 }
 
 std::string TdmBatch::AddAuditColumns(const std::string& sql) {
   std::string t = Trim(sql);
   std::string word = UpperCase(t.substr(0, t.find(' ')));
-  std::string company = Literal(AuditValue(FAuditCompany, FCompanyID));
-  std::string user = Literal(AuditValue(FAuditUser, FUserID));
+  std::string company = QuotedStr(AuditValue(FAuditCompany, FCompanyID));
+  std::string user = QuotedStr(AuditValue(FAuditUser, FUserID));
   std::string stamp = GetServerTimestamp();
-  std::string date = Literal(AuditValue(FAuditDate, stamp));
+  std::string date = QuotedStr(AuditValue(FAuditDate, stamp));
 
   if (word.find("UPDATE") != std::string::npos) {
     std::string head;
@@ -97,7 +88,7 @@ std::string TdmBatch::AddAuditColumns(const std::string& sql) {
            DialectFlag(DialectFor(FDBType), table) + t;
   }
 
-  std::string group = Literal(AuditValue(FAuditGroup, FUserGroup));
+  std::string group = QuotedStr(AuditValue(FAuditGroup, FUserGroup));
   std::string values = "," + company + "," + user + "," + group + "," + date + ",1";
   std::string head;
   SplitHead(t, ")", head);

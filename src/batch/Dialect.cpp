@@ -39,19 +39,18 @@ const JobStatements kJobOracle = {
     " SELECT TA014 FROM $$AJSTA WHERE NVL(TA001,CHR(3))=NVL(:TA001,CHR(3)) AND  NVL(TA002,CHR(3))=NVL(:TA002,CHR(3)) AND TA014='Y' FOR UPDATE ",
 };
 
-// Standard SQL (DB2, SQLite; PostgreSQL below): the SQL Server meaning with
-// "DELETE FROM".
+// Standard SQL (DB2, SQLite; PostgreSQL below): the SQL Server texts, with
+// "DELETE FROM" and a plain read of the header.
 const JobStatements kJobStandard = {
-    " SELECT J.*  FROM $$AJSTA J  LEFT JOIN $$ACTTA C ON J.TA004=C.TA001 AND J.TA005=C.TA002  WHERE J.TA014='Y' AND C.TA010='N' ",
-    " UPDATE $$ACTTA SET TA010='V'  WHERE TA001=:TA001 AND TA002=:TA002 ",
+    kJobSqlServer.selectionBase,
+    kJobSqlServer.updateACTTA,
     " DELETE FROM $$ACTTA WHERE TA001=:TA001 AND TA002=:TA002 ",
     " DELETE FROM $$ACTTB WHERE TB001=:TB001 AND TB002=:TB002 ",
-    " UPDATE $$AJSTA SET TA005='', TA014='N' "
-    " WHERE TA001=:TA001 AND TA002=:TA002 ",
-    " UPDATE $$NOTTD SET TD006='', TD007=''  WHERE TD006=:TD006 AND TD007=:TD007 ",
-    " UPDATE $$NOTTB SET TB006='', TB007=''  WHERE TB006=:TB006 AND TB007=:TB007 ",
-    " UPDATE $$NOTTF SET TF008='', TF009=''  WHERE TF008=:TF008 AND TF009=:TF009 ",
-    " UPDATE $$NOTTL SET TL016='', TL017=''  WHERE TL016=:TL016 AND TL017=:TL017 ",
+    kJobSqlServer.updateAJSTA,
+    kJobSqlServer.unlinkNOTTD,
+    kJobSqlServer.unlinkNOTTB,
+    kJobSqlServer.unlinkNOTTF,
+    kJobSqlServer.unlinkNOTTL,
     " SELECT TA014 FROM $$AJSTA WHERE TA001=:TA001 AND TA002=:TA002 AND TA014='Y' ",
 };
 

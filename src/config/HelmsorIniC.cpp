@@ -37,34 +37,10 @@ THelmsorIniC::THelmsorIniC() {
 }
 
 bool THelmsorIniC::ReadSettings() {
-  FErrorCode.clear();
-  FClientPath.clear();
-  FProfilePath.clear();
-  FProfileType = "0";
-  FProfileUser = "Default";
-  FUICodePage = "936";
-  FDBCodePage = "936";
-  FOSCodePage = config::OSCodePageText();
-  FUICodePage = FOSCodePage;
-  FSupportCallBack = false;
-  FUIConvertType = config::UIConvertType(FUICodePage, FOSCodePage);
-  FDBConvertType = config::DBConvertType(FUICodePage, FDBCodePage);
-  FIniFileName.clear();
+  config::ResetReader(*this);
   // A second reading starts afresh rather than adding to the first.
   FServers = Variant();
-  FWorkDLLPaths.Clear();
-
-  if (!config::ReadInstallationKey("ClientPath", &FClientPath, &FProfileType)) {
-    FErrorCode = "E;000015";
-    return false;
-  }
-  if (FClientPath.empty()) return false;
-  FClientPath = IncludeTrailingSeparator(FClientPath);
-
-  config::IniLocation loc = config::LocateIniFile(FClientPath, FProfileType, "HelmsorC.ini", FProfileUser);
-  FProfilePath = loc.profilePath;
-  FProfileUser = loc.profileUser;
-  FIniFileName = loc.iniFileName;
+  if (!config::LocateReaderFile(*this, "ClientPath", &FClientPath, "HelmsorC.ini")) return false;
 
   TIniFile ini(FIniFileName);
   FLangType = ini.ReadString("Client Components", "LangType", "ENG");

@@ -44,34 +44,10 @@ THelmsorIniS::THelmsorIniS() {
 }
 
 bool THelmsorIniS::ReadSettings() {
-  FErrorCode.clear();
-  FServerPath.clear();
-  FProfilePath.clear();
-  FProfileType = "0";
-  FProfileUser = "Default";
-  FUICodePage = "936";
-  FDBCodePage = "936";
-  FOSCodePage = config::OSCodePageText();
-  FUICodePage = FOSCodePage;
-  FSupportCallBack = false;
-  FUIConvertType = config::UIConvertType(FUICodePage, FOSCodePage);
-  FDBConvertType = config::DBConvertType(FUICodePage, FDBCodePage);
-  FIniFileName.clear();
+  config::ResetReader(*this);
   // A second reading starts afresh rather than adding to the first.
   FDBSettings = Variant();
-  FWorkDLLPaths.Clear();
-
-  if (!config::ReadInstallationKey("ServerPath", &FServerPath, &FProfileType)) {
-    FErrorCode = "E;000015";
-    return false;
-  }
-  if (FServerPath.empty()) return false;
-  FServerPath = IncludeTrailingSeparator(FServerPath);
-
-  config::IniLocation loc = config::LocateIniFile(FServerPath, FProfileType, "HelmsorS.ini", FProfileUser);
-  FProfilePath = loc.profilePath;
-  FProfileUser = loc.profileUser;
-  FIniFileName = loc.iniFileName;
+  if (!config::LocateReaderFile(*this, "ServerPath", &FServerPath, "HelmsorS.ini")) return false;
 
   FDBSettings = Variant::Array({{0, 3}, {0, 7}});
   Variant& s = FDBSettings;

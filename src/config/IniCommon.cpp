@@ -85,9 +85,9 @@ void ResolveWorkDLLPaths(TStringList* list, const std::string& base, const std::
     return;
   }
   for (int i = 0; i < list->Count(); ++i) {
-    std::string value = list->ValueFromIndex(i);
-    if (value.empty() || value.back() != kPathSep) value += kPathSep;
-    (*list)[i] = ResolvePath(value, base);
+    // Resolved before the separator is added: an empty value is the base
+    // folder itself, not the root that a lone separator would name here.
+    (*list)[i] = IncludeTrailingSeparator(ResolvePath(list->ValueFromIndex(i), base));
   }
 }
 

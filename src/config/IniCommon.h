@@ -5,6 +5,7 @@
 
 #include "config/HelmsorINI.h"
 #include "platform/IniFile.h"
+#include "platform/Paths.h"
 #include "platform/StringList.h"
 
 namespace helmsor::config {
@@ -28,6 +29,44 @@ struct IniLocation {
 };
 IniLocation LocateIniFile(const std::string& folder, const std::string& profileType,
                           const std::string& fileName, const std::string& defaultUser);
+
+// The first steps of every reader: the fields back to their first values,
+// the code pages of the system and the conversion types they give.
+template <class Reader>
+void ResetReader(Reader& r) {
+  r.FErrorCode.clear();
+  r.FProfilePath.clear();
+  r.FProfileType = "0";
+  r.FProfileUser = "Default";
+  r.FDBCodePage = "936";
+  r.FOSCodePage = OSCodePageText();
+  r.FUICodePage = r.FOSCodePage;
+  r.FSupportCallBack = false;
+  r.FUIConvertType = UIConvertType(r.FUICodePage, r.FOSCodePage);
+  r.FDBConvertType = DBConvertType(r.FUICodePage, r.FDBCodePage);
+  r.FIniFileName.clear();
+  r.FWorkDLLPaths.Clear();
+}
+
+// Reads the installation folder (folderValue of the key) into *folder and
+// the profile type, then finds fileName. False when reading stops here:
+// with "E;000015" when the key is missing, without a code when the folder
+// is empty.
+template <class Reader>
+bool LocateReaderFile(Reader& r, const char* folderValue, std::string* folder, const std::string& fileName) {
+  folder->clear();
+  if (!ReadInstallationKey(folderValue, folder, &r.FProfileType)) {
+    r.FErrorCode = "E;000015";
+    return false;
+  }
+  if (folder->empty()) return false;
+  *folder = IncludeTrailingSeparator(*folder);
+  IniLocation loc = LocateIniFile(*folder, r.FProfileType, fileName, r.FProfileUser);
+  r.FProfilePath = loc.profilePath;
+  r.FProfileUser = loc.profileUser;
+  r.FIniFileName = loc.iniFileName;
+  return true;
+}
 
 // "1", "Y", "YES", "TRUE" (after upper-casing) are true.
 bool IsYes(const std::string& value);

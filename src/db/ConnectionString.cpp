@@ -63,7 +63,9 @@ bool IsSecretKey(const std::string& key) {
 bool NeedsQuotes(const std::string& v) {
   if (v.empty()) return false;
   if (static_cast<unsigned char>(v.front()) <= ' ' || static_cast<unsigned char>(v.back()) <= ' ') return true;
-  return v.find_first_of(";\"'") != std::string::npos || v.front() == '{';
+  // '=' and braces cannot end the field here, but other readers of the form
+  // (ODBC inside Extended Properties) take them for structure.
+  return v.find_first_of(";\"'={}") != std::string::npos;
 }
 
 }  // namespace

@@ -130,15 +130,15 @@ bool TdmVCHX12::AppendPeriodLimit(std::string& selection) {
 
   std::string year = GetSysValue("sys019");
   std::string period = GetSysValue("sys015");
-  std::string sql = "Select MH003 FROM $$ACTMH as ACTMH where MH001=" + SqlQuote(year) +
-                    " and MH002=" + SqlQuote(period);
+  std::string sql = "Select MH003 FROM $$ACTMH as ACTMH where MH001=" + QuotedStr(year) +
+                    " and MH002=" + QuotedStr(period);
   Variant start = CallServerFunc("SimpleSQL", Variant::ArrayOf({Variant(sql), Variant("MH003")}));
   std::string date;
   if (!FirstValue(start, &date) || Trim(date).empty()) {
     Refuse(NoPeriodStartText(year, period));
     return false;
   }
-  selection += " AND J.TA006>=" + SqlQuote(date) + " ";
+  selection += " AND J.TA006>=" + QuotedStr(date) + " ";
   return true;
 }
 

@@ -1,8 +1,8 @@
 #include "job/Vchx12Text.h"
 
-#include <cstdlib>
 #include <exception>
 
+#include "platform/FloatText.h"
 #include "platform/Text.h"
 
 namespace helmsor {
@@ -31,44 +31,13 @@ std::string ShownValue(const Variant& v) {
   }
 }
 
-namespace {
-
-// An optional sign, digits, optionally a point and more digits.
-bool ParseDecimal(const std::string& text, double* out) {
-  std::string t = Trim(text);
-  size_t i = 0;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-  size_t digits = 0;
-  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
-  if (i < t.size() && t[i] == '.') {
-    ++i;
-    size_t frac = 0;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++frac;
-    if (frac == 0) return false;
-  }
-  if (digits == 0 || i != t.size()) return false;
-  *out = std::strtod(t.c_str(), nullptr);
-  return true;
-}
-
-}  // namespace
-
 bool VariantNumber(const Variant& v, double* out) {
-  switch (v.Type()) {
-    case VarType::SmallInt:
-    case VarType::Integer:
-    case VarType::Byte:
-    case VarType::Single:
-    case VarType::Double:
-    case VarType::Currency:
-      *out = v.AsFloat();
-      return true;
-    case VarType::String:
-    case VarType::WideString:
-      return ParseDecimal(v.AsString(), out);
-    default:
-      return false;
+  if (v.IsNumeric()) {
+    *out = v.AsFloat();
+    return true;
   }
+  if (v.Type() != VarType::String && v.Type() != VarType::WideString) return false;
+  return ParseDecimal(v.AsString(), out);
 }
 
 bool FirstValue(const Variant& answer, std::string* out) {
@@ -81,15 +50,6 @@ bool FirstValue(const Variant& answer, std::string* out) {
   }
   *out = value->IsNull() ? std::string() : value->AsString();
   return true;
-}
-
-std::string SqlQuote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) {
-    if (c == '\'') out += '\'';
-    out += c;
-  }
-  return out + "'";
 }
 
 std::string FormatS(const std::string& format, const Variant& values) {

@@ -1,6 +1,6 @@
 // Small pieces of the voucher-cancellation job that need no data module: the
 // texts of its refusals, reading numbers and service answers out of variants,
-// SQL string literals and the "%S" log formats.
+// and the "%S" log formats.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +27,6 @@ bool VariantNumber(const Variant& v, double* out);
 // each an array of values). False for an answer without rows: unassigned,
 // null, or an empty array. A null value reads as the empty text.
 bool FirstValue(const Variant& answer, std::string* out);
-
-// The standard SQL string literal: quotes around, every quote inside doubled.
-std::string SqlQuote(const std::string& s);
 
 // The log format with its "%S" marks filled, in order, from the elements of a
 // value array; the inserted values are not scanned again.

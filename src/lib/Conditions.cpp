@@ -45,17 +45,6 @@ Variant ItemPick(const Variant& x, int part) {
   return IsNothing(x) ? Variant(std::string()) : x;
 }
 
-// q(x): a standard SQL string literal. A quote byte is never part of a GB or
-// BIG5 double-byte character, so doubling bytes is safe in every code page.
-std::string Quoted(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  return out + "'";
-}
-
 // Optional sign, digits, optionally a point followed by digits.
 bool IsPlainNumber(const std::string& s) {
   size_t i = 0;
@@ -145,7 +134,7 @@ void BuildRangeCondition(std::string& Where, const std::string& FieldName, const
   }
 
   const std::string& f = FieldName;
-  auto v = [&](const std::string& b) { return quoted ? Quoted(b) : b; };
+  auto v = [&](const std::string& b) { return quoted ? QuotedStr(b) : b; };
   const std::string gap = quoted ? " " : "";  // option 1 writes a blank after >= and <=
   std::string cond;
   if (!lo.empty() && !hi.empty() && lo == hi)
@@ -166,7 +155,7 @@ void BuildListCondition(std::string& Where, const std::string& FieldName, const 
   std::string values;
   auto add = [&](const std::string& s) {
     if (s.empty()) return;
-    values += values.empty() ? Quoted(s) : ", " + Quoted(s);
+    values += values.empty() ? QuotedStr(s) : ", " + QuotedStr(s);
   };
   if (Value.IsArray()) {
     const int32_t high = Value.HighBound(1);

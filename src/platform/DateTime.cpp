@@ -55,9 +55,9 @@ DateTimeParts DecodeDateTime(double dt) {
   double whole = std::trunc(dt);
   int64_t days = static_cast<int64_t>(whole);
   int64_t ms = std::llround(std::fabs(dt - whole) * kMsPerDay);
-  if (ms >= kMsPerDay) {  // rounded up to the next midnight
+  if (ms >= kMsPerDay) {  // rounded up to the next midnight: the day after, on either side of day 0
     ms -= kMsPerDay;
-    days += dt < 0 ? -1 : 1;
+    ++days;
   }
   DateTimeParts p;
   CivilFromDays(days + kEpochOffset, &p.year, &p.month, &p.day);

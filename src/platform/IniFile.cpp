@@ -36,13 +36,7 @@ void TIniFile::Parse(const std::string& raw) {
   }
 
   Section* current = nullptr;  // null before the first section and inside a repeated one
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = Trim(std::string_view(text).substr(start, end - start));
-    start = end + 1;
-    if (line.empty() || line[0] == ';') continue;
+  for (const std::string& line : ContentLines(text)) {
     if (line[0] == '[') {
       size_t close = line.find(']');
       std::string name = Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));

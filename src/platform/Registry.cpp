@@ -127,13 +127,7 @@ MemRegistry MemRegistry::Parse(const std::string& fileText) {
   bool inKey = false;
   RegRoot root = RegRoot::LocalMachine;
   std::string key;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = Trim(std::string_view(text).substr(start, end - start));
-    start = end + 1;
-    if (line.empty() || line[0] == ';') continue;
+  for (const std::string& line : ContentLines(text)) {
     if (line == "Windows Registry Editor Version 5.00" || line == "REGEDIT4") continue;
     if (line[0] == '[') {
       inKey = false;

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace helmsor {
 
@@ -12,6 +13,21 @@ inline std::string Trim(std::string_view s) {
   while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
   while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
   return std::string(s.substr(b, e - b));
+}
+
+// The lines of a settings file (INI, registry export), cut at CR, LF or CR LF
+// and trimmed, without blank lines and ';' comment lines.
+inline std::vector<std::string> ContentLines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string line = Trim(text.substr(start, end - start));
+    start = end + 1;
+    if (!line.empty() && line[0] != ';') lines.push_back(std::move(line));
+  }
+  return lines;
 }
 
 inline std::string UpperCase(std::string s) {
@@ -29,6 +45,18 @@ inline bool SameText(std::string_view a, std::string_view b) {
     if (x != y) return false;
   }
   return true;
+}
+
+// The standard SQL string literal: quotes around, every quote inside doubled,
+// so the value stays data. A quote byte is never part of a GB or BIG5
+// double-byte character, so doubling bytes is safe in every code page.
+inline std::string QuotedStr(std::string_view s) {
+  std::string out = "'";
+  for (char c : s) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out + "'";
 }
 
 // Letters, digits and underscores only, not empty: the only form in which a

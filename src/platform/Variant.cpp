@@ -62,6 +62,21 @@ Variant::Variant(const Variant& other) : type_(other.type_) {
         other.value_);
 }
 
+Variant::Variant(Variant&& other) noexcept : type_(other.type_), value_(std::move(other.value_)) {
+  other.type_ = VarType::Empty;
+  other.value_ = std::monostate{};
+}
+
+Variant& Variant::operator=(Variant&& other) noexcept {
+  if (this != &other) {
+    // Taken out first: other may live inside this variant's own array.
+    Variant taken(std::move(other));
+    type_ = taken.type_;
+    value_ = std::move(taken.value_);
+  }
+  return *this;
+}
+
 Variant& Variant::operator=(const Variant& other) {
   if (this != &other) {
     Variant copy(other);

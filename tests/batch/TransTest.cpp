@@ -103,6 +103,25 @@ TEST_F(Trans, SingleBatchAlwaysCountsAndReportsFailure) {
   EXPECT_EQ(probe.FRollbackCount, 1);
 }
 
+TEST_F(Trans, RollbackRequestOfFailedWorkDoesNotReachTheNextUnit) {
+  for (bool single : {false, true}) {
+    auto run = [&] { single ? (void)probe.TransSingleBatch() : probe.TransOneBatch(); };
+    probe.FCountCommit = true;
+    probe.work = [&] {
+      probe.FRollbackRequested = true;
+      throw std::runtime_error("work failed after asking for a rollback");
+    };
+    run();
+    EXPECT_FALSE(probe.FRollbackRequested) << (single ? "TransSingleBatch" : "TransOneBatch");
+    probe.work = [&, single] { Insert(single ? 20 : 10); };
+    int commits = probe.FCommitCount;
+    run();
+    EXPECT_EQ(probe.FCommitCount, commits + 1) << (single ? "TransSingleBatch" : "TransOneBatch");
+  }
+  EXPECT_EQ(Count(), "2");
+  EXPECT_EQ(probe.FRollbackCount, 2);
+}
+
 TEST(TransNoConnection, FailingStartLeavesAtOnce) {
   TdmProbe probe;
   EXPECT_THROW(probe.TransOneBatch(), std::exception);

@@ -75,6 +75,22 @@ TEST_F(MainConnectionStringTest, PasswordsThatNeedQuotingStayOneField) {
     }
 }
 
+TEST_F(MainConnectionStringTest, AdoValuesAreQuotedWhereTheyHoldStructure) {
+  struct Case {
+    std::string password, field;
+  } cases[] = {
+      {"plain", "Password=plain;"},          {"k=v", "Password=\"k=v\";"},
+      {"{braced}", "Password=\"{braced}\";"},
+      {"a{b", "Password=\"a{b\";"},          {"a}b", "Password=\"a}b\";"},
+      {"say \"hi\"", "Password=\"say \"\"hi\"\"\";"}, {"a;b", "Password=\"a;b\";"},
+      {" lead", "Password=\" lead\";"},
+  };
+  for (const Case& c : cases) {
+    std::string cs = For(kServer, c.password);
+    EXPECT_NE(cs.find(";" + c.field), std::string::npos) << cs;
+  }
+}
+
 TEST_F(MainConnectionStringTest, BracesInOdbcValuesAreDoubled) {
   EXPECT_EQ(For(std::string("MainDBType=PGSQL\r\nMainODBCDriver=Odd}Driver\r\n") + kServer, "p}w;"),
             "Provider=MSDASQL;Driver={Odd}}Driver};Server=db01;Database=LEADER;UID=erp;PWD={p}}w;}");

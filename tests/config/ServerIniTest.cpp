@@ -165,13 +165,14 @@ TEST_F(ServerIniTest, PerUserProfileFolder) {
 }
 
 TEST_F(ServerIniTest, WorkDLLPathsBecomeAbsoluteFolders) {
-  Ini("[WorkDLLPath]\r\nA=pkg\r\nB=/abs/pkg\r\nC=\\sub\\\r\nD=more/\r\n");
+  Ini("[WorkDLLPath]\r\nA=pkg\r\nB=/abs/pkg\r\nC=\\sub\\\r\nD=more/\r\nE=\r\n");
   THelmsorIniS ini;
-  ASSERT_EQ(ini.FWorkDLLPaths.Count(), 4);
+  ASSERT_EQ(ini.FWorkDLLPaths.Count(), 5);
   EXPECT_EQ(ini.FWorkDLLPaths[0], Srv() + "pkg/");
   EXPECT_EQ(ini.FWorkDLLPaths[1], "/abs/pkg/");
   EXPECT_EQ(ini.FWorkDLLPaths[2], Srv() + "sub\\/");
   EXPECT_EQ(ini.FWorkDLLPaths[3], Srv() + "more/");
+  EXPECT_EQ(ini.FWorkDLLPaths[4], Srv());  // an empty entry is the installation folder
 }
 
 TEST(ResolvePathTest, Cases) {

@@ -50,9 +50,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "Driver={ODBC Driver 18 for SQL Server};Server=srv;Database=M;Trusted_Connection=Yes", "srv", "M", -1,
                 -1},
         // MSDASQL hands its keys to the driver manager.
+        // The PostgreSQL driver rolls back the whole transaction on an error,
+        // unless the string asks for its own level.
         MapCase{"Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=main;UID=u;PWD=p",
-                "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=main;UID=u;PWD=p", "127.0.0.1",
-                "main", -1, -1},
+                "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=main;UID=u;PWD=p;Protocol=7.4-1",
+                "127.0.0.1", "main", -1, -1},
+        MapCase{"Provider=MSDASQL;Driver={PostgreSQL ANSI};Server=h;Protocol=7.4-2", "Driver={PostgreSQL ANSI};Server=h;Protocol=7.4-2",
+                "h", "", -1, -1},
         MapCase{"Provider=MSDASQL.1;Data Source=ERPDSN;User ID=u;Password=p;Initial Catalog=M;Connect Timeout=15;"
                 "Persist Security Info=False",
                 "DSN=ERPDSN;UID=u;PWD=p;DATABASE=M", "ERPDSN", "M", 15, -1},

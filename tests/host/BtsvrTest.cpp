@@ -56,6 +56,21 @@ TEST_F(BtsvrTest, ExitStatusFollowsTheRun) {
   EXPECT_EQ(Btsvr(Run(Params("norows"))).status, 1);
 }
 
+TEST_F(BtsvrTest, NoteOfAFailedUserDefinedFieldStepIsAnError) {
+  // The Tolvan service starts, but its database has no user-defined-field
+  // settings, so the run's "GetUDFTimes" call fails and the summary gets a note.
+  WriteFile(inst_.RegistryFile(), ReadFile(inst_.RegistryFile()) +
+                                      "\r\n[HKEY_CLASSES_ROOT\\TolvanS.Class1\\InprocServer32]\r\n@=\"" +
+                                      BuiltLibrary("TolvanS") + "\"\r\n");
+  inst_.ExecMain("CREATE TABLE TOLVAN_SYSINFO (COMPANY TEXT, NAME TEXT, VALUE TEXT)");
+  inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a')");
+  Outcome o = Btsvr(Run(Params("udf")));
+  EXPECT_NE(o.out.find("Commits: 1 Records, RollBacks: 0 Records\r\n(Error in Query User Define Data"),
+            std::string::npos)
+      << o.out;
+  EXPECT_EQ(o.status, 1) << o.out;
+}
+
 TEST_F(BtsvrTest, BadInputIsOneLineAndItsOwnStatus) {
   std::string bad = inst_.Root() + "bad.json";
   WriteFile(bad, R"(["only", "three", "elements"])");

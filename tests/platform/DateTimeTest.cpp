@@ -16,6 +16,18 @@ TEST(DateTimeTest, EpochAndKnownDays) {
   EXPECT_EQ(p.hour, 6);
 }
 
+TEST(DateTimeTest, TimeRoundedToMidnightGoesToTheNextDay) {
+  // A time a fraction of a millisecond before midnight, on both sides of day 0.
+  const struct {
+    double dt;
+    const char* stamp;
+  } cases[] = {
+      {2.0 - 1e-10, "19000101000000000"},   // 1899-12-31 23:59:59.99999
+      {-1.0 - (1 - 1e-10), "18991230000000000"},  // 1899-12-29 23:59:59.99999
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatTimestamp(c.dt), c.stamp) << c.dt;
+}
+
 TEST(DateTimeTest, FormatsAndParseRoundTrip) {
   const DateTimeParts cases[] = {
       {2024, 2, 29, 23, 59, 59, 999},

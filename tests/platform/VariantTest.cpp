@@ -146,6 +146,22 @@ TEST(VariantTest, ArraysWithOwnBounds) {
   EXPECT_EQ(nested[1][0].AsString(), "a");
 }
 
+TEST(VariantTest, MovedFromVariantIsUnassignedAndCopyable) {
+  Variant a = Variant::ArrayOf({"x", "y"});
+  Variant b = std::move(a);
+  EXPECT_TRUE(a.IsEmpty());  // NOLINT(bugprone-use-after-move): the state after a move is defined
+  Variant copyOfMoved = a;
+  EXPECT_TRUE(copyOfMoved.IsEmpty());
+  Variant c;
+  c = std::move(b);
+  EXPECT_TRUE(b.IsEmpty());  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(c[1].AsString(), "y");
+  // Moving an element of a variant's own array into that variant.
+  Variant nested = Variant::ArrayOf({Variant::ArrayOf({"inner"}), Variant(2)});
+  nested = std::move(nested[0]);
+  EXPECT_EQ(nested[0].AsString(), "inner");
+}
+
 TEST(VariantTest, TwoDimensionalArrays) {
   Variant m = Variant::Array({{0, 1}, {2, 4}});
   EXPECT_EQ(m.DimCount(), 2);

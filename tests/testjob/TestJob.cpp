@@ -8,6 +8,7 @@
 //   "nosql"  - leaves qryMain without SQL text
 //   "single" - the single-step run instead of the row loop
 //   "keys"   - like rows, with NAME listed as key field (blank names skipped)
+//   "udf"    - like rows, with the Tolvan service and its user-defined-field steps
 #include "batch/BaseBatchSD.h"
 #include "host/DLLBTSvrCtrller.h"
 #include "platform/Text.h"
@@ -23,6 +24,8 @@ class TdmTestJob : public TdmBatch {
   void InitBatch() override {
     TdmBatch::InitBatch();
     SetBatchID("TestJob");
+    if (FJobParams.IsArray() && FJobParams.HighBound() >= 1 && FJobParams[1].AsString() == "udf")
+      FServerMask = smTolvan2;
   }
 
   bool GetParams() override {

@@ -55,13 +55,18 @@ RunResult RunLibrary(const std::string& libPath, const helmsor::Variant& params)
 
 Outcome Judge(const RunResult& r) {
   if (r.raised) return Outcome::Raised;
-  // A clean run records one entry: the closing commit/rollback summary.
+  // A clean run records one entry: the closing commit/rollback summary, with
+  // no note of a failed user-defined-field step after its " Records".
   size_t entries = 0;
   for (size_t p = r.code.find("E;-1"); p != std::string::npos; p = r.code.find("E;-1", p + 1)) ++entries;
-  bool summaryFirst = r.message.rfind("Commits: ", 0) == 0;
-  if (entries != 1 || !summaryFirst) return Outcome::Errors;
-  size_t rb = r.message.find("RollBacks: ");
-  if (rb != std::string::npos && r.message.compare(rb + 11, 2, "0 ") != 0) return Outcome::Rollbacks;
+  const std::string kRollBacks = "RollBacks: ";
+  size_t count = r.message.find(kRollBacks);
+  if (entries != 1 || r.message.rfind("Commits: ", 0) != 0 || count == std::string::npos) return Outcome::Errors;
+  count += kRollBacks.size();
+  size_t end = count;
+  while (end < r.message.size() && r.message[end] >= '0' && r.message[end] <= '9') ++end;
+  if (end == count || r.message.compare(end, std::string::npos, " Records; ") != 0) return Outcome::Errors;
+  if (r.message.compare(count, end - count, "0") != 0) return Outcome::Rollbacks;
   return Outcome::Clean;
 }
 

@@ -36,7 +36,7 @@ const char kHelp[] =
     "\n"
     "exit status:\n"
     "  0   the run finished; only the closing summary was recorded, no rollbacks\n"
-    "  1   the run recorded errors\n"
+    "  1   the run recorded errors, or its summary notes a failed user-defined-field step\n"
     "  2   the run rolled back at least one record\n"
     "  3   the run raised an exception\n"
     "  64  bad usage\n"

@@ -80,6 +80,7 @@ OdbcTarget MapMsdasql(const ConnectionString& cs) {
   OdbcTarget t;
   OdbcStringBuilder b;
   bool named = false;  // a DSN, a driver or a file DSN says where to go
+  bool postgres = false, protocolGiven = false;
   std::vector<std::pair<std::string, std::string>> items = cs.Items();
   // The ODBC string may also come inside Extended Properties.
   std::string ext = Unbraced(cs.Get("Extended Properties"));
@@ -100,8 +101,15 @@ OdbcTarget MapMsdasql(const ConnectionString& cs) {
     if (SameText(key, "PWD") || SameText(key, "Password")) t.password = Unbraced(value);
     if (SameText(key, "DSN") || SameText(key, "Server") || SameText(key, "Servername")) t.server = Unbraced(value);
     if (SameText(key, "Database") || SameText(key, "DB")) t.database = Unbraced(value);
+    if (SameText(key, "Driver") && UpperCase(value).find("POSTGRESQL") != std::string::npos) postgres = true;
+    if (SameText(key, "Protocol")) protocolGiven = true;
     b.Add(key, value);
   }
+  // The PostgreSQL driver by default wraps every statement of a transaction in
+  // a savepoint (two more round trips each) to roll back that statement
+  // alone on an error. A unit of work here is rolled back whole on any error,
+  // so the driver's transaction level ("-1") is what it needs.
+  if (postgres && !protocolGiven) b.Add("Protocol", "7.4-1");
   if (!named)
     throw EDatabaseError("ODBC connection string names no DSN, Driver or server");
   t.loginTimeout = Seconds(cs.Get("Connect Timeout"));

@@ -76,6 +76,9 @@ void OdbcConnection::EndTransaction(SQLSMALLINT completion, const char* what) {
   SQLRETURN r = SQLEndTran(SQL_HANDLE_DBC, dbc_, completion);
   std::vector<EDBEngineError::NativeError> records;
   if (!Succeeded(r)) records = Diagnostics(SQL_HANDLE_DBC, dbc_);
+  // Switching auto-commit on commits whatever is still open, so a commit
+  // that failed is rolled back first: a failure must not change the data.
+  if (!Succeeded(r) && completion == SQL_COMMIT) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
   // Back to auto-commit even after a failure, so that no later statement
   // outside a transaction waits for a commit that never comes.
   SQLRETURN back = SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, IntAttr(SQL_AUTOCOMMIT_ON), 0);
