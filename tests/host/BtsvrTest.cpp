@@ -17,8 +17,9 @@ struct Outcome {
   std::string out;
 };
 
-Outcome Btsvr(const std::string& args) {
-  std::string cmd = BuiltProgram("btsvr") + " " + args + " 2>&1";
+// Runs a shell command, capturing what it writes on both outputs.
+Outcome Capture(const std::string& command) {
+  std::string cmd = command + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   Outcome o{-1, {}};
   char buf[4096];
@@ -28,6 +29,8 @@ Outcome Btsvr(const std::string& args) {
   o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   return o;
 }
+
+Outcome Btsvr(const std::string& args) { return Capture(BuiltProgram("btsvr") + " " + args); }
 
 class BtsvrTest : public ::testing::Test {
  protected:
@@ -94,6 +97,18 @@ TEST_F(BtsvrTest, BadInputIsOneLineAndItsOwnStatus) {
     EXPECT_EQ(o.status, c.status) << c.args << "\n" << o.out;
     EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 1) << c.args << "\n" << o.out;
   }
+}
+
+TEST_F(BtsvrTest, ProgressIsDrawnOnATerminalOnly) {
+  inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a'), (2, 'b')");
+  // The library finds the host's painter through the hooks btsvr exports;
+  // script(1) gives btsvr a terminal.
+  Outcome onTerminal = Capture("script -qec '" + BuiltProgram("btsvr") + " " + Run(Params("rows")) + "' /dev/null");
+  EXPECT_NE(onTerminal.out.find("-[Q9]"), std::string::npos) << onTerminal.out;
+  EXPECT_NE(onTerminal.out.find("2/2"), std::string::npos) << onTerminal.out;
+
+  Outcome piped = Btsvr(Run(Params("rows")));
+  EXPECT_EQ(piped.out.find("-[Q9]"), std::string::npos) << piped.out;
 }
 
 TEST_F(BtsvrTest, HelpListsTheExitStatuses) {
