@@ -87,6 +87,7 @@ TEST_F(BtsvrTest, BadInputIsOneLineAndItsOwnStatus) {
       {"run --library x.so", 64},
       {"frobnicate", 64},
       {Run(inst_.Root() + "missing.json"), 66},
+      {Run(inst_.Root()), 66},
       {Run(bad), 65},
       {Run(broken), 65},
       {"run --library " + inst_.Root() + "none.so --params " + Params("rows"), 67},

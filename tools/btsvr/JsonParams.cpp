@@ -29,8 +29,12 @@ Variant ToVariant(const json& j, const std::string& where) {
       return Variant(j.get<std::string>());
     case json::value_t::boolean:
       return Variant(j.get<bool>());
-    case json::value_t::number_integer:
     case json::value_t::number_unsigned: {
+      uint64_t v = j.get<uint64_t>();
+      if (v > static_cast<uint64_t>(INT32_MAX)) return Variant(static_cast<double>(v));
+      return Variant(static_cast<int32_t>(v));
+    }
+    case json::value_t::number_integer: {
       int64_t v = j.get<int64_t>();
       if (v < INT32_MIN || v > INT32_MAX) return Variant(static_cast<double>(v));
       return Variant(static_cast<int32_t>(v));

@@ -1,8 +1,9 @@
 // btsvr: a stand-in for the ERP's batch server. It loads a batch-job library,
 // drives one run through its export and reports the result.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -62,13 +63,13 @@ int Run(const std::vector<std::string>& args) {
   if (library.empty() || paramsFile.empty()) return Fail(kUsage, "run needs --library and --params (see btsvr --help)");
 
   std::ifstream in(paramsFile, std::ios::binary);
-  if (!in) return Fail(kNoInput, "cannot read parameter file " + paramsFile);
-  std::stringstream text;
-  text << in.rdbuf();
+  if (!in || std::filesystem::is_directory(paramsFile)) return Fail(kNoInput, "cannot read parameter file " + paramsFile);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return Fail(kNoInput, "cannot read parameter file " + paramsFile);
 
   helmsor::Variant params;
   try {
-    params = btsvr::ParamsFromJson(text.str());
+    params = btsvr::ParamsFromJson(text);
   } catch (const btsvr::ParamsError& e) {
     return Fail(kBadParams, paramsFile + ": " + e.what());
   }
