@@ -16,10 +16,14 @@ namespace {
 
 constexpr const char* kPlaceholder = "$$";
 
-// The first blank-separated word of the trimmed text, in capitals.
-std::string FirstWord(const std::string& sql) {
-  std::string t = Trim(sql);
-  return UpperCase(t.substr(0, t.find(' ')));
+// The first blank-separated word of the trimmed text, in capitals. Only the
+// word is copied: this runs for every statement of every row.
+std::string FirstWord(std::string_view sql) {
+  size_t b = 0, e = sql.size();
+  while (b < e && static_cast<unsigned char>(sql[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(sql[e - 1]) <= ' ') --e;
+  std::string_view t = sql.substr(b, e - b);
+  return UpperCase(std::string(t.substr(0, t.find(' '))));
 }
 
 bool Selected(const TQvADOQuery& q, const std::string& queryName, bool all) {

@@ -105,17 +105,18 @@ std::string TdmBatch::AddAuditColumns(const std::string& sql) {
 }
 
 std::string TdmBatch::GetServerTimestamp() {
-  std::string result = FormatTimestamp(Now());
+  std::string result;
   try {
     qryGetDay.SetConnection(&dbBatch);
     qryGetDay.Close();
     qryGetDay.Open();
-    std::string server = FormatTimestamp(qryGetDay.FieldByName("TODAY").AsDateTime());
+    result = FormatTimestamp(qryGetDay.FieldByName("TODAY").AsDateTime());
     qryGetDay.Close();
-    result = server;
   } catch (...) {
-    // The local clock serves when the server cannot tell its time.
+    // The local clock serves when the server cannot tell its time. It is
+    // read only then: with a per-row statement this runs for every row.
     qryGetDay.Close();
+    result = FormatTimestamp(Now());
   }
   FToday = result;
   return result;

@@ -7,8 +7,10 @@
 // and stepped. Opening materialises the whole row set. One transaction at a
 // time per connection; every query of the connection takes part in it.
 //
-// Preparing only parses the parameters (a text may still hold the table
-// placeholder then); the statement is compiled when the query first runs.
+// Preparing only marks the query prepared; the parameters are parsed when
+// they are first asked for or the query runs (a text set and then given its
+// table prefix is parsed once), and the statement is compiled when the query
+// first runs.
 // A name used twice in a text gives two parameters of that name; ParamByName
 // sets the first only, so such a text is bound by position.
 //
@@ -72,9 +74,20 @@ class TQvADOConnection : public TComponent {
   static constexpr size_t kStatementCacheSize = 128;
   int CachedStatementCount() const { return static_cast<int>(statements_.size()); }
 
+  struct CachedEntry {
+    std::unique_ptr<db::BackendStatement> statement;
+    uint64_t lastUse = 0;
+  };
+  // What a query keeps of the statement its unchanged text compiled to: it
+  // expires when the cache drops that statement or the connection closes, so
+  // a query that runs the same text row after row skips the look-up by text.
+  using StatementHint = std::weak_ptr<CachedEntry>;
+
   // Used by TQvADOQuery. The statement pointer is valid until the next call
-  // (a later one may drop it from the cache).
+  // (a later one may drop it from the cache). With a hint, the hint must
+  // belong to the same text (the query forgets it when its text changes).
   db::BackendStatement* CachedStatement(const std::string& positionalSql);
+  db::BackendStatement* CachedStatement(const std::string& positionalSql, StatementHint& hint);
   db::BackendConnection& Backend();
   void NotifyOpened(TQvADOQuery* q);
   void NotifyClosed(TQvADOQuery* q);
@@ -82,15 +95,11 @@ class TQvADOConnection : public TComponent {
   void NotifyDetached(TQvADOQuery* q);
 
  private:
-  struct CachedEntry {
-    std::unique_ptr<db::BackendStatement> statement;
-    uint64_t lastUse = 0;
-  };
   void RequireConnected(const char* what) const;
 
   std::string connectionString_;  // 8-bit (UTF-8) form of the wide string
   std::unique_ptr<db::BackendConnection> backend_;
-  std::map<std::string, CachedEntry> statements_;
+  std::map<std::string, std::shared_ptr<CachedEntry>> statements_;
   uint64_t useTick_ = 0;
   std::vector<TQvADOQuery*> clients_;  // every query attached to this connection
   std::vector<std::string> attached_;
@@ -201,6 +210,10 @@ class TQvADOQuery : public TComponent {
   int64_t row_ = 0;
   bool eof_ = true;
   bool parsed_ = false;  // params_ and positional_ belong to the current text
+  // The joined text, built once per change of the lines (every run asks for it).
+  mutable std::string text_;
+  mutable bool textValid_ = false;
+  TQvADOConnection::StatementHint statement_;  // of positional_ on conn_
   int64_t rowsAffected_ = 0;
 };
 

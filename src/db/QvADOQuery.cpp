@@ -15,6 +15,7 @@ void TQvADOQuery::SetConnection(TQvADOConnection* c) {
   Close();
   prepared_ = false;
   if (conn_) conn_->NotifyDetached(this);
+  statement_.reset();
   conn_ = c;
   if (conn_) conn_->NotifyAttached(this);
 }
@@ -25,6 +26,8 @@ void TQvADOQuery::Changed() {
   parsed_ = false;
   params_.clear();
   positional_.clear();
+  textValid_ = false;
+  statement_.reset();
 }
 
 void TQvADOQuery::SQLClear() {
@@ -44,7 +47,13 @@ void TQvADOQuery::SetSQLLine(int i, const std::string& line) {
   Changed();
 }
 
-std::string TQvADOQuery::SQLText() const { return sql_.Text(); }
+std::string TQvADOQuery::SQLText() const {
+  if (!textValid_) {
+    text_ = sql_.Text();
+    textValid_ = true;
+  }
+  return text_;
+}
 
 void TQvADOQuery::SetSQLText(const std::string& text) {
   sql_.SetText(text);
@@ -52,7 +61,8 @@ void TQvADOQuery::SetSQLText(const std::string& text) {
 }
 
 void TQvADOQuery::ParseParams() {
-  db::ParsedSql parsed = db::ParseSqlParams(SQLText());
+  SQLText();  // fills text_
+  db::ParsedSql parsed = db::ParseSqlParams(text_);
   positional_ = std::move(parsed.positional);
   params_.clear();
   params_.reserve(parsed.names.size());
@@ -60,10 +70,7 @@ void TQvADOQuery::ParseParams() {
   parsed_ = true;
 }
 
-void TQvADOQuery::Prepare() {
-  if (!parsed_) ParseParams();
-  prepared_ = true;
-}
+void TQvADOQuery::Prepare() { prepared_ = true; }
 
 void TQvADOQuery::UnPrepare() {
   Close();
@@ -93,8 +100,9 @@ db::BackendStatement* TQvADOQuery::Bound() {
   if (!conn_) throw EDatabaseError(Name() + ": the query has no connection");
   if (!conn_->Connected()) throw EDatabaseError(Name() + ": connection " + conn_->Name() + " is not open");
   Prepare();
+  if (!parsed_) ParseParams();
   return db::Named(Name(), [&] {
-    db::BackendStatement* st = conn_->CachedStatement(positional_);
+    db::BackendStatement* st = conn_->CachedStatement(positional_, statement_);
     if (st->ParamCount() != static_cast<int>(params_.size()))
       throw EDatabaseError("the statement has " + std::to_string(st->ParamCount()) + " parameters, the text names " +
                            std::to_string(params_.size()));

@@ -47,6 +47,9 @@ size_t SkipBlockComment(const std::string& s, size_t i) {
 ParsedSql ParseSqlParams(const std::string& sql) {
   ParsedSql out;
   out.positional.reserve(sql.size());
+  // The text between parameters is copied in one piece, not byte by byte:
+  // every row of a run whose statement text changes parses it again.
+  size_t copied = 0;
   size_t i = 0;
   while (i < sql.size()) {
     char c = sql[i];
@@ -65,13 +68,14 @@ ParsedSql ParseSqlParams(const std::string& sql) {
       size_t e = i + 1;
       while (e < sql.size() && IsNameByte(sql[e])) ++e;
       out.names.push_back(sql.substr(i + 1, e - i - 1));
+      out.positional.append(sql, copied, i - copied);
       out.positional += '?';
-      i = e;
+      copied = i = e;
       continue;
     }
-    out.positional.append(sql, i, next - i);
     i = next;
   }
+  out.positional.append(sql, copied, sql.size() - copied);
   return out;
 }
 

@@ -68,17 +68,20 @@ void TdmVCHX12::DoOneBatch() {
     return;
   }
 
+  // The lines are formatted only for a run that keeps its log; WriteLog
+  // would drop them anyway, and formatting is most of a row's own cost.
+  const bool logging = FWriteLog && LogStarted();
   if (FVoidMode) {
-    WriteLog(FormatS(kVoidLog, FVoidParams));
+    if (logging) WriteLog(FormatS(kVoidLog, FVoidParams));
     ExecQuery(UpdateACTTA, FVoidParams);
   } else {
-    WriteLog(FormatS(kDelHeadLog, FDelHeadParams));
+    if (logging) WriteLog(FormatS(kDelHeadLog, FDelHeadParams));
     ExecQuery(DeleteACTTA, FDelHeadParams);
-    WriteLog(FormatS(kDelLineLog, FDelLineParams));
+    if (logging) WriteLog(FormatS(kDelLineLog, FDelLineParams));
     ExecQuery(DeleteACTTB, FDelLineParams);
   }
 
-  WriteLog(FormatS(kResetLog, FAJSTAParams));
+  if (logging) WriteLog(FormatS(kResetLog, FAJSTAParams));
   ExecQuery(UpdateAJSTA, FAJSTAParams);
 
   if (FUnlinkSQL.empty()) {
@@ -88,16 +91,18 @@ void TdmVCHX12::DoOneBatch() {
     WriteLog(text);
     throw EDatabaseError(text);
   }
-  WriteLog(UnlinkLogLine());
+  std::string line = UnlinkLogLine(logging);
+  if (logging) WriteLog(line);
   ExecQuery(qryTemp, FUnlinkParams);
 }
 
 // Built from the statement text itself. The shortened text is stored back, so
 // later rows of the run build the same line from it.
-std::string TdmVCHX12::UnlinkLogLine() {
+std::string TdmVCHX12::UnlinkLogLine(bool build) {
   FUnlinkSQL = ReplaceAll(FUnlinkSQL, "$$", "", true);
   size_t where = FUnlinkSQL.find("WHERE");
   if (where != std::string::npos) FUnlinkSQL.erase(where);
+  if (!build) return {};
   size_t set = FUnlinkSQL.find("SET");
   std::string assignments = set == std::string::npos ? std::string() : Trim(FUnlinkSQL.substr(set + 3));
   assignments = ReplaceAll(assignments, "''", "'%S'", true);

@@ -74,7 +74,9 @@ class TdmVCHX12 : public TdmBatch {
   // The journal header of the current row is still marked generated; rows
   // another run has already handled are skipped.
   bool HeaderStillGenerated();
-  std::string UnlinkLogLine();
+  // Shortens FUnlinkSQL as the log line needs; builds the line only when
+  // asked (a run without a log only keeps the shortened text).
+  std::string UnlinkLogLine(bool build = true);
 
   const JobStatements* FStatements = nullptr;
   int FSourceTypeNo = -1;  // FSourceType as a checked number
