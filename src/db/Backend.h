@@ -45,6 +45,10 @@ class BackendConnection {
   // SQLite attaches the file name.db beside the main database; a server
   // backend has nothing to do (the company database is a schema there).
   virtual void AttachCompanyDatabase(const std::string& name) = 0;
+  // True when a bound text means exactly what the same string literal means,
+  // so the components may compile data statements with their literals as
+  // parameters and reuse one compiled statement across literal values.
+  virtual bool BindsLiteralsAsText() const { return false; }
 };
 
 // Opens the backend named by the connection string's Provider. Raises

@@ -29,6 +29,7 @@
 
 #include "db/Backend.h"
 #include "db/RowSet.h"
+#include "db/SqlParams.h"
 #include "helmsor/Variant.h"
 #include "platform/Component.h"
 #include "platform/StringList.h"
@@ -200,6 +201,7 @@ class TQvADOQuery : public TComponent {
   void ParseParams();
   void RequireActive() const;
   db::BackendStatement* Bound();
+  static void CheckParamCount(int compiled, size_t named);
 
   TQvADOConnection* conn_ = nullptr;
   TStringList sql_;
@@ -213,7 +215,11 @@ class TQvADOQuery : public TComponent {
   // The joined text, built once per change of the lines (every run asks for it).
   mutable std::string text_;
   mutable bool textValid_ = false;
-  TQvADOConnection::StatementHint statement_;  // of positional_ on conn_
+  TQvADOConnection::StatementHint statement_;  // of the compiled text on conn_
+  // The text with its literals as parameters too, for a backend that binds
+  // them as it reads them (see BackendConnection::BindsLiteralsAsText).
+  bool lifted_ = false;
+  db::LiftedSql liftedSql_;
   int64_t rowsAffected_ = 0;
 };
 

@@ -16,6 +16,7 @@ void TQvADOQuery::SetConnection(TQvADOConnection* c) {
   prepared_ = false;
   if (conn_) conn_->NotifyDetached(this);
   statement_.reset();
+  lifted_ = false;
   conn_ = c;
   if (conn_) conn_->NotifyAttached(this);
 }
@@ -27,6 +28,7 @@ void TQvADOQuery::Changed() {
   params_.clear();
   positional_.clear();
   textValid_ = false;
+  lifted_ = false;
   statement_.reset();
 }
 
@@ -101,14 +103,37 @@ db::BackendStatement* TQvADOQuery::Bound() {
   if (!conn_->Connected()) throw EDatabaseError(Name() + ": connection " + conn_->Name() + " is not open");
   Prepare();
   if (!parsed_) ParseParams();
+  // A statement set per row (the per-row audited ones) differs from the last
+  // row's only in its literals; with them as parameters it is compiled once.
+  const bool lift = conn_->Backend().BindsLiteralsAsText();
+  if (lift && !lifted_) {
+    liftedSql_ = db::LiftSqlLiterals(text_);
+    lifted_ = true;
+  }
   return db::Named(Name(), [&] {
-    db::BackendStatement* st = conn_->CachedStatement(positional_, statement_);
-    if (st->ParamCount() != static_cast<int>(params_.size()))
-      throw EDatabaseError("the statement has " + std::to_string(st->ParamCount()) + " parameters, the text names " +
-                           std::to_string(params_.size()));
-    for (size_t i = 0; i < params_.size(); ++i) st->Bind(static_cast<int>(i), params_[i]->Value());
+    if (!lift) {
+      db::BackendStatement* st = conn_->CachedStatement(positional_, statement_);
+      CheckParamCount(st->ParamCount(), params_.size());
+      for (size_t i = 0; i < params_.size(); ++i) st->Bind(static_cast<int>(i), params_[i]->Value());
+      return st;
+    }
+    db::BackendStatement* st = conn_->CachedStatement(liftedSql_.positional, statement_);
+    CheckParamCount(st->ParamCount(), liftedSql_.slots.size());
+    for (size_t i = 0; i < liftedSql_.slots.size(); ++i) {
+      int slot = liftedSql_.slots[i];
+      if (slot >= 0)
+        st->Bind(static_cast<int>(i), params_[slot]->Value());
+      else
+        st->Bind(static_cast<int>(i), Variant(liftedSql_.literals[-1 - slot]));
+    }
     return st;
   });
+}
+
+void TQvADOQuery::CheckParamCount(int compiled, size_t named) {
+  if (compiled != static_cast<int>(named))
+    throw EDatabaseError("the statement has " + std::to_string(compiled) + " parameters, the text names " +
+                         std::to_string(named));
 }
 
 void TQvADOQuery::Open() {

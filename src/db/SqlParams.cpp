@@ -20,15 +20,17 @@ bool IsNameByte(char c) {
 // Position just past a run that starts at i and ends with close; a doubled
 // close inside (as '' in a literal) does not end it. An unterminated run ends
 // with the text.
-size_t SkipQuoted(const std::string& s, size_t i, char close) {
+size_t SkipQuoted(const std::string& s, size_t i, char close, bool* closed = nullptr) {
   for (size_t j = i + 1; j < s.size(); ++j) {
     if (s[j] != close) continue;
     if (j + 1 < s.size() && s[j + 1] == close) {
       ++j;
       continue;
     }
+    if (closed) *closed = true;
     return j + 1;
   }
+  if (closed) *closed = false;
   return s.size();
 }
 
@@ -44,8 +46,11 @@ size_t SkipBlockComment(const std::string& s, size_t i) {
 
 }  // namespace
 
-ParsedSql ParseSqlParams(const std::string& sql) {
-  ParsedSql out;
+namespace {
+
+// One pass over the text; literals are lifted only when lift is set.
+LiftedSql Scan(const std::string& sql, bool lift, std::vector<std::string>* names) {
+  LiftedSql out;
   out.positional.reserve(sql.size());
   // The text between parameters is copied in one piece, not byte by byte:
   // every row of a run whose statement text changes parses it again.
@@ -54,6 +59,23 @@ ParsedSql ParseSqlParams(const std::string& sql) {
   while (i < sql.size()) {
     char c = sql[i];
     size_t next = i + 1;
+    if (c == '\'' && lift) {
+      bool closed = false;
+      next = SkipQuoted(sql, i, c, &closed);
+      if (closed) {  // an unclosed literal is left for the engine to refuse
+        std::string value;
+        for (size_t k = i + 1; k + 1 < next; ++k) {
+          value += sql[k];
+          if (sql[k] == '\'') ++k;  // a doubled quote stands for one
+        }
+        out.positional.append(sql, copied, i - copied);
+        out.positional += '?';
+        out.slots.push_back(-1 - static_cast<int>(out.literals.size()));
+        out.literals.push_back(std::move(value));
+        copied = i = next;
+        continue;
+      }
+    }
     if (c == '\'' || c == '"') {
       next = SkipQuoted(sql, i, c);
     } else if (c == '[') {
@@ -67,7 +89,8 @@ ParsedSql ParseSqlParams(const std::string& sql) {
     } else if (c == ':' && i + 1 < sql.size() && IsNameByte(sql[i + 1])) {
       size_t e = i + 1;
       while (e < sql.size() && IsNameByte(sql[e])) ++e;
-      out.names.push_back(sql.substr(i + 1, e - i - 1));
+      out.slots.push_back(static_cast<int>(names->size()));
+      names->push_back(sql.substr(i + 1, e - i - 1));
       out.positional.append(sql, copied, i - copied);
       out.positional += '?';
       copied = i = e;
@@ -77,6 +100,30 @@ ParsedSql ParseSqlParams(const std::string& sql) {
   }
   out.positional.append(sql, copied, sql.size() - copied);
   return out;
+}
+
+bool IsDataStatement(const std::string& sql) {
+  size_t b = 0;
+  while (b < sql.size() && static_cast<unsigned char>(sql[b]) <= ' ') ++b;
+  size_t e = b;
+  while (e < sql.size() && static_cast<unsigned char>(sql[e]) > ' ' && sql[e] != '(') ++e;
+  std::string word = sql.substr(b, e - b);
+  for (char& ch : word)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  return word == "SELECT" || word == "INSERT" || word == "UPDATE" || word == "DELETE";
+}
+
+}  // namespace
+
+ParsedSql ParseSqlParams(const std::string& sql) {
+  ParsedSql out;
+  out.positional = Scan(sql, false, &out.names).positional;
+  return out;
+}
+
+LiftedSql LiftSqlLiterals(const std::string& sql) {
+  std::vector<std::string> names;
+  return Scan(sql, IsDataStatement(sql), &names);
 }
 
 }  // namespace helmsor::db

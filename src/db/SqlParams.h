@@ -15,4 +15,20 @@ struct ParsedSql {
 
 ParsedSql ParseSqlParams(const std::string& sql);
 
+// The text of a data statement (SELECT, INSERT, UPDATE, DELETE) with every
+// string literal turned into a '?' as well, for backends that bind a text
+// exactly as they read the literal (SQLite). Statements that differ only in
+// their literal values (an audited statement carries its time stamp as a
+// literal) then share one compiled statement. Other statements come back
+// with their literals in place.
+struct LiftedSql {
+  std::string positional;
+  // One entry per '?', in order: k >= 0 is the k-th named parameter, k < 0
+  // the literal literals[-1 - k].
+  std::vector<int> slots;
+  std::vector<std::string> literals;  // their values, quotes undoubled
+};
+
+LiftedSql LiftSqlLiterals(const std::string& sql);
+
 }  // namespace helmsor::db

@@ -148,6 +148,31 @@ TEST_F(SQLiteTest, CompanyNamesThatAreNoPlainIdentifierAreRefused) {
   EXPECT_FALSE(FileExists(dir_.Path() + "NOFILE.db"));
 }
 
+TEST_F(SQLiteTest, TextsDifferingOnlyInLiteralsShareOneCompiledStatement) {
+  CreateDatabase("main");
+  auto db = Open();
+  Run(*db, "INSERT INTO T (ID, NAME) VALUES (1, 'a'), (2, 'b')");
+  const int before = db->CachedStatementCount();
+  TQvADOQuery q(nullptr, "qryTemp");
+  q.SetConnection(db.get());
+  // As an audited statement set again for every row, with a new time stamp.
+  for (const char* stamp : {"20240101000000001", "it''s: 2", "20240101000000003"}) {
+    q.SQLClear();
+    q.SQLAdd(std::string("UPDATE T SET NAME='") + stamp + "' WHERE ID=:ID");
+    q.ParamByName("ID").SetAsInteger(1);
+    q.ExecSQL();
+    Run(*db, "SELECT 1");  // another statement in between
+  }
+  EXPECT_EQ(db->CachedStatementCount(), before + 2);  // the update and the select
+  TQvADOQuery check(nullptr, "qryCheck");
+  check.SetConnection(db.get());
+  check.SQLAdd("SELECT NAME FROM T ORDER BY ID");
+  check.Open();
+  EXPECT_EQ(check.FieldByName("NAME").AsString(), "20240101000000003");
+  check.Next();
+  EXPECT_EQ(check.FieldByName("NAME").AsString(), "b");
+}
+
 TEST_F(SQLiteTest, StatementCacheReusesTheCompiledStatement) {
   CreateDatabase("main");
   auto db = Open();

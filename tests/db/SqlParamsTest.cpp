@@ -38,5 +38,28 @@ INSTANTIATE_TEST_SUITE_P(
         ParamCase{"SELECT 'open :X", "SELECT 'open :X", {}},
         ParamCase{"INSERT INTO $$AJSTA (A) VALUES (:A)", "INSERT INTO $$AJSTA (A) VALUES (?)", {"A"}}));
 
+TEST(LiftSqlLiterals, DataStatementsLiftTheirLiteralsInOrderWithTheParameters) {
+  struct Case {
+    const char* sql;
+    const char* positional;
+    std::vector<int> slots;
+    std::vector<std::string> literals;
+  } cases[] = {
+      {"UPDATE T SET A='x', B='it''s :Y' WHERE C=:C AND D=''", "UPDATE T SET A=?, B=? WHERE C=? AND D=?",
+       {-1, -2, 0, -3}, {"x", "it's :Y", ""}},
+      {" select 'a' from T where N=:N", " select ? from T where N=?", {-1, 0}, {"a"}},
+      {"SELECT \"a'b\" FROM T", "SELECT \"a'b\" FROM T", {}, {}},
+      {"SELECT 'open", "SELECT 'open", {}, {}},
+      {"CREATE TABLE T (A TEXT DEFAULT '')", "CREATE TABLE T (A TEXT DEFAULT '')", {}, {}},
+      {"PRAGMA journal_mode='WAL'", "PRAGMA journal_mode='WAL'", {}, {}},
+  };
+  for (const Case& c : cases) {
+    LiftedSql l = LiftSqlLiterals(c.sql);
+    EXPECT_EQ(l.positional, c.positional) << c.sql;
+    EXPECT_EQ(l.slots, c.slots) << c.sql;
+    EXPECT_EQ(l.literals, c.literals) << c.sql;
+  }
+}
+
 }  // namespace
 }  // namespace helmsor::db

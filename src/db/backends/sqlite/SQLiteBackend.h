@@ -57,6 +57,8 @@ class SQLiteConnection : public BackendConnection {
   void Commit() override;
   void Rollback() override;
   void AttachCompanyDatabase(const std::string& name) override;
+  // A text literal and a bound text have no affinity alike in SQLite.
+  bool BindsLiteralsAsText() const override { return true; }
 
  private:
   // Runs a statement of this backend's own (a pragma, BEGIN); returns the
