@@ -216,9 +216,15 @@ class TQvADOQuery : public TComponent {
   mutable std::string text_;
   mutable bool textValid_ = false;
   TQvADOConnection::StatementHint statement_;  // of the compiled text on conn_
-  // The text with its literals as parameters too, for a backend that binds
-  // them as it reads them (see BackendConnection::BindsLiteralsAsText).
-  bool lifted_ = false;
+  // A query whose text changes between runs (a statement set again for every
+  // row, with a new audit time stamp) is compiled with its literals as
+  // parameters too, on a backend that binds them as it reads them (see
+  // BackendConnection::BindsLiteralsAsText), so one compiled statement serves
+  // every row. Statements set once keep their literals: binding costs more
+  // than it saves there.
+  int textsRun_ = 0;       // distinct texts this query has run
+  bool textRun_ = false;   // the current text has run
+  bool lifted_ = false;    // liftedSql_ belongs to the current text
   db::LiftedSql liftedSql_;
   int64_t rowsAffected_ = 0;
 };

@@ -16,7 +16,6 @@ void TQvADOQuery::SetConnection(TQvADOConnection* c) {
   prepared_ = false;
   if (conn_) conn_->NotifyDetached(this);
   statement_.reset();
-  lifted_ = false;
   conn_ = c;
   if (conn_) conn_->NotifyAttached(this);
 }
@@ -29,6 +28,7 @@ void TQvADOQuery::Changed() {
   positional_.clear();
   textValid_ = false;
   lifted_ = false;
+  textRun_ = false;
   statement_.reset();
 }
 
@@ -64,11 +64,20 @@ void TQvADOQuery::SetSQLText(const std::string& text) {
 
 void TQvADOQuery::ParseParams() {
   SQLText();  // fills text_
-  db::ParsedSql parsed = db::ParseSqlParams(text_);
-  positional_ = std::move(parsed.positional);
+  std::vector<std::string> names;
+  lifted_ = textsRun_ > 0 && conn_ && conn_->Connected() && conn_->Backend().BindsLiteralsAsText();
+  if (lifted_) {
+    liftedSql_ = db::LiftSqlLiterals(text_);
+    names = std::move(liftedSql_.names);
+    positional_.clear();
+  } else {
+    db::ParsedSql parsed = db::ParseSqlParams(text_);
+    positional_ = std::move(parsed.positional);
+    names = std::move(parsed.names);
+  }
   params_.clear();
-  params_.reserve(parsed.names.size());
-  for (auto& n : parsed.names) params_.push_back(std::make_unique<TParam>(std::move(n)));
+  params_.reserve(names.size());
+  for (auto& n : names) params_.push_back(std::make_unique<TParam>(std::move(n)));
   parsed_ = true;
 }
 
@@ -103,15 +112,17 @@ db::BackendStatement* TQvADOQuery::Bound() {
   if (!conn_->Connected()) throw EDatabaseError(Name() + ": connection " + conn_->Name() + " is not open");
   Prepare();
   if (!parsed_) ParseParams();
-  // A statement set per row (the per-row audited ones) differs from the last
-  // row's only in its literals; with them as parameters it is compiled once.
-  const bool lift = conn_->Backend().BindsLiteralsAsText();
-  if (lift && !lifted_) {
-    liftedSql_ = db::LiftSqlLiterals(text_);
-    lifted_ = true;
+  if (lifted_ && !conn_->Backend().BindsLiteralsAsText()) {
+    // The connection reaches another engine now: back to the literal text.
+    positional_ = db::ParseSqlParams(text_).positional;
+    lifted_ = false;
+  }
+  if (!textRun_) {
+    textRun_ = true;
+    ++textsRun_;
   }
   return db::Named(Name(), [&] {
-    if (!lift) {
+    if (!lifted_) {
       db::BackendStatement* st = conn_->CachedStatement(positional_, statement_);
       CheckParamCount(st->ParamCount(), params_.size());
       for (size_t i = 0; i < params_.size(); ++i) st->Bind(static_cast<int>(i), params_[i]->Value());

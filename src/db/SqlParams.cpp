@@ -123,7 +123,9 @@ ParsedSql ParseSqlParams(const std::string& sql) {
 
 LiftedSql LiftSqlLiterals(const std::string& sql) {
   std::vector<std::string> names;
-  return Scan(sql, IsDataStatement(sql), &names);
+  LiftedSql out = Scan(sql, IsDataStatement(sql), &names);
+  out.names = std::move(names);
+  return out;
 }
 
 }  // namespace helmsor::db

@@ -27,6 +27,7 @@ struct LiftedSql {
   // the literal literals[-1 - k].
   std::vector<int> slots;
   std::vector<std::string> literals;  // their values, quotes undoubled
+  std::vector<std::string> names;     // the named parameters, as ParseSqlParams gives them
 };
 
 LiftedSql LiftSqlLiterals(const std::string& sql);

@@ -156,19 +156,21 @@ TEST_F(SQLiteTest, TextsDifferingOnlyInLiteralsShareOneCompiledStatement) {
   TQvADOQuery q(nullptr, "qryTemp");
   q.SetConnection(db.get());
   // As an audited statement set again for every row, with a new time stamp.
-  for (const char* stamp : {"20240101000000001", "it''s: 2", "20240101000000003"}) {
+  for (const char* stamp : {"20240101000000001", "it''s: 2", "20240101000000003", "20240101000000004"}) {
     q.SQLClear();
     q.SQLAdd(std::string("UPDATE T SET NAME='") + stamp + "' WHERE ID=:ID");
     q.ParamByName("ID").SetAsInteger(1);
     q.ExecSQL();
     Run(*db, "SELECT 1");  // another statement in between
   }
-  EXPECT_EQ(db->CachedStatementCount(), before + 2);  // the update and the select
+  // The first text is compiled as written (a statement set once stays so);
+  // from the second on, the query's texts share one statement; and the select.
+  EXPECT_EQ(db->CachedStatementCount(), before + 3);
   TQvADOQuery check(nullptr, "qryCheck");
   check.SetConnection(db.get());
   check.SQLAdd("SELECT NAME FROM T ORDER BY ID");
   check.Open();
-  EXPECT_EQ(check.FieldByName("NAME").AsString(), "20240101000000003");
+  EXPECT_EQ(check.FieldByName("NAME").AsString(), "20240101000000004");
   check.Next();
   EXPECT_EQ(check.FieldByName("NAME").AsString(), "b");
 }
