@@ -87,7 +87,8 @@ const Dialect kDialects[] = {
     // SQLite: the company database is an attached database of that name.
     {3, "SQLite", ".", ".", true,
      " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,",
-     "SELECT strftime('%Y-%m-%d %H:%M:%f','now','localtime') AS TODAY", false,
+     // The local time as days since 1899-12-30, the ERP's own date-time.
+     "SELECT julianday('now','localtime') - 2415018.5 AS TODAY", false,
      " SELECT ", " LIMIT 1", ".", &kJobStandard},
     // PostgreSQL: the company database is a schema of the main database.
     {4, "PostgreSQL", ".", ".", false,

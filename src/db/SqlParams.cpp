@@ -63,11 +63,9 @@ LiftedSql Scan(const std::string& sql, bool lift, std::vector<std::string>* name
       bool closed = false;
       next = SkipQuoted(sql, i, c, &closed);
       if (closed) {  // an unclosed literal is left for the engine to refuse
-        std::string value;
-        for (size_t k = i + 1; k + 1 < next; ++k) {
-          value += sql[k];
-          if (sql[k] == '\'') ++k;  // a doubled quote stands for one
-        }
+        std::string value(sql, i + 1, next - i - 2);
+        for (size_t k = value.find('\''); k != std::string::npos; k = value.find('\'', k + 1))
+          value.erase(k, 1);  // a doubled quote stands for one
         out.positional.append(sql, copied, i - copied);
         out.positional += '?';
         out.slots.push_back(-1 - static_cast<int>(out.literals.size()));
