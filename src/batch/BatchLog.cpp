@@ -23,16 +23,17 @@ constexpr const char* kDefaultWebPage = "http://www.example.com/";
 const std::string kSeparatorLine(69, '=');
 
 std::string HtmlEscape(const std::string& text) {
+  size_t at = text.find_first_of("&<>");
+  if (at == std::string::npos) return text;  // most lines: nothing to escape
   std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
+  out.reserve(text.size() + 16);
+  size_t from = 0;
+  for (; at != std::string::npos; at = text.find_first_of("&<>", from)) {
+    out.append(text, from, at - from);
+    out += text[at] == '&' ? "&amp;" : text[at] == '<' ? "&lt;" : "&gt;";
+    from = at + 1;
   }
+  out.append(text, from, std::string::npos);
   return out;
 }
 

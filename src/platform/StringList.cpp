@@ -25,6 +25,11 @@ int TStringList::Add(const std::string& line) {
   return Count() - 1;
 }
 
+int TStringList::Add(std::string&& line) {
+  lines_.push_back(std::move(line));
+  return Count() - 1;
+}
+
 void TStringList::Insert(int index, const std::string& line) {
   if (index < 0 || index > Count()) OutOfBounds(index);
   lines_.insert(lines_.begin() + index, line);

@@ -15,6 +15,7 @@ class TStringList {
   const std::vector<std::string>& Lines() const { return lines_; }
 
   int Add(const std::string& line);
+  int Add(std::string&& line);
   void Insert(int index, const std::string& line);
   void Delete(int index);
   void Clear() { lines_.clear(); }
