@@ -4,6 +4,10 @@
 // looked at; "::" (a cast on PostgreSQL) is copied as it is.
 #include "db/SqlParams.h"
 
+#include <string_view>
+
+#include "platform/Text.h"
+
 namespace helmsor::db {
 
 namespace {
@@ -105,10 +109,8 @@ bool IsDataStatement(const std::string& sql) {
   while (b < sql.size() && static_cast<unsigned char>(sql[b]) <= ' ') ++b;
   size_t e = b;
   while (e < sql.size() && static_cast<unsigned char>(sql[e]) > ' ' && sql[e] != '(') ++e;
-  std::string word = sql.substr(b, e - b);
-  for (char& ch : word)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return word == "SELECT" || word == "INSERT" || word == "UPDATE" || word == "DELETE";
+  std::string_view word(sql.data() + b, e - b);
+  return SameText(word, "SELECT") || SameText(word, "INSERT") || SameText(word, "UPDATE") || SameText(word, "DELETE");
 }
 
 }  // namespace

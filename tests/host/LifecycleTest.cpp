@@ -11,23 +11,6 @@
 namespace helmsor::test {
 namespace {
 
-std::string Utf8(const std::u16string& w) {
-  std::string out;
-  for (char16_t c : w) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 class LifecycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,8 +26,8 @@ class LifecycleTest : public ::testing::Test {
     Variant params = Variant::ArrayOf(
         {Variant(queue), Variant("C1"), Variant("U1"), job, Variant("COMP"), Variant("0001")});
     c.Execute(params);
-    code_ = Utf8(c.GetResultCode());
-    message_ = Utf8(c.GetResultMessage());
+    code_ = WideToUtf8(c.GetResultCode());
+    message_ = WideToUtf8(c.GetResultMessage());
   }
 
   Installation inst_;
@@ -125,7 +108,7 @@ TEST_F(LifecycleTest, MissingContextSkipsPreparationButStillCloses) {
   auto c = lib_.NewController();
   Variant job = Variant::ArrayOf({Variant(""), Variant("rows"), Variant("Y"), Variant("")});
   c->Execute(Variant::ArrayOf({Variant(" "), Variant("C1"), Variant(""), job, Variant("bad;name"), Variant("")}));
-  std::string msg = Utf8(c->GetResultMessage());
+  std::string msg = WideToUtf8(c->GetResultMessage());
   EXPECT_EQ(msg.rfind("No UserID !!; No Connection !!; No QueueID !!; ", 0), 0u) << msg;
   EXPECT_EQ(inst_.QueryCompany("SELECT COUNT(*) FROM ITEMS WHERE DONE=1"), "0");
 }

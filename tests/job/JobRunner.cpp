@@ -15,36 +15,13 @@
 
 #include "support/TestSupport.h"
 #include "helmsor/SvrController.h"
+#include "platform/CodePage.h"
 
 extern char** environ;
 
 namespace helmsor::test {
 
 namespace {
-
-std::string Utf8(const std::u16string& w) {
-  std::string out;
-  for (size_t i = 0; i < w.size(); ++i) {
-    uint32_t c = w[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < w.size()) c = 0x10000 + ((c - 0xD800) << 10) + (w[++i] - 0xDC00);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 Variant RunParams(const Variant& job, const std::string& logName) {
   return Variant::ArrayOf({Variant("Q"), Variant("DEMO"), Variant("DS"), job, Variant("DEMO"), Variant(logName)});
@@ -105,8 +82,8 @@ Outcome RunJob(const Installation& inst, const Variant& jobParams, const std::st
       o.raised = true;
       o.error = e.what();
     }
-    o.code = Utf8(ctl->GetResultCode());
-    o.message = Utf8(ctl->GetResultMessage());
+    o.code = WideToUtf8(ctl->GetResultCode());
+    o.message = WideToUtf8(ctl->GetResultMessage());
     ctl->ReleaseBatch();
   }
   o.logFile = inst.LogDir() + "Q" + logName + ".htm";
