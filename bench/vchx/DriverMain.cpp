@@ -20,10 +20,12 @@
 // and the main tables of a PostgreSQL database.
 //
 //   vchx_bench install DIR [--vouchers N] [--mode void|delete] [--log Y|N]
-//              [--source S] [--sync OFF] [--build DIR]
+//              [--source S] [--sync OFF] [--build DIR] [--pg]
 //
 // creates one SQLite installation in DIR (emptied first) with the parameter
-// file of one run, and prints the command that runs it, for profiling.
+// file of one run, and prints the command that runs it, for profiling. With
+// --pg the company is written to the test server (as for --pg above) and the
+// installation connects there.
 #include <unistd.h>
 
 #include <algorithm>
@@ -204,10 +206,14 @@ int Install(const std::vector<std::string>& a) {
   t.schemaDir = std::string(VCHX_SOURCE_DIR) + "/schema";
   const std::string dir = fs::absolute(a[1]).string();
   ShapeOptions shape;
-  bool voidMode = true, log = false;
+  bool voidMode = true, log = false, pg = false;
   int source = 0;
   std::string sync;
   for (size_t i = 2; i < a.size(); ++i) {
+    if (a[i] == "--pg") {
+      pg = true;
+      continue;
+    }
     if (i + 1 >= a.size()) throw BenchError(a[i] + " needs a value");
     const std::string& v = a[++i];
     if (a[i - 1] == "--vouchers") shape.open = std::stoll(v);
@@ -219,14 +225,22 @@ int Install(const std::vector<std::string>& a) {
     else throw BenchError("unexpected argument '" + a[i - 1] + "'");
   }
   if (shape.open < 1) throw BenchError("--vouchers wants at least 1");
-  t.workDir = dir + ".templates";
-  RemoveTree(t.workDir);
-  fs::create_directories(t.workDir);
-  GenerateSqliteMain(t.workDir + "/main.db", t.schemaDir + "/sqlite", shape);
-  GenerateSqliteCompany(t.workDir + "/company.db", t.schemaDir + "/sqlite/company.sql", shape);
-  InstallSqlite(t, dir, t.workDir + "/main.db", t.workDir + "/company.db", shape, sync);
+  if (pg) {
+    PgServer server{Env("HELMSOR_TEST_PG_HOST"), Env("HELMSOR_TEST_PG_PORT"), Env("HELMSOR_TEST_PG_USER"),
+                    Env("HELMSOR_TEST_PG_DATABASE"), Env("HELMSOR_TEST_PG_DRIVER")};
+    GeneratePgMain(server.Conninfo(), t.schemaDir + "/postgresql", shape);
+    GeneratePgCompany(server.Conninfo(), shape.company, t.schemaDir + "/postgresql/company.sql", shape);
+    InstallPg(t, dir, server);
+  } else {
+    t.workDir = dir + ".templates";
+    RemoveTree(t.workDir);
+    fs::create_directories(t.workDir);
+    GenerateSqliteMain(t.workDir + "/main.db", t.schemaDir + "/sqlite", shape);
+    GenerateSqliteCompany(t.workDir + "/company.db", t.schemaDir + "/sqlite/company.sql", shape);
+    InstallSqlite(t, dir, t.workDir + "/main.db", t.workDir + "/company.db", shape, sync);
+    RemoveTree(t.workDir);
+  }
   WriteParams(dir + "/params.json", shape, voidMode, log, source);
-  RemoveTree(t.workDir);
   std::cout << "HELMSOR_REGISTRY=" << dir << "/registry.reg " << t.buildDir << "/bin/btsvr run --library "
             << t.buildDir << "/lib/VCHX12S.so --params " << dir << "/params.json\n";
   return 0;

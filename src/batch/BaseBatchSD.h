@@ -117,6 +117,8 @@ class TdmBatch : public TComponent {
   bool UpdateUDFFields();
   void RunBatchLoop(const std::string& keyFields, TfrmStatus* status);
   void RunSingleStep();
+  // Forgets the last reading of the server's clock (a new connection).
+  void ForgetServerClock() { FServerClock = {}; }
   bool HasEmptyKey(const TQvADOQuery& query, const std::string& keyFields) const;
   // The company database's qualifier for "$$" in the current dialect.
   std::string TablePrefixFor(const std::string& prefix, bool byLine);
@@ -191,6 +193,14 @@ class TdmBatch : public TComponent {
   void dmBatchDestroy();
   void WalkRows(const std::string& keyFields, TfrmStatus* status);
   bool FLogStarted = false;
+  // The last reading of the server's clock (or that it could not be read),
+  // with the steady-clock time it was taken at.
+  struct ServerClock {
+    bool read = false;
+    bool failed = false;
+    double serverTime = 0;
+    int64_t takenAt = 0;
+  } FServerClock;
 };
 
 // Reads a text element of a variant array the way the framework reads the

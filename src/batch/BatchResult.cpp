@@ -67,6 +67,7 @@ void TdmBatch::SetCompanyID(const std::string& companyID) {
         FDBType = ini.FDBType;
         qryGetDay.SQLClear();
         qryGetDay.SQLAdd(DialectFor(FDBType).serverTimeSQL);
+        ForgetServerClock();
       }
       FWorkDLLPaths->Assign(ini.FWorkDLLPaths);
     }

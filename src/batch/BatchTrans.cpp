@@ -6,6 +6,7 @@
 #include "batch/Dialect.h"
 #include "lib/StrUtils.h"
 #include "platform/DateTime.h"
+#include "platform/Env.h"
 #include "platform/Text.h"
 
 namespace helmsor {
@@ -104,22 +105,40 @@ std::string TdmBatch::AddAuditColumns(const std::string& sql) {
   return head + mid + t;
 }
 
+namespace {
+
+// How long one reading of the server's clock serves. Within it the server's
+// time is the reading plus the time elapsed here: a job that stamps every
+// row asks the server once a second instead of once a row (a round trip
+// each on a server), and a clock set anew on the server shows within it.
+constexpr int64_t kServerClockReuseMicros = 1000000;
+constexpr double kMicrosPerDay = 86400.0 * 1000000.0;
+
+}  // namespace
+
 std::string TdmBatch::GetServerTimestamp() {
-  std::string result;
-  try {
-    qryGetDay.SetConnection(&dbBatch);
-    qryGetDay.Close();
-    qryGetDay.Open();
-    result = FormatTimestamp(qryGetDay.FieldByName("TODAY").AsDateTime());
-    qryGetDay.Close();
-  } catch (...) {
-    // The local clock serves when the server cannot tell its time. It is
-    // read only then: with a per-row statement this runs for every row.
-    qryGetDay.Close();
-    result = FormatTimestamp(Now());
+  const int64_t now = CurrentEnv()->SteadyMicros();
+  if (!FServerClock.read || now - FServerClock.takenAt >= kServerClockReuseMicros) {
+    FServerClock = {};
+    FServerClock.read = true;
+    FServerClock.takenAt = now;
+    try {
+      qryGetDay.SetConnection(&dbBatch);
+      qryGetDay.Close();
+      qryGetDay.Open();
+      FServerClock.serverTime = qryGetDay.FieldByName("TODAY").AsDateTime();
+      qryGetDay.Close();
+    } catch (...) {
+      // The local clock serves when the server cannot tell its time.
+      qryGetDay.Close();
+      FServerClock.failed = true;
+    }
   }
-  FToday = result;
-  return result;
+  double stamp = FServerClock.failed
+                     ? Now()
+                     : FServerClock.serverTime + static_cast<double>(now - FServerClock.takenAt) / kMicrosPerDay;
+  FToday = FormatTimestamp(stamp);
+  return FToday;
 }
 
 }  // namespace helmsor

@@ -11,6 +11,7 @@
 // a message that names the path or library.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,9 @@ class Env {
   virtual int AnsiCodePage() = 0;        // 936, 950, 65001, 1252, ...
   virtual std::string UserName() = 0;    // the process user
   virtual double Now() = 0;              // local time as ERP date-time, with ms
+  // Microseconds on a clock that only moves forward at a steady rate (not
+  // the time of day; its zero means nothing), for measuring elapsed time.
+  virtual int64_t SteadyMicros() = 0;
   virtual std::string EnvironmentVariable(const std::string& name) = 0;
 };
 
@@ -95,6 +99,7 @@ class EnvWrapper : public Env {
   int AnsiCodePage() override { return target_->AnsiCodePage(); }
   std::string UserName() override { return target_->UserName(); }
   double Now() override { return target_->Now(); }
+  int64_t SteadyMicros() override { return target_->SteadyMicros(); }
   std::string EnvironmentVariable(const std::string& n) override { return target_->EnvironmentVariable(n); }
 
  private:

@@ -187,6 +187,12 @@ class PosixEnv : public Env {
     return EnvironmentVariable("USER");
   }
 
+  int64_t SteadyMicros() override {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+  }
+
   double Now() override {
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);

@@ -7,6 +7,7 @@
 #include "BatchFixture.h"
 #include "batch/Dialect.h"
 #include "platform/Dialogs.h"
+#include "support/FakeEnv.h"
 
 namespace helmsor::test {
 namespace {
@@ -33,6 +34,41 @@ TEST_F(SqlRun, SetUpChoosesTheSQLiteDialect) {
   std::string stamp = probe.GetServerTimestamp();
   EXPECT_EQ(stamp.size(), 17u);
   EXPECT_EQ(stamp.find_first_not_of("0123456789"), std::string::npos);
+}
+
+// Milliseconds from a to b, two stamps less than a day apart.
+int64_t StampMillis(const std::string& a, const std::string& b) {
+  auto ms = [](const std::string& s) {
+    return std::stoll(s.substr(8, 2)) * 3600000 + std::stoll(s.substr(10, 2)) * 60000 +
+           std::stoll(s.substr(12, 2)) * 1000 + std::stoll(s.substr(14, 3));
+  };
+  return (ms(b) - ms(a) + 86400000) % 86400000;
+}
+
+// A reading of the server's clock serves for a second, carried on by the
+// steady clock; after that the server is asked again. A server that cannot
+// tell its time leaves the local clock, read every time.
+TEST_F(SqlRun, ServerClockIsReadOnceASecond) {
+  FakeEnv env(CurrentEnv());
+  ScopedEnv scoped(&env);
+  env.SetSteady(5000000);
+  std::string first = probe.GetServerTimestamp();
+  env.AdvanceSteady(250000);
+  EXPECT_EQ(StampMillis(first, probe.GetServerTimestamp()), 250);
+  env.AdvanceSteady(749000);
+  EXPECT_EQ(StampMillis(first, probe.GetServerTimestamp()), 999);
+  env.AdvanceSteady(1000);
+  // Asked again: the server's clock has moved on by far less than a second.
+  EXPECT_LT(StampMillis(first, probe.GetServerTimestamp()), 900);
+  EXPECT_EQ(probe.FToday.size(), 17u);
+
+  probe.qryGetDay.SetSQLText("SELECT NO_SUCH_COLUMN AS TODAY");
+  probe.ForgetServerClock();
+  env.SetNow(45356.5);
+  EXPECT_EQ(probe.GetServerTimestamp(), "20240305120000000");
+  env.SetNow(45356.75);
+  env.AdvanceSteady(1000);
+  EXPECT_EQ(probe.GetServerTimestamp(), "20240305180000000");
 }
 
 // The SQLite form and the PostgreSQL form both advance FLAG 998, 999, 1.

@@ -29,6 +29,9 @@ class FakeEnv : public EnvWrapper {
   void FailCreateDirs(bool fail) { failCreateDirs_ = fail; }
 
   void SetNow(double erpDateTime) { now_ = erpDateTime; }
+  // Fixes the steady clock; AdvanceSteady moves it on.
+  void SetSteady(int64_t micros) { steady_ = micros; }
+  void AdvanceSteady(int64_t micros) { steady_ = SteadyMicros() + micros; }
   void SetCodePage(int codePage) { codePage_ = codePage; }
   void SetUserName(std::string name) { userName_ = std::move(name); }
   // Overrides one variable; an empty value reads as unset.
@@ -49,6 +52,7 @@ class FakeEnv : public EnvWrapper {
   int AnsiCodePage() override { return codePage_ ? *codePage_ : EnvWrapper::AnsiCodePage(); }
   std::string UserName() override { return userName_ ? *userName_ : EnvWrapper::UserName(); }
   double Now() override { return now_ ? *now_ : EnvWrapper::Now(); }
+  int64_t SteadyMicros() override { return steady_ ? *steady_ : EnvWrapper::SteadyMicros(); }
   std::string EnvironmentVariable(const std::string& n) override {
     auto it = variables_.find(n);
     return it != variables_.end() ? it->second : EnvWrapper::EnvironmentVariable(n);
@@ -59,6 +63,7 @@ class FakeEnv : public EnvWrapper {
   bool failWrites_ = false;
   bool failCreateDirs_ = false;
   std::optional<double> now_;
+  std::optional<int64_t> steady_;
   std::optional<int> codePage_;
   std::optional<std::string> userName_;
   std::map<std::string, std::string> variables_;

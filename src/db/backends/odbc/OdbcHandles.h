@@ -97,9 +97,11 @@ class OdbcStatement final : public BackendStatement {
   };
 
   void Run();  // binds every parameter and executes; raises
-  void ReadRows(RowSet& rows);
+  SQLRETURN Compile();  // SQLPrepare of the statement's text
 
   SQLHSTMT stmt_ = SQL_NULL_HSTMT;
+  std::u16string text_;
+  int runs_ = 0;  // 0, 1, or 2 for "more than once"
   std::string head_;
   std::vector<Param> params_;
 };

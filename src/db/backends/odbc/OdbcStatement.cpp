@@ -22,10 +22,9 @@ OdbcStatement::OdbcStatement(SQLHDBC dbc, const std::string& sql, long queryTime
     ThrowDiagnostics("Cannot allocate a statement for " + head_, SQL_HANDLE_DBC, dbc);
   if (queryTimeout >= 0)
     SQLSetStmtAttr(stmt_, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(queryTimeout)), 0);
-  std::u16string text = ToDriverText(sql);
+  text_ = ToDriverText(sql);
   SQLSMALLINT count = 0;
-  if (!Succeeded(SQLPrepareW(stmt_, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()))) ||
-      !Succeeded(SQLNumParams(stmt_, &count))) {
+  if (!Succeeded(Compile()) || !Succeeded(SQLNumParams(stmt_, &count))) {
     try {
       ThrowDiagnostics("Cannot prepare " + head_, SQL_HANDLE_STMT, stmt_);
     } catch (...) {
@@ -96,8 +95,24 @@ void OdbcStatement::Run() {
     if (!Succeeded(r)) ThrowDiagnostics("Cannot bind parameter " + std::to_string(i + 1) + " of " + head_,
                                         SQL_HANDLE_STMT, stmt_);
   }
-  SQLRETURN r = SQLExecute(stmt_);
+  // The first run goes to the server in one piece, as a direct execution; a
+  // statement that runs again is prepared then and executed from then on.
+  // Drivers prepare on the server at the first execution, which costs round
+  // trips of its own (and a release later) that a statement run once, like
+  // one carrying a row's time stamp, would never earn back.
+  SQLRETURN r;
+  if (runs_ == 0) {
+    r = SQLExecDirectW(stmt_, reinterpret_cast<SQLWCHAR*>(text_.data()), static_cast<SQLINTEGER>(text_.size()));
+  } else {
+    if (runs_ == 1 && !Succeeded(Compile())) ThrowDiagnostics("Cannot prepare " + head_, SQL_HANDLE_STMT, stmt_);
+    r = SQLExecute(stmt_);
+  }
+  if (runs_ < 2) ++runs_;
   if (!Succeeded(r) && r != SQL_NO_DATA) ThrowDiagnostics("Statement failed: " + head_, SQL_HANDLE_STMT, stmt_);
+}
+
+SQLRETURN OdbcStatement::Compile() {
+  return SQLPrepareW(stmt_, reinterpret_cast<SQLWCHAR*>(text_.data()), static_cast<SQLINTEGER>(text_.size()));
 }
 
 int64_t OdbcStatement::Execute() {
