@@ -48,6 +48,23 @@ size_t SkipBlockComment(const std::string& s, size_t i) {
   return e == std::string::npos ? s.size() : e + 2;
 }
 
+// Whether the literal starting at i stands where a value operand goes: after
+// an operator, a comma or an opening parenthesis (SET A='x', VALUES ('x'),
+// B IN ('x','y'), C<>'x'). A literal after a word keeps its place: it may be
+// a prefixed or typed form (X'00', E'a', N'a', DATE '2024-01-01') that a
+// parameter cannot stand for, or sit where an engine types a parameter
+// differently from a literal (SELECT 'a', LIKE 'a%', THEN 'a').
+bool TakesValueOperand(const std::string& s, size_t i) {
+  while (i > 0 && (s[i - 1] == ' ' || s[i - 1] == '\t' || s[i - 1] == '\r' || s[i - 1] == '\n')) --i;
+  if (i == 0) return false;
+  switch (s[i - 1]) {
+    case '=': case '<': case '>': case ',': case '(': case '+': case '-': case '*': case '/': case '%': case '|':
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -63,7 +80,7 @@ LiftedSql Scan(const std::string& sql, bool lift, std::vector<std::string>* name
   while (i < sql.size()) {
     char c = sql[i];
     size_t next = i + 1;
-    if (c == '\'' && lift) {
+    if (c == '\'' && lift && TakesValueOperand(sql, i)) {
       bool closed = false;
       next = SkipQuoted(sql, i, c, &closed);
       if (closed) {  // an unclosed literal is left for the engine to refuse

@@ -15,12 +15,14 @@ struct ParsedSql {
 
 ParsedSql ParseSqlParams(const std::string& sql);
 
-// The text of a data statement (SELECT, INSERT, UPDATE, DELETE) with every
-// string literal turned into a '?' as well, for backends that bind a text
-// exactly as they read the literal (SQLite). Statements that differ only in
-// their literal values (an audited statement carries its time stamp as a
-// literal) then share one compiled statement. Other statements come back
-// with their literals in place.
+// The text of a data statement (SELECT, INSERT, UPDATE, DELETE) with its
+// string literals in value positions (after an operator, a comma or an
+// opening parenthesis) turned into a '?' as well, for backends that bind a
+// text exactly as they read such a literal (SQLite, PostgreSQL). Statements
+// that differ only in those values (an audited statement carries its time
+// stamp as a literal) then share one compiled statement. Other statements,
+// and literals after a word (X'00', DATE '2024-01-01', LIKE 'a%'), keep
+// their literals in place.
 struct LiftedSql {
   std::string positional;
   // One entry per '?', in order: k >= 0 is the k-th named parameter, k < 0

@@ -257,4 +257,28 @@ TEST_P(DbConformance, ChangingTheTextClosesAndUnprepares) {
   EXPECT_THROW(q.SetSQLLine(5, "x"), EDatabaseError);
 }
 
+// A statement whose literal values change from run to run (an audited
+// statement carries the row's time stamp) may be compiled once with its
+// literals bound; it must still mean what its literals say, into columns of
+// every type and in the result list.
+TEST_P(DbConformance, LiteralsOfAChangingTextMeanWhatTheySay) {
+  TQvADOQuery q(nullptr, "qryTemp");
+  q.SetConnection(db_.get());
+  for (int run = 1; run <= 3; ++run) {
+    std::string n = std::to_string(run);
+    q.SetSQLText("INSERT INTO T (ID, NAME, AMOUNT) VALUES ('" + n + "', 'it''s " + n + "', '" + n + ".5')");
+    q.ExecSQL();
+    q.SetSQLText("UPDATE T SET NAME='n" + n + "', AMOUNT=AMOUNT+'1' WHERE ID='" + n + "' AND NAME<>'x'");
+    q.ExecSQL();
+    q.SetSQLText("SELECT ID, 'k" + n + "' AS K, NAME||'-'||'" + n + "' AS J FROM T WHERE NAME IN ('n" + n + "', 'y')");
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1) << run;
+    EXPECT_EQ(q.FieldByName("ID").AsInteger(), run);
+    EXPECT_EQ(q.FieldByName("K").AsString(), "k" + n);
+    EXPECT_EQ(q.FieldByName("J").AsString(), "n" + n + "-" + n);
+    q.Close();
+  }
+  EXPECT_EQ(Count(*db_, "WHERE AMOUNT = 4.5 AND NAME = 'n3'"), 1);
+}
+
 }  // namespace helmsor::test

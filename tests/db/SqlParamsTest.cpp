@@ -47,7 +47,15 @@ TEST(LiftSqlLiterals, DataStatementsLiftTheirLiteralsInOrderWithTheParameters) {
   } cases[] = {
       {"UPDATE T SET A='x', B='it''s :Y' WHERE C=:C AND D=''", "UPDATE T SET A=?, B=? WHERE C=? AND D=?",
        {-1, -2, 0, -3}, {"x", "it's :Y", ""}},
-      {" select 'a' from T where N=:N", " select ? from T where N=?", {-1, 0}, {"a"}},
+      {" select 'a', 'b' from T where N=:N", " select 'a', ? from T where N=?", {-1, 0}, {"b"}},
+      {"INSERT INTO T (A,B) VALUES ('a',\n 'b')", "INSERT INTO T (A,B) VALUES (?,\n ?)", {-1, -2}, {"a", "b"}},
+      {"SELECT * FROM T WHERE A IN ('a','b') AND B<>'c' AND C='d'||'e'", "SELECT * FROM T WHERE A IN (?,?) AND B<>? AND C=?||?",
+       {-1, -2, -3, -4, -5}, {"a", "b", "c", "d", "e"}},
+      // Prefixed and typed literals, and literals after a word, stay.
+      {"UPDATE T SET A=X'00', B=E'\\n', C=N'c', D=DATE '2024-01-01', E=U&'e'",
+       "UPDATE T SET A=X'00', B=E'\\n', C=N'c', D=DATE '2024-01-01', E=U&'e'", {}, {}},
+      {"SELECT A FROM T WHERE B LIKE 'a%' OR C BETWEEN 'a' AND 'b'",
+       "SELECT A FROM T WHERE B LIKE 'a%' OR C BETWEEN 'a' AND 'b'", {}, {}},
       {"SELECT \"a'b\" FROM T", "SELECT \"a'b\" FROM T", {}, {}},
       {"SELECT 'open", "SELECT 'open", {}, {}},
       {"CREATE TABLE T (A TEXT DEFAULT '')", "CREATE TABLE T (A TEXT DEFAULT '')", {}, {}},

@@ -58,6 +58,7 @@ class OdbcConnection final : public BackendConnection {
   void Commit() override;
   void Rollback() override;
   void AttachCompanyDatabase(const std::string& name) override;
+  bool BindsLiteralsAsText() const override { return bindsLiterals_; }
 
  private:
   void EndTransaction(SQLSMALLINT completion, const char* what);
@@ -66,6 +67,7 @@ class OdbcConnection final : public BackendConnection {
   SQLHDBC dbc_ = SQL_NULL_HDBC;
   bool connected_ = false;
   bool inTransaction_ = false;
+  bool bindsLiterals_ = false;
   long queryTimeout_ = -1;
   std::string where_;  // "database 'X' on server 'Y'"
 };
