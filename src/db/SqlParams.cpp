@@ -69,15 +69,32 @@ bool TakesValueOperand(const std::string& s, size_t i) {
 
 namespace {
 
+// The bytes that may start a literal, a quoted name, a comment or a
+// parameter; the scan skips every other byte without looking closer.
+struct SpecialBytes {
+  bool is[256] = {};
+  SpecialBytes() {
+    for (unsigned char c : std::string_view("'\"[-/:")) is[c] = true;
+  }
+};
+const SpecialBytes kSpecial;
+
 // One pass over the text; literals are lifted only when lift is set.
 LiftedSql Scan(const std::string& sql, bool lift, std::vector<std::string>* names) {
   LiftedSql out;
   out.positional.reserve(sql.size());
+  // Room for a usual statement's values, so that they are not moved as the
+  // lists grow.
+  out.slots.reserve(16);
+  if (lift) out.literals.reserve(16);
   // The text between parameters is copied in one piece, not byte by byte:
   // every row of a run whose statement text changes parses it again.
   size_t copied = 0;
   size_t i = 0;
-  while (i < sql.size()) {
+  const size_t n = sql.size();
+  while (i < n) {
+    while (i < n && !kSpecial.is[static_cast<unsigned char>(sql[i])]) ++i;
+    if (i == n) break;
     char c = sql[i];
     size_t next = i + 1;
     if (c == '\'' && lift && TakesValueOperand(sql, i)) {

@@ -31,12 +31,14 @@ bool TdmVCHX12::BeforeOneBatch() {
   std::string ta005 = qryMain.FieldByName("TA005").AsString();
   FRowSourceDoc = qryMain.FieldByName("TA015").AsString();
 
-  Variant voucher = Variant::ArrayOf({Variant(ta004), Variant(ta005)});
-  FVoidParams = voucher;
-  FDelHeadParams = voucher;
-  FDelLineParams = voucher;
-  FAJSTAParams = Variant::ArrayOf({Variant(ta001), Variant(ta002)});
-  FUnlinkParams = voucher;
+  // The arrays were sized to two elements when the statements were set; a
+  // row fills their elements.
+  for (Variant* voucher : {&FVoidParams, &FDelHeadParams, &FDelLineParams, &FUnlinkParams}) {
+    (*voucher)[0] = Variant(ta004);
+    (*voucher)[1] = Variant(ta005);
+  }
+  FAJSTAParams[0] = Variant(std::move(ta001));
+  FAJSTAParams[1] = Variant(std::move(ta002));
   if (FSourceTypeNo != 0) return true;
 
   // All source types selected: the notes table follows the row's source type.

@@ -91,6 +91,7 @@ class SQLiteStatement : public BackendStatement {
  private:
   sqlite3* db_;
   sqlite3_stmt* stmt_;
+  std::vector<std::string> texts_;  // bound texts, one slot per parameter, sized once
 };
 
 // EDBEngineError for the engine's last error on db: "SQLite error <code>

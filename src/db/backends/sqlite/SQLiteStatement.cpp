@@ -54,15 +54,19 @@ void SQLiteStatement::Bind(int index, const Variant& value) {
     case VarType::Currency:
       rc = sqlite3_bind_double(stmt_, i, value.AsFloat());
       break;
-    case VarType::Date: {
-      std::string text = FormatDateTime(value.AsDateTime());
-      rc = sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-      break;
-    }
+    case VarType::Date:
     case VarType::String:
     case VarType::WideString: {
-      std::string text = value.AsString();
-      rc = sqlite3_bind_text64(stmt_, i, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+      // The statement keeps the text itself until the parameter is bound
+      // again, so SQLite need not copy it.
+      if (texts_.empty()) texts_.resize(static_cast<size_t>(ParamCount()));
+      if (index < 0 || static_cast<size_t>(index) >= texts_.size()) {
+        rc = SQLITE_RANGE;
+        break;
+      }
+      std::string& text = texts_[static_cast<size_t>(index)];
+      text = value.Type() == VarType::Date ? FormatDateTime(value.AsDateTime()) : value.AsString();
+      rc = sqlite3_bind_text64(stmt_, i, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
       break;
     }
     case VarType::Dispatch:
