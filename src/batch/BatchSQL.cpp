@@ -48,9 +48,14 @@ std::string TdmBatch::ReplaceTablePrefix(const std::string& text, const std::str
 
 void TdmBatch::ApplyTablePrefix(const std::string& queryName) {
   bool all = SameText(queryName, "All");
-  for (TQvADOQuery* q : Queries()) {
-    if (!Selected(*q, queryName, all)) continue;
-    std::string text = q->SQLText();
+  // A job names one query for every row: the names are compared before any
+  // component is asked whether it is a query.
+  for (int i = 0; i < ComponentCount(); ++i) {
+    TComponent* c = Components(i);
+    if (!all && !SameText(c->Name(), queryName)) continue;
+    auto* q = dynamic_cast<TQvADOQuery*>(c);
+    if (!q) continue;
+    const std::string& text = q->SQLText();
     // A text without the placeholder is left alone, so an open query stays open.
     if (text.find(kPlaceholder) != std::string::npos) q->SetSQLText(ReplaceTablePrefix(text, FConnection, false));
     if (!all) break;

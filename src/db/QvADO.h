@@ -160,7 +160,8 @@ class TQvADOQuery : public TComponent {
   void SQLClear();
   void SQLAdd(const std::string& line);
   void SetSQLLine(int i, const std::string& line);
-  std::string SQLText() const;  // lines joined by CR LF, as the VCL's Text
+  // The lines joined by CR LF, as the VCL's Text; valid until the text changes.
+  const std::string& SQLText() const;
   void SetSQLText(const std::string& text);
 
   void Prepare();

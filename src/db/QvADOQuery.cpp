@@ -49,7 +49,7 @@ void TQvADOQuery::SetSQLLine(int i, const std::string& line) {
   Changed();
 }
 
-std::string TQvADOQuery::SQLText() const {
+const std::string& TQvADOQuery::SQLText() const {
   if (!textValid_) {
     text_ = sql_.Text();
     textValid_ = true;

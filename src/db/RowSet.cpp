@@ -27,42 +27,35 @@ void RowSet::BeginRow() {
   filled_ = 0;
 }
 
-void RowSet::Put(const void* data, size_t size) {
-  size_t at = arena_.size();
-  arena_.resize(at + size);
-  std::memcpy(arena_.data() + at, data, size);
-}
-
-void RowSet::BeginCell(CellKind kind, size_t payload) {
+char* RowSet::BeginCell(CellKind kind, size_t payload) {
   if (rowStart_.empty() || filled_ >= ColumnCount())
     throw EDatabaseError("Row set: more cells than columns in a row");
   uint64_t start = rowStart_.back();
   uint64_t rel = arena_.size() - start;
   if (rel + 1 + payload > UINT32_MAX) throw EDatabaseError("Row set: a row is larger than 4 GB");
   Offset off = static_cast<Offset>(rel);
+  // The cell grows the arena once: kind byte and payload together.
+  size_t at = arena_.size();
+  arena_.resize(at + 1 + payload);
+  char* cell = arena_.data() + at;
   std::memcpy(arena_.data() + start + sizeof(Offset) * filled_, &off, sizeof off);
-  arena_.push_back(static_cast<char>(kind));
+  *cell = static_cast<char>(kind);
   ++filled_;
+  return cell + 1;
 }
 
 void RowSet::AddNull() { BeginCell(CellKind::Null, 0); }
 
-void RowSet::AddInteger(int64_t v) {
-  BeginCell(CellKind::Integer, sizeof v);
-  Put(&v, sizeof v);
-}
+void RowSet::AddInteger(int64_t v) { std::memcpy(BeginCell(CellKind::Integer, sizeof v), &v, sizeof v); }
 
-void RowSet::AddFloat(double v) {
-  BeginCell(CellKind::Float, sizeof v);
-  Put(&v, sizeof v);
-}
+void RowSet::AddFloat(double v) { std::memcpy(BeginCell(CellKind::Float, sizeof v), &v, sizeof v); }
 
 void RowSet::AddText(std::string_view v) {
   if (v.size() > UINT32_MAX) throw EDatabaseError("Row set: a text is larger than 4 GB");
   uint32_t n = static_cast<uint32_t>(v.size());
-  BeginCell(CellKind::Text, sizeof n + v.size());
-  Put(&n, sizeof n);
-  Put(v.data(), v.size());
+  char* payload = BeginCell(CellKind::Text, sizeof n + v.size());
+  std::memcpy(payload, &n, sizeof n);
+  if (n) std::memcpy(payload + sizeof n, v.data(), v.size());
 }
 
 CellView RowSet::Cell(int64_t row, int col) const {

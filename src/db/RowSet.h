@@ -48,8 +48,8 @@ class RowSet {
  private:
   std::vector<std::string> columns_;
   std::vector<uint64_t> rowStart_;  // offset of each row's block in arena_
-  void BeginCell(CellKind kind, size_t payload);
-  void Put(const void* data, size_t size);
+  // Appends a cell of kind with room for payload bytes; returns that room.
+  char* BeginCell(CellKind kind, size_t payload);
 
   std::vector<char> arena_;
   int filled_ = 0;  // cells of the last row added so far

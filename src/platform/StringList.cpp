@@ -47,16 +47,18 @@ int TStringList::IndexOf(const std::string& line) const {
 }
 
 std::string TStringList::Text() const {
+  size_t size = 0;
+  for (const std::string& l : lines_) size += l.size() + 2;
   std::string out;
-  for (const std::string& l : lines_) out += l + "\r\n";
+  out.reserve(size);
+  for (const std::string& l : lines_) out.append(l).append("\r\n");
   return out;
 }
 
 void TStringList::SetText(const std::string& text) {
   lines_.clear();
   size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
+  for (size_t i = text.find_first_of("\r\n"); i != std::string::npos; i = text.find_first_of("\r\n", start)) {
     lines_.push_back(text.substr(start, i - start));
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     start = i + 1;

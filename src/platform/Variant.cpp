@@ -68,7 +68,13 @@ Variant::Variant(Variant&& other) noexcept : type_(other.type_), value_(std::mov
 }
 
 Variant& Variant::operator=(Variant&& other) noexcept {
-  if (this != &other) {
+  if (this != &other && type_ != VarType::Array) {
+    // Not an array, so other cannot live inside this variant: moved directly.
+    type_ = other.type_;
+    value_ = std::move(other.value_);
+    other.type_ = VarType::Empty;
+    other.value_ = std::monostate{};
+  } else if (this != &other) {
     // Taken out first: other may live inside this variant's own array.
     Variant taken(std::move(other));
     type_ = taken.type_;

@@ -185,7 +185,7 @@ TEST_F(SQLiteTest, StatementCacheReusesTheCompiledStatement) {
   const int before = db->CachedStatementCount();
   q.ParamByName("ID").SetAsInteger(1);
   q.Open();
-  db::BackendStatement* first = db->CachedStatement(q.SQLText().replace(q.SQLText().find(":ID"), 3, "?"));
+  db::BackendStatement* first = db->CachedStatement(std::string(q.SQLText()).replace(q.SQLText().find(":ID"), 3, "?"));
   for (int i = 0; i < 20; ++i) {
     // What the framework does for every row.
     q.Close();
