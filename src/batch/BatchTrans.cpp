@@ -6,6 +6,7 @@
 #include "batch/Dialect.h"
 #include "lib/StrUtils.h"
 #include "platform/DateTime.h"
+#include "platform/CodePage.h"
 #include "platform/Env.h"
 #include "platform/Text.h"
 
@@ -23,7 +24,24 @@ void RollbackQuietly(TQvADOConnection& db) {
 
 // The override when it holds more than blanks, otherwise the run's value.
 const std::string& AuditValue(const std::string& override, const std::string& value) {
-  return Trim(override).empty() ? value : override;
+  for (char c : override)
+    if (static_cast<unsigned char>(c) > ' ') return override;
+  return value;
+}
+
+// Appends value as an SQL string literal (quotes doubled).
+void AppendQuoted(std::string& out, const std::string& value) {
+  out += '\'';
+  for (size_t from = 0;;) {
+    size_t q = value.find('\'', from);
+    if (q == std::string::npos) {
+      out.append(value, from, std::string::npos);
+      break;
+    }
+    out.append(value, from, q + 1 - from).append(1, '\'');
+    from = q + 1;
+  }
+  out += '\'';
 }
 
 }  // namespace
@@ -76,18 +94,32 @@ bool TdmBatch::TransSingleBatch() {
 std::string TdmBatch::AddAuditColumns(const std::string& sql) {
   std::string t = Trim(sql);
   std::string word = UpperCase(t.substr(0, t.find(' ')));
-  std::string company = QuotedStr(AuditValue(FAuditCompany, FCompanyID));
-  std::string user = QuotedStr(AuditValue(FAuditUser, FUserID));
-  std::string stamp = GetServerTimestamp();
-  std::string date = QuotedStr(AuditValue(FAuditDate, stamp));
+  const std::string& stamp = GetServerTimestamp();
 
   if (word.find("UPDATE") != std::string::npos) {
-    std::string head;
-    SplitHead(t, " SET ", head);
+    // Built in one piece: a job whose statement changes per row (a fresh
+    // time stamp) builds this for every row.
+    size_t set = FindText(t, " SET ");
+    size_t headEnd = set == std::string::npos ? t.size() : set;
+    size_t restFrom = set == std::string::npos ? t.size() : set + 5;
+    std::string head = t.substr(0, headEnd);
     std::string table = Trim(GetField(head, " ", 2));
-    return head + " SET COMPANY=" + company + ", MODIFIER=" + user + ", MODI_DATE=" + date + ", " +
-           DialectFlag(DialectFor(FDBType), table) + t;
+    std::string out;
+    out.reserve(t.size() + table.size() + 96);
+    out.append(head).append(" SET COMPANY=");
+    AppendQuoted(out, AuditValue(FAuditCompany, FCompanyID));
+    out.append(", MODIFIER=");
+    AppendQuoted(out, AuditValue(FAuditUser, FUserID));
+    out.append(", MODI_DATE=");
+    AppendQuoted(out, AuditValue(FAuditDate, stamp));
+    out.append(", ").append(DialectFlag(DialectFor(FDBType), table));
+    out.append(t, restFrom, std::string::npos);
+    return out;
   }
+
+  std::string company = QuotedStr(AuditValue(FAuditCompany, FCompanyID));
+  std::string user = QuotedStr(AuditValue(FAuditUser, FUserID));
+  std::string date = QuotedStr(AuditValue(FAuditDate, stamp));
 
   std::string group = QuotedStr(AuditValue(FAuditGroup, FUserGroup));
   std::string values = "," + company + "," + user + "," + group + "," + date + ",1";

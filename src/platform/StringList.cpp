@@ -57,13 +57,15 @@ std::string TStringList::Text() const {
 
 void TStringList::SetText(const std::string& text) {
   lines_.clear();
+  const size_t n = text.size();
   size_t start = 0;
-  for (size_t i = text.find_first_of("\r\n"); i != std::string::npos; i = text.find_first_of("\r\n", start)) {
-    lines_.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  for (size_t i = 0; i < n; ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines_.emplace_back(text, start, i - start);
+    if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
     start = i + 1;
   }
-  if (start < text.size()) lines_.push_back(text.substr(start));
+  if (start < n) lines_.emplace_back(text, start, n - start);
 }
 
 int TStringList::IndexOfName(const std::string& name) const {
