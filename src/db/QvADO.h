@@ -226,7 +226,13 @@ class TQvADOQuery : public TComponent {
   int textsRun_ = 0;       // distinct texts this query has run
   bool textRun_ = false;   // the current text has run
   bool lifted_ = false;    // liftedSql_ belongs to the current text
+  // The last lifting is kept across changes of the text, with the text it
+  // came from: a row whose statement text equals the last one (stamped in
+  // the same millisecond) is not scanned again, and one whose lifted text is
+  // the same keeps its compiled statement without a look-up.
   db::LiftedSql liftedSql_;
+  std::string liftedFrom_;
+  TQvADOConnection::StatementHint liftedStatement_;  // of liftedSql_.positional on conn_
   int64_t rowsAffected_ = 0;
 };
 

@@ -16,6 +16,7 @@ void TQvADOQuery::SetConnection(TQvADOConnection* c) {
   prepared_ = false;
   if (conn_) conn_->NotifyDetached(this);
   statement_.reset();
+  liftedStatement_.reset();
   conn_ = c;
   if (conn_) conn_->NotifyAttached(this);
 }
@@ -67,8 +68,13 @@ void TQvADOQuery::ParseParams() {
   std::vector<std::string> names;
   lifted_ = textsRun_ > 0 && conn_ && conn_->Connected() && conn_->Backend().BindsLiteralsAsText();
   if (lifted_) {
-    liftedSql_ = db::LiftSqlLiterals(text_);
-    names = std::move(liftedSql_.names);
+    if (text_ != liftedFrom_) {
+      db::LiftedSql fresh = db::LiftSqlLiterals(text_);
+      if (fresh.positional != liftedSql_.positional) liftedStatement_.reset();
+      liftedSql_ = std::move(fresh);
+      liftedFrom_ = text_;
+    }
+    names = liftedSql_.names;
     positional_.clear();
   } else {
     db::ParsedSql parsed = db::ParseSqlParams(text_);
@@ -128,7 +134,7 @@ db::BackendStatement* TQvADOQuery::Bound() {
       for (size_t i = 0; i < params_.size(); ++i) st->Bind(static_cast<int>(i), params_[i]->Value());
       return st;
     }
-    db::BackendStatement* st = conn_->CachedStatement(liftedSql_.positional, statement_);
+    db::BackendStatement* st = conn_->CachedStatement(liftedSql_.positional, liftedStatement_);
     CheckParamCount(st->ParamCount(), liftedSql_.slots.size());
     for (size_t i = 0; i < liftedSql_.slots.size(); ++i) {
       int slot = liftedSql_.slots[i];

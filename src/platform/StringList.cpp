@@ -1,5 +1,6 @@
 #include "platform/StringList.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/Text.h"
@@ -58,12 +59,17 @@ std::string TStringList::Text() const {
 void TStringList::SetText(const std::string& text) {
   lines_.clear();
   const size_t n = text.size();
+  // The next CR and the next LF, each searched for as a whole (most texts
+  // are a single line).
+  size_t cr = text.find('\r'), lf = text.find('\n');
   size_t start = 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
+  while (cr != std::string::npos || lf != std::string::npos) {
+    size_t i = std::min(cr, lf);
     lines_.emplace_back(text, start, i - start);
     if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
     start = i + 1;
+    if (cr < start) cr = text.find('\r', start);
+    if (lf < start) lf = text.find('\n', start);
   }
   if (start < n) lines_.emplace_back(text, start, n - start);
 }
