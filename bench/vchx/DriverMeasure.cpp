@@ -20,6 +20,12 @@ Measured Spawn(const std::vector<std::string>& argv, const std::string& registry
   int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (out < 0) throw BenchError("cannot open " + outFile);
 
+  // What earlier runs and the fresh copies left in the page cache is written
+  // out first, so that no run pays for another's write-back (the set-based
+  // run writes the whole database at once; without a sync on commit that
+  // reaches the disk during whichever run comes next).
+  sync();
+
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid < 0) {
