@@ -22,18 +22,23 @@ namespace {
 constexpr const char* kDefaultWebPage = "http://www.example.com/";
 const std::string kSeparatorLine(69, '=');
 
+bool IsMarkup(char c) { return c == '&' || c == '<' || c == '>'; }
+
+// A plain byte loop: the log takes several lines for every row.
 std::string HtmlEscape(const std::string& text) {
-  size_t at = text.find_first_of("&<>");
-  if (at == std::string::npos) return text;  // most lines: nothing to escape
+  size_t at = 0;
+  while (at < text.size() && !IsMarkup(text[at])) ++at;
+  if (at == text.size()) return text;  // most lines: nothing to escape
   std::string out;
   out.reserve(text.size() + 16);
-  size_t from = 0;
-  for (; at != std::string::npos; at = text.find_first_of("&<>", from)) {
-    out.append(text, from, at - from);
-    out += text[at] == '&' ? "&amp;" : text[at] == '<' ? "&lt;" : "&gt;";
-    from = at + 1;
+  out.append(text, 0, at);
+  for (; at < text.size(); ++at) {
+    char c = text[at];
+    if (IsMarkup(c))
+      out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;";
+    else
+      out += c;
   }
-  out.append(text, from, std::string::npos);
   return out;
 }
 

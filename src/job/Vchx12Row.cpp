@@ -101,14 +101,20 @@ void TdmVCHX12::DoOneBatch() {
 // Built from the statement text itself. The shortened text is stored back, so
 // later rows of the run build the same line from it.
 std::string TdmVCHX12::UnlinkLogLine(bool build) {
-  FUnlinkSQL = ReplaceAll(FUnlinkSQL, "$$", "", true);
-  size_t where = FUnlinkSQL.find("WHERE");
-  if (where != std::string::npos) FUnlinkSQL.erase(where);
+  if (FUnlinkSQL != FUnlinkLogFrom) {
+    FUnlinkLogFrom = FUnlinkSQL;
+    std::string shortened = ReplaceAll(FUnlinkSQL, "$$", "", true);
+    size_t where = shortened.find("WHERE");
+    if (where != std::string::npos) shortened.erase(where);
+    size_t set = shortened.find("SET");
+    std::string assignments = set == std::string::npos ? std::string() : Trim(shortened.substr(set + 3));
+    assignments = ReplaceAll(assignments, "''", "'%S'", true);
+    FUnlinkLogFormat = shortened + " WHERE " + assignments;
+    FUnlinkLogShort = std::move(shortened);
+  }
+  FUnlinkSQL = FUnlinkLogShort;
   if (!build) return {};
-  size_t set = FUnlinkSQL.find("SET");
-  std::string assignments = set == std::string::npos ? std::string() : Trim(FUnlinkSQL.substr(set + 3));
-  assignments = ReplaceAll(assignments, "''", "'%S'", true);
-  return FormatS(FUnlinkSQL + " WHERE " + assignments, FUnlinkParams);
+  return FormatS(FUnlinkLogFormat, FUnlinkParams);
 }
 
 }  // namespace helmsor

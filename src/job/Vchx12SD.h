@@ -82,6 +82,9 @@ class TdmVCHX12 : public TdmBatch {
   int FSourceTypeNo = -1;  // FSourceType as a checked number
   bool FVoidMode = false;  // FCancelMode is 1
   std::string FRowSourceDoc;
+  // What UnlinkLogLine made of the unlink text it saw last: the shortened
+  // text and the line's format. The text is one of four per run.
+  std::string FUnlinkLogFrom, FUnlinkLogShort, FUnlinkLogFormat;
 };
 
 }  // namespace helmsor

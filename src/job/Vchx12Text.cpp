@@ -54,6 +54,7 @@ bool FirstValue(const Variant& answer, std::string* out) {
 
 std::string FormatS(const std::string& format, const Variant& values) {
   std::string out;
+  out.reserve(format.size() + 32);
   int32_t next = values.IsArray() ? values.LowBound() : 0;
   size_t pos = 0;
   for (size_t at = format.find("%S"); at != std::string::npos; at = format.find("%S", pos)) {
