@@ -94,6 +94,10 @@ class Variant {
   bool IsArray() const noexcept { return type_ == VarType::Array; }
   bool IsNumeric() const noexcept;
   bool IsString() const noexcept { return type_ == VarType::String || type_ == VarType::WideString; }
+  // The stored text of a String variant (no copy), nullptr for any other type.
+  const std::string* TextPtr() const noexcept {
+    return type_ == VarType::String ? std::get_if<std::string>(&value_) : nullptr;
+  }
 
   // Arrays. Dimensions are numbered from 1; Index raises for a non-array or an
   // index out of range.

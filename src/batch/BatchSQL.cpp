@@ -126,7 +126,10 @@ void SetParam(TParam& p, const Variant& v) {
       p.Clear();
       break;
     default:
-      p.SetAsString(v.AsString());
+      if (const std::string* text = v.TextPtr())
+        p.SetAsString(*text);
+      else
+        p.SetAsString(v.AsString());
       break;
   }
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "db/ConnectionString.h"
 #include "db/RowSet.h"
@@ -24,6 +25,8 @@ class BackendStatement {
   // Date as the engine's date-time, Null and Empty-as-null as SQL NULL, the
   // rest as text.
   virtual void Bind(int index, const Variant& value) = 0;
+  // Binds a text, as Bind does a String variant.
+  virtual void BindText(int index, std::string_view text) { Bind(index, Variant(std::string(text))); }
   // Runs the statement and reads every row. A run leaves the statement reset
   // and its values cleared, ready for the next binding.
   virtual std::unique_ptr<RowSet> Query() = 0;

@@ -141,7 +141,7 @@ db::BackendStatement* TQvADOQuery::Bound() {
       if (slot >= 0)
         st->Bind(static_cast<int>(i), params_[slot]->Value());
       else
-        st->Bind(static_cast<int>(i), Variant(liftedSql_.literals[-1 - slot]));
+        st->BindText(static_cast<int>(i), liftedSql_.literals[-1 - slot]);
     }
     return st;
   });

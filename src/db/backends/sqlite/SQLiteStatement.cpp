@@ -65,7 +65,10 @@ void SQLiteStatement::Bind(int index, const Variant& value) {
         break;
       }
       std::string& text = texts_[static_cast<size_t>(index)];
-      text = value.Type() == VarType::Date ? FormatDateTime(value.AsDateTime()) : value.AsString();
+      if (const std::string* s = value.TextPtr())
+        text.assign(*s);
+      else
+        text = value.Type() == VarType::Date ? FormatDateTime(value.AsDateTime()) : value.AsString();
       rc = sqlite3_bind_text64(stmt_, i, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
       break;
     }
@@ -77,6 +80,18 @@ void SQLiteStatement::Bind(int index, const Variant& value) {
   }
   if (rc != SQLITE_OK)
     ThrowError(db_, rc, "binding parameter " + std::to_string(i) + " of: " + SqlForMessage(sqlite3_sql(stmt_)));
+}
+
+void SQLiteStatement::BindText(int index, std::string_view value) {
+  if (texts_.empty()) texts_.resize(static_cast<size_t>(ParamCount()));
+  int rc = SQLITE_RANGE;
+  if (index >= 0 && static_cast<size_t>(index) < texts_.size()) {
+    std::string& text = texts_[static_cast<size_t>(index)];
+    text.assign(value);
+    rc = sqlite3_bind_text64(stmt_, index + 1, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+  }
+  if (rc != SQLITE_OK)
+    ThrowError(db_, rc, "binding parameter " + std::to_string(index + 1) + " of: " + SqlForMessage(sqlite3_sql(stmt_)));
 }
 
 std::unique_ptr<RowSet> SQLiteStatement::Query() {
