@@ -14,29 +14,10 @@ using Offset = uint32_t;  // of a cell inside its row's block
 
 RowSet::RowSet(std::vector<std::string> columns) : columns_(std::move(columns)), filled_(ColumnCount()) {}
 
-namespace {
-
-// Names as SameText compares them: ASCII letters in capitals.
-std::string FoldedName(std::string_view name) {
-  std::string s(name);
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-}  // namespace
-
 int RowSet::FindColumn(const std::string& name) const {
-  // A wide result is read by name for every row: its names are indexed once.
-  if (ColumnCount() <= 4) {
-    for (int c = 0; c < ColumnCount(); ++c)
-      if (SameText(columns_[c], name)) return c;
-    return -1;
-  }
-  if (byName_.empty())
-    for (int c = 0; c < ColumnCount(); ++c) byName_.emplace(FoldedName(columns_[c]), c);  // the first one stays
-  auto it = byName_.find(FoldedName(name));
-  return it == byName_.end() ? -1 : it->second;
+  for (int c = 0; c < ColumnCount(); ++c)
+    if (SameText(columns_[c], name)) return c;
+  return -1;
 }
 
 void RowSet::BeginRow() {

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace helmsor::db {
@@ -48,7 +47,6 @@ class RowSet {
 
  private:
   std::vector<std::string> columns_;
-  mutable std::unordered_map<std::string, int> byName_;  // folded name -> first column, built on first use
   std::vector<uint64_t> rowStart_;  // offset of each row's block in arena_
   // Appends a cell of kind with room for payload bytes; returns that room.
   char* BeginCell(CellKind kind, size_t payload);
