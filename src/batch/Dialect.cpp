@@ -112,7 +112,9 @@ std::string DialectPrefix(const Dialect& d, const std::string& prefix, bool byLi
 }
 
 std::string DialectFlag(const Dialect& d, const std::string& table) {
-  return std::string(d.flagHead) + table + d.flagTail;
+  std::string flag;
+  flag.reserve(std::char_traits<char>::length(d.flagHead) + table.size() + std::char_traits<char>::length(d.flagTail));
+  return flag.append(d.flagHead).append(table).append(d.flagTail);
 }
 
 }  // namespace helmsor

@@ -76,11 +76,13 @@ void TQvADOConnection::Rollback() {
 }
 
 void TQvADOConnection::AttachCompanyDatabase(const std::string& name) {
-  if (!IsPlainIdentifier(name))
-    throw EDatabaseError(Name() + ": '" + name + "' is no company database name (letters, digits, underscores)");
   RequireConnected("AttachCompanyDatabase");
+  // Asked again for every statement with the placeholder: a name already
+  // attached passed the check below when it was attached.
   for (const auto& a : attached_)
     if (SameText(a, name)) return;
+  if (!IsPlainIdentifier(name))
+    throw EDatabaseError(Name() + ": '" + name + "' is no company database name (letters, digits, underscores)");
   if (inTransaction_)
     throw EDatabaseError(Name() + ": company database " + name + " cannot be attached inside a transaction");
   db::Named(Name(), [&] { backend_->AttachCompanyDatabase(name); });
