@@ -125,11 +125,12 @@ Options Parse(const std::vector<std::string>& a) {
   return o;
 }
 
-// Repetitions per case: enough for a median, bounded in time.
+// Repetitions per case: enough for a median on a noisy machine, bounded in
+// time (a durable run of 100,000 vouchers takes a minute per contender).
 int RunsFor(const Options& o, int64_t n, bool durable) {
   if (o.runs > 0) return o.runs;
   if (n >= 100000) return durable ? 1 : 3;
-  return 3;
+  return o.quick ? 3 : 5;
 }
 
 std::string Env(const char* name) {
@@ -292,7 +293,7 @@ int Main(const std::vector<std::string>& args) {
     GeneratePgMain(pg.Conninfo(), o.tools.schemaDir + "/postgresql", base.shape);
     for (bool voidMode : o.voidModes) {
       base.voidMode = voidMode;
-      int runs = o.runs > 0 ? o.runs : 3;
+      int runs = o.runs > 0 ? o.runs : 5;
       Progress(std::string("PostgreSQL N=10000 ") + (voidMode ? "void" : "delete") + " x" + std::to_string(runs) + " ");
       results.push_back(RunCase(runner, base, runs));
       Progress("\n");
