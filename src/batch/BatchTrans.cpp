@@ -6,7 +6,6 @@
 #include "batch/Dialect.h"
 #include "lib/StrUtils.h"
 #include "platform/DateTime.h"
-#include "platform/CodePage.h"
 #include "platform/Env.h"
 #include "platform/Text.h"
 
@@ -24,24 +23,7 @@ void RollbackQuietly(TQvADOConnection& db) {
 
 // The override when it holds more than blanks, otherwise the run's value.
 const std::string& AuditValue(const std::string& override, const std::string& value) {
-  for (char c : override)
-    if (static_cast<unsigned char>(c) > ' ') return override;
-  return value;
-}
-
-// Appends value as an SQL string literal (quotes doubled).
-void AppendQuoted(std::string& out, const std::string& value) {
-  out += '\'';
-  for (size_t from = 0;;) {
-    size_t q = value.find('\'', from);
-    if (q == std::string::npos) {
-      out.append(value, from, std::string::npos);
-      break;
-    }
-    out.append(value, from, q + 1 - from).append(1, '\'');
-    from = q + 1;
-  }
-  out += '\'';
+  return IsBlank(override) ? value : override;
 }
 
 }  // namespace
@@ -99,21 +81,18 @@ std::string TdmBatch::AddAuditColumns(const std::string& sql) {
   if (word.find("UPDATE") != std::string::npos) {
     // Built in one piece: a job whose statement changes per row (a fresh
     // time stamp) builds this for every row.
-    size_t set = FindText(t, " SET ");
-    size_t headEnd = set == std::string::npos ? t.size() : set;
-    size_t restFrom = set == std::string::npos ? t.size() : set + 5;
-    std::string head = t.substr(0, headEnd);
+    std::string head;
+    SplitHead(t, " SET ", head);  // t keeps the assignments
     std::string table = Trim(GetField(head, " ", 2));
     std::string out;
-    out.reserve(t.size() + table.size() + 96);
+    out.reserve(head.size() + t.size() + table.size() + 96);
     out.append(head).append(" SET COMPANY=");
-    AppendQuoted(out, AuditValue(FAuditCompany, FCompanyID));
+    AppendQuotedStr(out, AuditValue(FAuditCompany, FCompanyID));
     out.append(", MODIFIER=");
-    AppendQuoted(out, AuditValue(FAuditUser, FUserID));
+    AppendQuotedStr(out, AuditValue(FAuditUser, FUserID));
     out.append(", MODI_DATE=");
-    AppendQuoted(out, AuditValue(FAuditDate, stamp));
-    out.append(", ").append(DialectFlag(DialectFor(FDBType), table));
-    out.append(t, restFrom, std::string::npos);
+    AppendQuotedStr(out, AuditValue(FAuditDate, stamp));
+    out.append(", ").append(DialectFlag(DialectFor(FDBType), table)).append(t);
     return out;
   }
 

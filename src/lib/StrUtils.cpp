@@ -82,14 +82,7 @@ std::string ReplaceAll(std::string S, const std::string& Old, const std::string&
       p = Find(S, Old, newHoldsOld ? p + New.size() : 0);
     }
   }
-  if (DoTrim) {  // in place: the text is this function's own copy
-    size_t e = S.size();
-    while (e > 0 && static_cast<unsigned char>(S[e - 1]) <= ' ') --e;
-    S.erase(e);
-    size_t b = 0;
-    while (b < S.size() && static_cast<unsigned char>(S[b]) <= ' ') ++b;
-    S.erase(0, b);
-  }
+  if (DoTrim) TrimInPlace(S);  // S is this function's own copy
   return S;
 }
 

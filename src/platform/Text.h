@@ -8,11 +8,30 @@
 
 namespace helmsor {
 
+inline bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
 inline std::string Trim(std::string_view s) {
   size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  while (b < e && IsTrimmed(s[b])) ++b;
+  while (e > b && IsTrimmed(s[e - 1])) --e;
   return std::string(s.substr(b, e - b));
+}
+
+// Trim without a copy, for a text the caller owns.
+inline void TrimInPlace(std::string& s) {
+  size_t e = s.size();
+  while (e > 0 && IsTrimmed(s[e - 1])) --e;
+  s.erase(e);
+  size_t b = 0;
+  while (b < s.size() && IsTrimmed(s[b])) ++b;
+  s.erase(0, b);
+}
+
+// True when trimming leaves nothing.
+inline bool IsBlank(std::string_view s) {
+  for (char c : s)
+    if (!IsTrimmed(c)) return false;
+  return true;
 }
 
 // The lines of a settings file (INI, registry export), cut at CR, LF or CR LF
@@ -50,13 +69,23 @@ inline bool SameText(std::string_view a, std::string_view b) {
 // The standard SQL string literal: quotes around, every quote inside doubled,
 // so the value stays data. A quote byte is never part of a GB or BIG5
 // double-byte character, so doubling bytes is safe in every code page.
-inline std::string QuotedStr(std::string_view s) {
-  std::string out = "'";
-  for (char c : s) {
-    out += c;
-    if (c == '\'') out += '\'';
+inline void AppendQuotedStr(std::string& out, std::string_view s) {
+  out += '\'';
+  for (size_t from = 0;;) {
+    size_t q = s.find('\'', from);
+    out.append(s.substr(from, q == std::string_view::npos ? std::string_view::npos : q + 1 - from));
+    if (q == std::string_view::npos) break;
+    out += '\'';
+    from = q + 1;
   }
-  return out + "'";
+  out += '\'';
+}
+
+inline std::string QuotedStr(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 2);
+  AppendQuotedStr(out, s);
+  return out;
 }
 
 // Letters, digits and underscores only, not empty: the only form in which a

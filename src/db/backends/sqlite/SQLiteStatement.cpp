@@ -55,23 +55,11 @@ void SQLiteStatement::Bind(int index, const Variant& value) {
       rc = sqlite3_bind_double(stmt_, i, value.AsFloat());
       break;
     case VarType::Date:
+      return BindText(index, FormatDateTime(value.AsDateTime()));
     case VarType::String:
-    case VarType::WideString: {
-      // The statement keeps the text itself until the parameter is bound
-      // again, so SQLite need not copy it.
-      if (texts_.empty()) texts_.resize(static_cast<size_t>(ParamCount()));
-      if (index < 0 || static_cast<size_t>(index) >= texts_.size()) {
-        rc = SQLITE_RANGE;
-        break;
-      }
-      std::string& text = texts_[static_cast<size_t>(index)];
-      if (const std::string* s = value.TextPtr())
-        text.assign(*s);
-      else
-        text = value.Type() == VarType::Date ? FormatDateTime(value.AsDateTime()) : value.AsString();
-      rc = sqlite3_bind_text64(stmt_, i, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
-      break;
-    }
+      return BindText(index, *value.TextPtr());
+    case VarType::WideString:
+      return BindText(index, value.AsString());
     case VarType::Dispatch:
     case VarType::Array:
       throw EDatabaseError(std::string("SQLite: a value of type ") + VarTypeName(value.Type()) +
@@ -82,6 +70,8 @@ void SQLiteStatement::Bind(int index, const Variant& value) {
     ThrowError(db_, rc, "binding parameter " + std::to_string(i) + " of: " + SqlForMessage(sqlite3_sql(stmt_)));
 }
 
+// The statement keeps the text itself until the parameter is bound again, so
+// SQLite need not copy it.
 void SQLiteStatement::BindText(int index, std::string_view value) {
   if (texts_.empty()) texts_.resize(static_cast<size_t>(ParamCount()));
   int rc = SQLITE_RANGE;
