@@ -193,6 +193,7 @@ class TdmBatch : public TComponent {
   void dmBatchDestroy();
   void WalkRows(const std::string& keyFields, TfrmStatus* status);
   bool FLogStarted = false;
+  std::string AuditedInsert(std::string trimmed, const std::string& stamp);
   // The last reading of the server's clock (or that it could not be read),
   // with the steady-clock time it was taken at.
   struct ServerClock {
@@ -201,6 +202,14 @@ class TdmBatch : public TComponent {
     double serverTime = 0;
     int64_t takenAt = 0;
   } FServerClock;
+  // The audited form of the last UPDATE text, split around its time stamp,
+  // with the values it was built for.
+  struct AuditedUpdate {
+    bool valid = false;
+    uint8_t dbType = 0;
+    std::string sql, company, user;
+    std::string before, after;  // the text up to "MODI_DATE=", the text after the stamp
+  } FAuditedUpdate;
 };
 
 // Reads a text element of a variant array the way the framework reads the

@@ -16,14 +16,18 @@ namespace {
 
 constexpr const char* kPlaceholder = "$$";
 
-// The first blank-separated word of the trimmed text, in capitals. Only the
-// word is copied: this runs for every statement of every row.
-std::string FirstWord(std::string_view sql) {
+// Whether the first blank-separated word of the text holds the given word
+// (in capitals), in any case. Nothing is copied: this runs for every
+// statement of every row.
+bool FirstWordHas(std::string_view sql, std::string_view upper) {
   size_t b = 0, e = sql.size();
   while (b < e && static_cast<unsigned char>(sql[b]) <= ' ') ++b;
   while (e > b && static_cast<unsigned char>(sql[e - 1]) <= ' ') --e;
-  std::string_view t = sql.substr(b, e - b);
-  return UpperCase(std::string(t.substr(0, t.find(' '))));
+  std::string_view word = sql.substr(b, e - b);
+  word = word.substr(0, word.find(' '));
+  for (size_t i = 0; i + upper.size() <= word.size(); ++i)
+    if (SameText(word.substr(i, upper.size()), upper)) return true;
+  return false;
 }
 
 bool Selected(const TQvADOQuery& q, const std::string& queryName, bool all) {
@@ -94,8 +98,7 @@ void LookUpOnMain(TdmBatch& module, const std::string& sql, const std::string& p
 }
 
 bool TdmBatch::SetQuerySQL(TQvADOQuery& query, const std::string& sql) {
-  std::string word = FirstWord(sql);
-  bool audited = FAutoAudit && (word.find("INSERT") != std::string::npos || word.find("UPDATE") != std::string::npos);
+  bool audited = FAutoAudit && (FirstWordHas(sql, "INSERT") || FirstWordHas(sql, "UPDATE"));
   std::string text = audited ? AddAuditColumns(sql) : sql;
   query.Close();
   query.SQLClear();
@@ -147,7 +150,7 @@ bool TdmBatch::ExecQuery(TQvADOQuery& query, const Variant& values) {
   query.Close();
   query.UnPrepare();
   for (int i = 0; i < n; ++i) SetParam(query.Params(i), values[i]);
-  if (FirstWord(query.SQLText()).find("SELECT") != std::string::npos) {
+  if (FirstWordHas(query.SQLText(), "SELECT")) {
     query.Open();
     query.First();
   } else {

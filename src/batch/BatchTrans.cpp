@@ -74,28 +74,44 @@ bool TdmBatch::TransSingleBatch() {
 }
 
 std::string TdmBatch::AddAuditColumns(const std::string& sql) {
-  std::string t = Trim(sql);
-  std::string word = UpperCase(t.substr(0, t.find(' ')));
-  const std::string& stamp = GetServerTimestamp();
+  const std::string& company = AuditValue(FAuditCompany, FCompanyID);
+  const std::string& user = AuditValue(FAuditUser, FUserID);
+  const std::string stamp = GetServerTimestamp();
 
-  if (word.find("UPDATE") != std::string::npos) {
-    // Built in one piece: a job whose statement changes per row (a fresh
-    // time stamp) builds this for every row.
+  // A job that sets the same UPDATE for every row (a fresh stamp each time)
+  // splits it once; only the stamp is put in anew.
+  AuditedUpdate& m = FAuditedUpdate;
+  if (!(m.valid && m.dbType == FDBType && m.sql == sql && m.company == company && m.user == user)) {
+    std::string t = Trim(sql);
+    std::string word = UpperCase(t.substr(0, t.find(' ')));
+    if (word.find("UPDATE") == std::string::npos) return AuditedInsert(t, stamp);
     std::string head;
     SplitHead(t, " SET ", head);  // t keeps the assignments
     std::string table = Trim(GetField(head, " ", 2));
-    std::string out;
-    out.reserve(head.size() + t.size() + table.size() + 96);
-    out.append(head).append(" SET COMPANY=");
-    AppendQuotedStr(out, AuditValue(FAuditCompany, FCompanyID));
-    out.append(", MODIFIER=");
-    AppendQuotedStr(out, AuditValue(FAuditUser, FUserID));
-    out.append(", MODI_DATE=");
-    AppendQuotedStr(out, AuditValue(FAuditDate, stamp));
-    out.append(", ").append(DialectFlag(DialectFor(FDBType), table)).append(t);
-    return out;
+    m = AuditedUpdate{};
+    m.before.append(head).append(" SET COMPANY=");
+    AppendQuotedStr(m.before, company);
+    m.before.append(", MODIFIER=");
+    AppendQuotedStr(m.before, user);
+    m.before.append(", MODI_DATE=");
+    m.after.append(", ").append(DialectFlag(DialectFor(FDBType), table)).append(t);
+    m.sql = sql;
+    m.company = company;
+    m.user = user;
+    m.dbType = FDBType;
+    m.valid = true;
   }
+  std::string out;
+  out.reserve(m.before.size() + m.after.size() + stamp.size() + 4);
+  out.append(m.before);
+  AppendQuotedStr(out, AuditValue(FAuditDate, stamp));
+  out.append(m.after);
+  return out;
+}
 
+// The INSERT form: the audit columns after the column list, their values
+// after the value list or before the FROM of an INSERT ... SELECT.
+std::string TdmBatch::AuditedInsert(std::string t, const std::string& stamp) {
   std::string company = QuotedStr(AuditValue(FAuditCompany, FCompanyID));
   std::string user = QuotedStr(AuditValue(FAuditUser, FUserID));
   std::string date = QuotedStr(AuditValue(FAuditDate, stamp));

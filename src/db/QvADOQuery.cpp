@@ -69,9 +69,13 @@ void TQvADOQuery::ParseParams() {
   lifted_ = textsRun_ > 0 && conn_ && conn_->Connected() && conn_->Backend().BindsLiteralsAsText();
   if (lifted_) {
     if (text_ != liftedFrom_) {
-      db::LiftedSql fresh = db::LiftSqlLiterals(text_);
-      if (fresh.positional != liftedSql_.positional) liftedStatement_.reset();
-      liftedSql_ = std::move(fresh);
+      // A row's fresh time stamp changes only a literal: the lifting and
+      // its compiled statement stay, the new value goes in.
+      if (!db::RefreshLiftedLiterals(liftedFrom_, text_, liftedSql_)) {
+        db::LiftedSql fresh = db::LiftSqlLiterals(text_);
+        if (fresh.positional != liftedSql_.positional) liftedStatement_.reset();
+        liftedSql_ = std::move(fresh);
+      }
       liftedFrom_ = text_;
     }
     names = liftedSql_.names;

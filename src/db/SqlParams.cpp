@@ -4,6 +4,7 @@
 // looked at; "::" (a cast on PostgreSQL) is copied as it is.
 #include "db/SqlParams.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "platform/Text.h"
@@ -69,6 +70,13 @@ bool TakesValueOperand(const std::string& s, size_t i) {
 
 namespace {
 
+// A literal's value: its body with each doubled quote taken as one. The
+// string is reused, so that a value put in anew keeps its storage.
+void AssignUndoubled(std::string& value, std::string_view body) {
+  value.assign(body);
+  for (size_t k = value.find('\''); k != std::string::npos; k = value.find('\'', k + 1)) value.erase(k, 1);
+}
+
 // The bytes that may start a literal, a quoted name, a comment or a
 // parameter; the scan skips every other byte without looking closer.
 struct SpecialBytes {
@@ -86,7 +94,10 @@ LiftedSql Scan(const std::string& sql, bool lift, std::vector<std::string>* name
   // Room for a usual statement's values, so that they are not moved as the
   // lists grow.
   out.slots.reserve(16);
-  if (lift) out.literals.reserve(16);
+  if (lift) {
+    out.literals.reserve(16);
+    out.spans.reserve(16);
+  }
   // The text between parameters is copied in one piece, not byte by byte:
   // every row of a run whose statement text changes parses it again.
   size_t copied = 0;
@@ -101,13 +112,13 @@ LiftedSql Scan(const std::string& sql, bool lift, std::vector<std::string>* name
       bool closed = false;
       next = SkipQuoted(sql, i, c, &closed);
       if (closed) {  // an unclosed literal is left for the engine to refuse
-        std::string value(sql, i + 1, next - i - 2);
-        for (size_t k = value.find('\''); k != std::string::npos; k = value.find('\'', k + 1))
-          value.erase(k, 1);  // a doubled quote stands for one
+        std::string value;
+        AssignUndoubled(value, std::string_view(sql).substr(i + 1, next - i - 2));
         out.positional.append(sql, copied, i - copied);
         out.positional += '?';
         out.slots.push_back(-1 - static_cast<int>(out.literals.size()));
         out.literals.push_back(std::move(value));
+        out.spans.emplace_back(i + 1, next - 1);
         copied = i = next;
         continue;
       }
@@ -160,6 +171,45 @@ LiftedSql LiftSqlLiterals(const std::string& sql) {
   LiftedSql out = Scan(sql, IsDataStatement(sql), &names);
   out.names = std::move(names);
   return out;
+}
+
+namespace {
+
+// The first position at or after i where the texts (of one size) differ, or
+// their size. Equal blocks are passed over with memcmp.
+size_t NextDifference(const std::string& a, const std::string& b, size_t i) {
+  constexpr size_t kBlock = 32;
+  const size_t n = a.size();
+  while (i + kBlock <= n && std::memcmp(a.data() + i, b.data() + i, kBlock) == 0) i += kBlock;
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+}  // namespace
+
+bool RefreshLiftedLiterals(const std::string& from, const std::string& to, LiftedSql& lifted) {
+  if (from.size() != to.size()) return false;
+  const auto& spans = lifted.spans;
+  // Every difference must lie in a literal whose quotes stayed put; the
+  // values are replaced only once that holds for all of them.
+  constexpr size_t kMaxChanged = 16;
+  size_t changed[kMaxChanged];
+  size_t count = 0;
+  size_t k = 0;
+  for (size_t i = NextDifference(from, to, 0); i < from.size(); ++k) {
+    while (k < spans.size() && spans[k].second <= i) ++k;
+    if (k == spans.size() || spans[k].first > i || count == kMaxChanged) return false;
+    const auto [begin, end] = spans[k];
+    for (size_t j = begin; j < end; ++j)
+      if ((from[j] == '\'') != (to[j] == '\'')) return false;
+    changed[count++] = k;
+    i = NextDifference(from, to, end);
+  }
+  for (size_t c = 0; c < count; ++c) {
+    const auto [begin, end] = spans[changed[c]];
+    AssignUndoubled(lifted.literals[changed[c]], std::string_view(to).substr(begin, end - begin));
+  }
+  return true;
 }
 
 }  // namespace helmsor::db

@@ -29,9 +29,18 @@ struct LiftedSql {
   // the literal literals[-1 - k].
   std::vector<int> slots;
   std::vector<std::string> literals;  // their values, quotes undoubled
-  std::vector<std::string> names;     // the named parameters, as ParseSqlParams gives them
+  // Where each literal's body (between its quotes) lies in the text.
+  std::vector<std::pair<size_t, size_t>> spans;
+  std::vector<std::string> names;  // the named parameters, as ParseSqlParams gives them
 };
 
 LiftedSql LiftSqlLiterals(const std::string& sql);
+
+// For a text that differs from the one `lifted` was made of only inside
+// lifted literals, with every quote where it was (a fresh time stamp in the
+// same statement): puts the new values into `lifted` and answers true, as
+// LiftSqlLiterals(to) would have given. Otherwise answers false and leaves
+// `lifted` as it was.
+bool RefreshLiftedLiterals(const std::string& from, const std::string& to, LiftedSql& lifted);
 
 }  // namespace helmsor::db

@@ -132,6 +132,36 @@ TEST(AuditColumns, QuotationMarksAreDoubledAndBlankOverridesIgnored) {
             "UPDATE T SET COMPANY='C''1', MODIFIER=' X ', MODI_DATE='S',  FLAG=(convert(int,T.FLAG))%999+1,A=1");
 }
 
+// One module stamping the same UPDATE again and again (a job setting its
+// statement for every row) must give what a fresh module gives each time,
+// whatever changed in between.
+TEST(AuditColumns, ARepeatedUpdateFollowsEveryChangeOfItsValues) {
+  struct Step {
+    uint8_t dbType;
+    const char* company;
+    const char* user;
+    const char* date;
+    const char* sql;
+  } steps[] = {
+      {3, "C", "U", "S1", "UPDATE $$T SET A=1"}, {3, "C", "U", "S2", "UPDATE $$T SET A=1"},
+      {3, "C", "V'", "S2", "UPDATE $$T SET A=1"}, {3, "D", "V'", "S2", "UPDATE $$T SET A=1"},
+      {0, "D", "V'", "S2", "UPDATE $$T SET A=1"}, {0, "D", "V'", "S2", " UPDATE $$T SET A=2 "},
+      {0, "D", "V'", "S3", "INSERT INTO T (A) VALUES (1)"}, {0, "D", "V'", "S4", " UPDATE $$T SET A=2 "},
+  };
+  TdmProbe repeated;
+  for (const Step& s : steps) {
+    TdmProbe fresh;
+    for (TdmProbe* m : {&repeated, &fresh}) {
+      m->FDBType = s.dbType;
+      m->FCompanyID = s.company;
+      m->FUserID = s.user;
+      m->FUserGroup = "G";
+      m->FAuditDate = s.date;
+    }
+    EXPECT_EQ(repeated.AddAuditColumns(s.sql), fresh.AddAuditColumns(s.sql)) << s.sql << " " << s.date;
+  }
+}
+
 TEST(AuditColumns, WithoutServerTheLocalClockStampsAndFillsFToday) {
   TdmProbe m;
   std::string stamp = m.GetServerTimestamp();

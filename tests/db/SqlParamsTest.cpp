@@ -69,5 +69,32 @@ TEST(LiftSqlLiterals, DataStatementsLiftTheirLiteralsInOrderWithTheParameters) {
   }
 }
 
+// A changed text takes the quick way only when a fresh lifting would give
+// the same statement; then its values are those of the fresh lifting.
+TEST(RefreshLiftedLiterals, TakesNewValuesOnlyWhereTheStatementStaysTheSame) {
+  struct Case {
+    const char* from;
+    const char* to;
+    bool refreshed;
+  } cases[] = {
+      {"UPDATE T SET D='20241201120000001', E='a''b' WHERE K=:K", "UPDATE T SET D='20241201120000999', E='a''b' WHERE K=:K",
+       true},
+      {"UPDATE T SET A='x', B='y', C='z'", "UPDATE T SET A='1', B='y', C='3'", true},
+      {"UPDATE T SET A='ab''cd'", "UPDATE T SET A='abc''de'", false},  // a quote moved
+      {"UPDATE T SET A='x' WHERE B=1", "UPDATE T SET A='x' WHERE B=2", false},  // outside the literals
+      {"UPDATE T SET A='x' WHERE B LIKE 'a%'", "UPDATE T SET A='x' WHERE B LIKE 'b%'", false},  // a literal kept
+      {"UPDATE T SET A='x'", "UPDATE T SET A='xy'", false},
+  };
+  for (const Case& c : cases) {
+    LiftedSql l = LiftSqlLiterals(c.from);
+    const LiftedSql before = l;
+    ASSERT_EQ(RefreshLiftedLiterals(c.from, c.to, l), c.refreshed) << c.to;
+    const LiftedSql& expected = c.refreshed ? LiftSqlLiterals(c.to) : before;
+    EXPECT_EQ(l.positional, expected.positional) << c.to;
+    EXPECT_EQ(l.slots, expected.slots) << c.to;
+    EXPECT_EQ(l.literals, expected.literals) << c.to;
+  }
+}
+
 }  // namespace
 }  // namespace helmsor::db
