@@ -6,6 +6,7 @@
 // The file name parts must be plain names: a path separator, "..", a drive
 // colon or a control character makes the save fail rather than write outside
 // the log folder. The file is written through a temporary file and a rename.
+#include <cstring>
 #include <string>
 
 #include "batch/BaseBatchSD.h"
@@ -24,9 +25,11 @@ const std::string kSeparatorLine(69, '=');
 
 bool IsMarkup(char c) { return c == '&' || c == '<' || c == '>'; }
 
-// A plain byte loop: the log takes several lines for every row.
+// The log takes several lines for every row, and most hold no markup: the
+// scan for the first markup byte is the C library's vectorised one, and the
+// byte loop only goes on past a NUL inside the text.
 std::string HtmlEscape(const std::string& text) {
-  size_t at = 0;
+  size_t at = std::strcspn(text.c_str(), "&<>");
   while (at < text.size() && !IsMarkup(text[at])) ++at;
   if (at == text.size()) return text;  // most lines: nothing to escape
   std::string out;

@@ -33,6 +33,7 @@ TEST_F(Log, SmallRunWritesTheLinesOfTheFormat) {
   m.StartLog();
   m.WriteLog("Commit !!");
   m.WriteLog("<b>V&V</b>");
+  m.WriteLog(std::string("a\0<i>", 5));  // markup after a NUL is still escaped
   m.WriteLog(std::string(69, '='));
   m.WriteLog("Commits: 1 Records, RollBacks: 0 Records; ");
   ASSERT_TRUE(m.SaveLog());
@@ -46,7 +47,7 @@ TEST_F(Log, SmallRunWritesTheLinesOfTheFormat) {
                 std::string(69, '=') + "\r\n"
             "Commit !!\r\n"
             "&lt;b&gt;V&amp;V&lt;/b&gt;\r\n" +
-                std::string(69, '=') + "\r\n"
+                std::string("a\0&lt;i&gt;\r\n", 13) + std::string(69, '=') + "\r\n"
             "Commits: 1 Records, RollBacks: 0 Records; \r\n"
             "</PRE>\r\n"
             "<CENTER>\r\n"
