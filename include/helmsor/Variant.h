@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -75,6 +76,10 @@ class Variant {
   Variant(std::u16string v) : type_(VarType::WideString), value_(std::move(v)) {}
   Variant(const char16_t* v) : type_(VarType::WideString), value_(std::u16string(v)) {}
   Variant(std::shared_ptr<AutoObject> obj);
+
+  // Makes this variant the String v; a variant that holds a String already
+  // keeps its buffer, so a value set again for every row allocates nothing.
+  void AssignText(std::string_view v);
 
   static Variant Null();
   static Variant SmallInt(int16_t v);

@@ -194,6 +194,9 @@ class TdmBatch : public TComponent {
   void WalkRows(const std::string& keyFields, TfrmStatus* status);
   bool FLogStarted = false;
   std::string AuditedInsert(std::string trimmed, const std::string& stamp);
+  // Splits an UPDATE into FAuditedUpdate; false (and nothing kept) for any
+  // other statement. Kept out of line: a job sets one text for every row.
+  [[gnu::cold]] bool SplitAuditedUpdate(const std::string& sql, const std::string& company, const std::string& user);
   // The last reading of the server's clock (or that it could not be read),
   // with the steady-clock time it was taken at.
   struct ServerClock {

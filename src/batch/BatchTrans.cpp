@@ -80,33 +80,39 @@ std::string TdmBatch::AddAuditColumns(const std::string& sql) {
 
   // A job that sets the same UPDATE for every row (a fresh stamp each time)
   // splits it once; only the stamp is put in anew.
-  AuditedUpdate& m = FAuditedUpdate;
-  if (!(m.valid && m.dbType == FDBType && m.sql == sql && m.company == company && m.user == user)) {
-    std::string t = Trim(sql);
-    std::string word = UpperCase(t.substr(0, t.find(' ')));
-    if (word.find("UPDATE") == std::string::npos) return AuditedInsert(t, stamp);
-    std::string head;
-    SplitHead(t, " SET ", head);  // t keeps the assignments
-    std::string table = Trim(GetField(head, " ", 2));
-    m = AuditedUpdate{};
-    m.before.append(head).append(" SET COMPANY=");
-    AppendQuotedStr(m.before, company);
-    m.before.append(", MODIFIER=");
-    AppendQuotedStr(m.before, user);
-    m.before.append(", MODI_DATE=");
-    m.after.append(", ").append(DialectFlag(DialectFor(FDBType), table)).append(t);
-    m.sql = sql;
-    m.company = company;
-    m.user = user;
-    m.dbType = FDBType;
-    m.valid = true;
-  }
+  const AuditedUpdate& m = FAuditedUpdate;
+  if (!(m.valid && m.dbType == FDBType && m.sql == sql && m.company == company && m.user == user) &&
+      !SplitAuditedUpdate(sql, company, user))
+    return AuditedInsert(Trim(sql), stamp);
   std::string out;
   out.reserve(m.before.size() + m.after.size() + stamp.size() + 4);
   out.append(m.before);
   AppendQuotedStr(out, AuditValue(FAuditDate, stamp));
   out.append(m.after);
   return out;
+}
+
+bool TdmBatch::SplitAuditedUpdate(const std::string& sql, const std::string& company, const std::string& user) {
+  std::string t = Trim(sql);
+  std::string word = UpperCase(t.substr(0, t.find(' ')));
+  if (word.find("UPDATE") == std::string::npos) return false;
+  std::string head;
+  SplitHead(t, " SET ", head);  // t keeps the assignments
+  std::string table = Trim(GetField(head, " ", 2));
+  AuditedUpdate& m = FAuditedUpdate;
+  m = AuditedUpdate{};
+  m.before.append(head).append(" SET COMPANY=");
+  AppendQuotedStr(m.before, company);
+  m.before.append(", MODIFIER=");
+  AppendQuotedStr(m.before, user);
+  m.before.append(", MODI_DATE=");
+  m.after.append(", ").append(DialectFlag(DialectFor(FDBType), table)).append(t);
+  m.sql = sql;
+  m.company = company;
+  m.user = user;
+  m.dbType = FDBType;
+  m.valid = true;
+  return true;
 }
 
 // The INSERT form: the audit columns after the column list, their values

@@ -2,6 +2,7 @@
 // current journal header, and cancelling its voucher inside the row's
 // transaction. Any statement that fails leaves DoOneBatch at once; the
 // framework then rolls the whole voucher back.
+#include <memory>
 #include <string>
 
 #include "job/Vchx12SD.h"
@@ -23,29 +24,57 @@ const char kSkipLog[] = "AJSTA TA001='%S' AND TA002='%S' was reset meanwhile, sk
 
 }  // namespace
 
+namespace {
+
+constexpr const char* kRowFieldNames[] = {"TA001", "TA002", "TA004", "TA005", "TA015"};
+
+}  // namespace
+
+void TdmVCHX12::BeforeBatch() {
+  TdmBatch::BeforeBatch();
+  FRowFields.clear();
+  FPrefixedUnlink.clear();
+  for (const char* name : kRowFieldNames) {
+    std::unique_ptr<TField> f = qryMain.FindField(name);
+    if (!f) {
+      FRowFields.clear();
+      return;
+    }
+    FRowFields.push_back(*f);
+  }
+}
+
+const std::string& TdmVCHX12::PrefixedUnlink(const char* unlink) {
+  for (const auto& [from, text] : FPrefixedUnlink)
+    if (from == unlink) return text;
+  return FPrefixedUnlink.emplace_back(unlink, ReplaceTablePrefix(unlink, FConnection, false)).second;
+}
+
 bool TdmVCHX12::BeforeOneBatch() {
   TdmBatch::BeforeOneBatch();
-  std::string ta001 = qryMain.FieldByName("TA001").AsString();
-  std::string ta002 = qryMain.FieldByName("TA002").AsString();
-  std::string ta004 = qryMain.FieldByName("TA004").AsString();
-  std::string ta005 = qryMain.FieldByName("TA005").AsString();
-  FRowSourceDoc = qryMain.FieldByName("TA015").AsString();
+  auto field = [&](int i) {
+    return FRowFields.empty() ? qryMain.FieldByName(kRowFieldNames[i]) : FRowFields[i];
+  };
+  const std::string ta004 = field(2).AsString();
+  const std::string ta005 = field(3).AsString();
+  FRowSourceDoc = field(4).AsString();
 
   // The arrays were sized to two elements when the statements were set; a
-  // row fills their elements.
+  // row fills their elements in place.
   for (Variant* voucher : {&FVoidParams, &FDelHeadParams, &FDelLineParams, &FUnlinkParams}) {
-    (*voucher)[0] = Variant(ta004);
-    (*voucher)[1] = Variant(ta005);
+    (*voucher)[0].AssignText(ta004);
+    (*voucher)[1].AssignText(ta005);
   }
-  FAJSTAParams[0] = Variant(std::move(ta001));
-  FAJSTAParams[1] = Variant(std::move(ta002));
+  FAJSTAParams[0].AssignText(field(0).AsString());
+  FAJSTAParams[1].AssignText(field(1).AsString());
   if (FSourceTypeNo != 0) return true;
 
-  // All source types selected: the notes table follows the row's source type.
+  // All source types selected: the notes table follows the row's source
+  // type. The prefix goes in before the audit columns, so a row's text is
+  // ready as set; the values in the audit columns are taken as they are.
   if (const char* unlink = UnlinkFor(*FStatements, FRowSourceDoc)) {
-    SetQuerySQL(qryTemp, unlink);
+    SetQuerySQL(qryTemp, PrefixedUnlink(unlink));
     FUnlinkSQL = unlink;
-    ApplyTablePrefix("qryTemp");
   } else {
     qryTemp.SQLClear();
     FUnlinkSQL.clear();

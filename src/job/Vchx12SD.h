@@ -21,6 +21,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "batch/BaseBatchSD.h"
 #include "batch/Dialect.h"
@@ -34,6 +36,7 @@ class TdmVCHX12 : public TdmBatch {
   void InitBatch() override;
   bool GetParams() override;
   void PrepareBatch() override;
+  void BeforeBatch() override;
   bool BeforeOneBatch() override;
   void DoOneBatch() override;
 
@@ -85,6 +88,13 @@ class TdmVCHX12 : public TdmBatch {
   // What UnlinkLogLine made of the unlink text it saw last: the shortened
   // text and the line's format. The text is one of four per run.
   std::string FUnlinkLogFrom, FUnlinkLogShort, FUnlinkLogFormat;
+  // The selection's key columns, found once when the walk begins; empty
+  // when one is missing, and each row then looks them up by name.
+  std::vector<TField> FRowFields;
+  // The unlink statements of source type 0 with the table prefix put in,
+  // made on first use: a row then only adds its audit columns.
+  std::vector<std::pair<const char*, std::string>> FPrefixedUnlink;
+  const std::string& PrefixedUnlink(const char* unlink);
 };
 
 }  // namespace helmsor

@@ -83,6 +83,14 @@ Variant& Variant::operator=(Variant&& other) noexcept {
   return *this;
 }
 
+void Variant::AssignText(std::string_view v) {
+  if (std::string* text = std::get_if<std::string>(&value_); text && type_ == VarType::String) {
+    text->assign(v);
+    return;
+  }
+  *this = Variant(std::string(v));
+}
+
 Variant& Variant::operator=(const Variant& other) {
   if (this != &other) {
     Variant copy(other);
@@ -179,11 +187,14 @@ size_t Variant::Offset(const VarArray& a, std::initializer_list<int32_t> idx) co
 }
 
 Variant& Variant::operator[](int32_t i) {
-  VarArray& a = Arr();
-  return a.items[Offset(a, {i})];
+  return const_cast<Variant&>(static_cast<const Variant*>(this)->operator[](i));
 }
 const Variant& Variant::operator[](int32_t i) const {
   const VarArray& a = Arr();
+  // Jobs index their one-dimensional value arrays for every row; any other
+  // case, and every error, goes the general way.
+  if (a.bounds.size() == 1 && i >= a.bounds[0].low && i <= a.bounds[0].high)
+    return a.items[static_cast<size_t>(i - a.bounds[0].low)];
   return a.items[Offset(a, {i})];
 }
 Variant& Variant::At(int32_t i, int32_t j) {

@@ -140,6 +140,22 @@ TEST(VariantTest, ArraysWithOwnBounds) {
   EXPECT_THROW(Variant(1).LowBound(), EVariantError);
   EXPECT_EQ(Variant(1).DimCount(), 0);
 
+  // AssignText makes an element, or a whole array, a String whatever it held.
+  a[1] = Variant(7);
+  a[1].AssignText("seven");
+  a[2].AssignText("two");
+  a[2].AssignText("again");
+  EXPECT_EQ(a[1].Type(), VarType::String);
+  EXPECT_EQ(a[1].AsString(), "seven");
+  EXPECT_EQ(a[2].AsString(), "again");
+  Variant wide(u"w");
+  wide.AssignText("n");
+  EXPECT_EQ(wide.Type(), VarType::String);
+  Variant flat = Variant::ArrayOf({"x"});
+  flat.AssignText(flat[0].AsString() + "y");
+  EXPECT_EQ(flat.DimCount(), 0);
+  EXPECT_EQ(flat.AsString(), "xy");
+
   Variant nested = Variant::ArrayOf({Variant(1), Variant::ArrayOf({"a", "b"})});
   Variant nestedCopy = nested;
   nestedCopy[1][0] = Variant("z");
