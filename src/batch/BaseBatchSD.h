@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/LogLines.h"
 #include "db/QvADO.h"
 #include "helmsor/SvrController.h"
 #include "helmsor/Variant.h"
@@ -128,7 +129,7 @@ class TdmBatch : public TComponent {
   // All query components of the module in creation order.
   std::vector<TQvADOQuery*> Queries() const;
   bool LogStarted() const { return FLogStarted; }
-  const TStringList* LogLines() const { return FLogLines.get(); }
+  const TLogLines* LogLines() const { return FLogLines.get(); }
 
   // --- form components, created with the module in this order
   TQvADOConnection dbBatch;
@@ -166,7 +167,7 @@ class TdmBatch : public TComponent {
   std::string FModiPath, FPkgPath;
   Variant FTolvanServer, FVardekServer, FBrokmaServer;
   bool FWriteLog = false;
-  std::unique_ptr<TStringList> FLogLines;
+  std::unique_ptr<TLogLines> FLogLines;
   std::string FLogPath;
   std::string FAuditCompany, FAuditUser, FAuditGroup;
   std::string FMsgPrefix;

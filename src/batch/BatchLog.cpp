@@ -6,7 +6,6 @@
 // The file name parts must be plain names: a path separator, "..", a drive
 // colon or a control character makes the save fail rather than write outside
 // the log folder. The file is written through a temporary file and a rename.
-#include <cstring>
 #include <string>
 
 #include "batch/BaseBatchSD.h"
@@ -23,28 +22,6 @@ namespace {
 constexpr const char* kDefaultWebPage = "http://www.example.com/";
 const std::string kSeparatorLine(69, '=');
 
-bool IsMarkup(char c) { return c == '&' || c == '<' || c == '>'; }
-
-// The log takes several lines for every row, and most hold no markup: the
-// scan for the first markup byte is the C library's vectorised one, and the
-// byte loop only goes on past a NUL inside the text.
-std::string HtmlEscape(const std::string& text) {
-  size_t at = std::strcspn(text.c_str(), "&<>");
-  while (at < text.size() && !IsMarkup(text[at])) ++at;
-  if (at == text.size()) return text;  // most lines: nothing to escape
-  std::string out;
-  out.reserve(text.size() + 16);
-  out.append(text, 0, at);
-  for (; at < text.size(); ++at) {
-    char c = text[at];
-    if (IsMarkup(c))
-      out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;";
-    else
-      out += c;
-  }
-  return out;
-}
-
 // A part of the log file's name that stays inside the log folder.
 bool IsSafeNamePart(const std::string& part) {
   if (part.find("..") != std::string::npos) return false;
@@ -58,20 +35,19 @@ bool IsSafeNamePart(const std::string& part) {
 
 void TdmBatch::StartLog() {
   if (!FWriteLog) return;
-  FLogLines = std::make_unique<TStringList>();
+  FLogLines = std::make_unique<TLogLines>();
   FLogLines->Add("<HTML>");
   FLogLines->Add("<BODY>");
   FLogLines->Add("<BODY BGCOLOR=\"#FFFFFF\" TEXT=\"#0000FF\" BACKGROUND=\"rightbg.gif\">");
   FLogLines->Add("<FONT SIZE=3>");
   FLogLines->Add("<PRE>");
-  FLogLines->Add("LogFile of " + HtmlEscape(FBatchID) + " User :" + HtmlEscape(FUserID) +
-                 " DateTime: " + FormatDisplayDateTime(Now()));
+  FLogLines->AddEscaped("LogFile of " + FBatchID + " User :" + FUserID + " DateTime: " + FormatDisplayDateTime(Now()));
   FLogLines->Add(kSeparatorLine);
   FLogStarted = true;
 }
 
 void TdmBatch::WriteLog(const std::string& line) {
-  if (FWriteLog && FLogStarted && FLogLines) FLogLines->Add(HtmlEscape(line));
+  if (FWriteLog && FLogStarted && FLogLines) FLogLines->AddEscaped(line);
 }
 
 bool TdmBatch::SaveLog() {

@@ -103,16 +103,16 @@ void TdmVCHX12::DoOneBatch() {
   // would drop them anyway, and formatting is most of a row's own cost.
   const bool logging = FWriteLog && LogStarted();
   if (FVoidMode) {
-    if (logging) WriteLog(FormatS(kVoidLog, FVoidParams));
+    if (logging) LogFormatted(kVoidLog, FVoidParams);
     ExecQuery(UpdateACTTA, FVoidParams);
   } else {
-    if (logging) WriteLog(FormatS(kDelHeadLog, FDelHeadParams));
+    if (logging) LogFormatted(kDelHeadLog, FDelHeadParams);
     ExecQuery(DeleteACTTA, FDelHeadParams);
-    if (logging) WriteLog(FormatS(kDelLineLog, FDelLineParams));
+    if (logging) LogFormatted(kDelLineLog, FDelLineParams);
     ExecQuery(DeleteACTTB, FDelLineParams);
   }
 
-  if (logging) WriteLog(FormatS(kResetLog, FAJSTAParams));
+  if (logging) LogFormatted(kResetLog, FAJSTAParams);
   ExecQuery(UpdateAJSTA, FAJSTAParams);
 
   if (FUnlinkSQL.empty()) {
@@ -122,14 +122,14 @@ void TdmVCHX12::DoOneBatch() {
     WriteLog(text);
     throw EDatabaseError(text);
   }
-  std::string line = UnlinkLogLine(logging);
-  if (logging) WriteLog(line);
+  UnlinkLogLine(logging);
+  if (logging) WriteLog(FLogLine);
   ExecQuery(qryTemp, FUnlinkParams);
 }
 
 // Built from the statement text itself. The shortened text is stored back, so
 // later rows of the run build the same line from it.
-std::string TdmVCHX12::UnlinkLogLine(bool build) {
+void TdmVCHX12::UnlinkLogLine(bool build) {
   if (FUnlinkSQL != FUnlinkLogFrom) {
     FUnlinkLogFrom = FUnlinkSQL;
     std::string shortened = ReplaceAll(FUnlinkSQL, "$$", "", true);
@@ -142,8 +142,12 @@ std::string TdmVCHX12::UnlinkLogLine(bool build) {
     FUnlinkLogShort = std::move(shortened);
   }
   FUnlinkSQL = FUnlinkLogShort;
-  if (!build) return {};
-  return FormatS(FUnlinkLogFormat, FUnlinkParams);
+  if (build) FormatSTo(FLogLine, FUnlinkLogFormat, FUnlinkParams);
+}
+
+void TdmVCHX12::LogFormatted(std::string_view format, const Variant& values) {
+  FormatSTo(FLogLine, format, values);
+  WriteLog(FLogLine);
 }
 
 }  // namespace helmsor

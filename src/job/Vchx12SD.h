@@ -21,6 +21,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -77,9 +78,12 @@ class TdmVCHX12 : public TdmBatch {
   // The journal header of the current row is still marked generated; rows
   // another run has already handled are skipped.
   bool HeaderStillGenerated();
-  // Shortens FUnlinkSQL as the log line needs; builds the line only when
-  // asked (a run without a log only keeps the shortened text).
-  std::string UnlinkLogLine(bool build = true);
+  // Shortens FUnlinkSQL as the log line needs; builds the line into
+  // FLogLine only when asked (a run without a log only keeps the shortened
+  // text).
+  void UnlinkLogLine(bool build);
+  // Writes the log format filled from the values, through FLogLine.
+  void LogFormatted(std::string_view format, const Variant& values);
 
   const JobStatements* FStatements = nullptr;
   int FSourceTypeNo = -1;  // FSourceType as a checked number
@@ -88,6 +92,8 @@ class TdmVCHX12 : public TdmBatch {
   // What UnlinkLogLine made of the unlink text it saw last: the shortened
   // text and the line's format. The text is one of four per run.
   std::string FUnlinkLogFrom, FUnlinkLogShort, FUnlinkLogFormat;
+  // The row's log line being built; its buffer serves every line of the run.
+  std::string FLogLine;
   // The selection's key columns, found once when the walk begins; empty
   // when one is missing, and each row then looks them up by name.
   std::vector<TField> FRowFields;

@@ -52,20 +52,30 @@ bool FirstValue(const Variant& answer, std::string* out) {
   return true;
 }
 
-std::string FormatS(const std::string& format, const Variant& values) {
-  std::string out;
-  out.reserve(format.size() + 32);
-  int32_t next = values.IsArray() ? values.LowBound() : 0;
+void FormatSTo(std::string& out, std::string_view format, const Variant& values) {
+  out.clear();
+  const bool array = values.IsArray();
+  int32_t next = array ? values.LowBound() : 0;
+  const int32_t high = array ? values.HighBound() : -1;
   size_t pos = 0;
-  for (size_t at = format.find("%S"); at != std::string::npos; at = format.find("%S", pos)) {
-    out.append(format, pos, at - pos);
-    if (values.IsArray() && next <= values.HighBound()) {
+  for (size_t at = format.find("%S"); at != std::string_view::npos; at = format.find("%S", pos)) {
+    out.append(format.substr(pos, at - pos));
+    if (next <= high) {
       const Variant& v = values[next++];
-      out += v.IsNull() ? std::string() : v.AsString();
+      if (const std::string* text = v.TextPtr())
+        out += *text;
+      else if (!v.IsNull())
+        out += v.AsString();
     }
     pos = at + 2;
   }
-  out.append(format, pos, std::string::npos);
+  out.append(format.substr(pos));
+}
+
+std::string FormatS(std::string_view format, const Variant& values) {
+  std::string out;
+  out.reserve(format.size() + 32);
+  FormatSTo(out, format, values);
   return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "helmsor/Variant.h"
 
@@ -30,6 +31,8 @@ bool FirstValue(const Variant& answer, std::string* out);
 
 // The log format with its "%S" marks filled, in order, from the elements of a
 // value array; the inserted values are not scanned again.
-std::string FormatS(const std::string& format, const Variant& values);
+std::string FormatS(std::string_view format, const Variant& values);
+// The same into out, which keeps its buffer from one line to the next.
+void FormatSTo(std::string& out, std::string_view format, const Variant& values);
 
 }  // namespace helmsor

@@ -15,7 +15,7 @@ TEST(Context, AllFiveMissingAreRecordedAndLoggedInOrder) {
   EXPECT_FALSE(m.CheckBatchContext());
   EXPECT_EQ(m.FResultMessage, "No UserID !!; No Connection !!; No CompanyID !!; No BatchID !!; No QueueID !!; ");
   EXPECT_EQ(m.FResultCode, "E;-1; E;-1; E;-1; E;-1; E;-1; ");
-  const TStringList& log = *m.LogLines();
+  const TLogLines& log = *m.LogLines();
   ASSERT_EQ(log.Count(), 12);
   EXPECT_EQ(log[7], "No UserID !!");
   EXPECT_EQ(log[11], "No QueueID !!");

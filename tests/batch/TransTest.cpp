@@ -16,7 +16,7 @@ class Trans : public ::testing::Test, public ConnectedProbe {
     probe.FAutoAudit = false;
   }
   std::string Count() { return inst.QueryCompany("SELECT count(*) FROM ITEMS"); }
-  std::string LastLog() { return (*probe.LogLines())[probe.LogLines()->Count() - 1]; }
+  std::string LastLog() { return std::string((*probe.LogLines())[probe.LogLines()->Count() - 1]); }
   int LogCount() { return probe.LogLines()->Count(); }
   void Insert(int id) { probe.Run(" INSERT INTO $$ITEMS (ID) VALUES (:ID) ", Variant::ArrayOf({Variant(id)})); }
 };
