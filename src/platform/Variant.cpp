@@ -2,6 +2,7 @@
 #include "helmsor/Variant.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "helmsor/AutoObject.h"
 
@@ -85,7 +86,17 @@ Variant& Variant::operator=(Variant&& other) noexcept {
 
 void Variant::AssignText(std::string_view v) {
   if (std::string* text = std::get_if<std::string>(&value_); text && type_ == VarType::String) {
-    text->assign(v);
+    if (v.size() > text->capacity()) {
+      text->assign(v);
+    } else if (v.size() <= text->size()) {
+      // v may be a part of this text: moved before the end is cut.
+      std::memmove(text->data(), v.data(), v.size());
+      text->resize(v.size());
+    } else {
+      // Longer than this text, so not a part of it.
+      text->resize(v.size());
+      std::memcpy(text->data(), v.data(), v.size());
+    }
     return;
   }
   *this = Variant(std::string(v));

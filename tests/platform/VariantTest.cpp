@@ -148,6 +148,9 @@ TEST(VariantTest, ArraysWithOwnBounds) {
   EXPECT_EQ(a[1].Type(), VarType::String);
   EXPECT_EQ(a[1].AsString(), "seven");
   EXPECT_EQ(a[2].AsString(), "again");
+  Variant self("abcdef");
+  self.AssignText(std::string_view(*self.TextPtr()).substr(2));  // a part of its own text
+  EXPECT_EQ(self.AsString(), "cdef");
   Variant wide(u"w");
   wide.AssignText("n");
   EXPECT_EQ(wide.Type(), VarType::String);
