@@ -126,10 +126,11 @@ Options Parse(const std::vector<std::string>& a) {
 }
 
 // Repetitions per case: enough for a median on a noisy machine, bounded in
-// time (a durable run of 100,000 vouchers takes a minute per contender).
-int RunsFor(const Options& o, int64_t n, bool durable) {
+// time (a durable run of 100,000 vouchers takes most of a minute per
+// contender, so that size has three).
+int RunsFor(const Options& o, int64_t n) {
   if (o.runs > 0) return o.runs;
-  if (n >= 100000) return durable ? 1 : 3;
+  if (n >= 100000) return 3;
   return o.quick ? 3 : 5;
 }
 
@@ -277,7 +278,7 @@ int Main(const std::vector<std::string>& args) {
       for (bool voidMode : o.voidModes) {
         base.durable = durable;
         base.voidMode = voidMode;
-        int runs = RunsFor(o, n, durable);
+        int runs = RunsFor(o, n);
         Progress("SQLite " + std::string(durable ? "durable" : "cpu-bound") + " N=" + std::to_string(n) + " " +
                  (voidMode ? "void" : "delete") + " x" + std::to_string(runs) + " ");
         results.push_back(RunCase(runner, base, runs));
