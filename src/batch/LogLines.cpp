@@ -1,6 +1,8 @@
 #include "batch/LogLines.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace helmsor {
 
@@ -21,29 +23,61 @@ size_t PlainEnd(const std::string& text, size_t at) {
 
 }  // namespace
 
+void TLogLines::Append(std::string_view s) {
+  if (s.empty()) return;
+  if (s.size() > capacity_ - size_) {
+    size_t capacity = std::max({size_ + s.size(), capacity_ * 2, size_t{4096}});
+    // realloc: a large buffer is moved by remapping its pages, not copied.
+    void* grown = std::realloc(text_.get(), capacity);
+    if (grown == nullptr) throw std::bad_alloc();
+    text_.release();
+    text_.reset(static_cast<char*>(grown));
+    capacity_ = capacity;
+  }
+  std::memcpy(text_.get() + size_, s.data(), s.size());
+  size_ += s.size();
+}
+
+template <typename Fill>
+void TLogLines::AddLine(Fill fill) {
+  const size_t start = size_;
+  starts_.push_back(start);
+  try {
+    fill();
+  } catch (...) {
+    size_ = start;  // no half line stays behind
+    starts_.pop_back();
+    throw;
+  }
+}
+
 void TLogLines::Add(std::string_view line) {
-  starts_.push_back(text_.size());
-  text_.append(line).append(kLineEnd);
+  AddLine([&] {
+    Append(line);
+    Append(kLineEnd);
+  });
 }
 
 void TLogLines::AddEscaped(const std::string& line) {
-  starts_.push_back(text_.size());
-  size_t at = 0;
-  while (at < line.size()) {
-    size_t end = PlainEnd(line, at);
-    text_.append(line, at, end - at);
-    if (end == line.size()) break;
-    char c = line[end];
-    text_.append(c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;");
-    at = end + 1;
-  }
-  text_.append(kLineEnd);
+  AddLine([&] {
+    const std::string_view text(line);
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = PlainEnd(line, at);
+      Append(text.substr(at, end - at));
+      if (end == text.size()) break;
+      char c = text[end];
+      Append(c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;");
+      at = end + 1;
+    }
+    Append(kLineEnd);
+  });
 }
 
 std::string_view TLogLines::operator[](int i) const {
   size_t begin = starts_[static_cast<size_t>(i)];
-  size_t end = static_cast<size_t>(i) + 1 < starts_.size() ? starts_[static_cast<size_t>(i) + 1] : text_.size();
-  return std::string_view(text_).substr(begin, end - begin - kLineEnd.size());
+  size_t end = static_cast<size_t>(i) + 1 < starts_.size() ? starts_[static_cast<size_t>(i) + 1] : size_;
+  return Text().substr(begin, end - begin - kLineEnd.size());
 }
 
 }  // namespace helmsor

@@ -3,11 +3,16 @@
 // Every line is kept in one buffer followed by CR LF, so the buffer is the
 // log file's text and a line costs its bytes and an offset, not a heap block
 // of its own (a run of a hundred thousand rows logs several lines for each).
+// The buffer grows in place where the C library can move its pages rather
+// than copy them, so holding the log costs about its size and no more.
 // Lines are only ever added; a line may itself hold line breaks, which are
-// kept as given.
+// kept as given. Raises std::bad_alloc when memory runs out; the lines added
+// before stay whole.
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +21,7 @@ namespace helmsor {
 
 class TLogLines {
  public:
+  // The line must not be a part of this log's own text.
   void Add(std::string_view line);
   // Adds the line with &, < and > written as HTML entities, so a page
   // operators open shows texts from the database or the caller as text.
@@ -25,10 +31,18 @@ class TLogLines {
   // Line i without its CR LF; i must be below Count().
   std::string_view operator[](int i) const;
   // Every line followed by CR LF.
-  const std::string& Text() const { return text_; }
+  std::string_view Text() const { return {text_.get(), size_}; }
 
  private:
-  std::string text_;
+  // Runs fill, which appends one line; a failure takes the part back.
+  template <typename Fill>
+  void AddLine(Fill fill);
+  void Append(std::string_view s);
+  struct Free {
+    void operator()(char* p) const { std::free(p); }
+  };
+  std::unique_ptr<char, Free> text_;
+  size_t size_ = 0, capacity_ = 0;
   std::vector<size_t> starts_;
 };
 

@@ -22,10 +22,7 @@ const char kDelLineLog[] = "DELTET ACTTB WHERE TB001='%S' AND TB002='%S' ";
 const char kResetLog[] = "UPDATE AJSTA SET TA005='', TA014='N' WHERE TA001='%S' AND TA002='%S' ";
 const char kSkipLog[] = "AJSTA TA001='%S' AND TA002='%S' was reset meanwhile, skipped ";
 
-}  // namespace
-
-namespace {
-
+// The selection's columns a row reads, in the order of FRowFields.
 constexpr const char* kRowFieldNames[] = {"TA001", "TA002", "TA004", "TA005", "TA015"};
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Registry.h"
@@ -46,7 +47,7 @@ class Env {
   virtual bool ReadFile(const std::string& path, std::string* content) = 0;
   // Writes a whole file in one piece through a temporary file in the same
   // folder and a rename, so readers never see half a file. Raises EInOutError.
-  virtual void WriteFileAtomic(const std::string& path, const std::string& content) = 0;
+  virtual void WriteFileAtomic(const std::string& path, std::string_view content) = 0;
   // Appends to a file, creating it. Raises EInOutError.
   virtual void AppendFile(const std::string& path, const std::string& content) = 0;
   // Removes a file; one that is not there counts as removed. Raises EOSError.
@@ -89,7 +90,7 @@ class EnvWrapper : public Env {
   bool DirExists(const std::string& p) override { return target_->DirExists(p); }
   void CreateDirs(const std::string& p) override { target_->CreateDirs(p); }
   bool ReadFile(const std::string& p, std::string* c) override { return target_->ReadFile(p, c); }
-  void WriteFileAtomic(const std::string& p, const std::string& c) override { target_->WriteFileAtomic(p, c); }
+  void WriteFileAtomic(const std::string& p, std::string_view c) override { target_->WriteFileAtomic(p, c); }
   void AppendFile(const std::string& p, const std::string& c) override { target_->AppendFile(p, c); }
   void RemoveFile(const std::string& p) override { target_->RemoveFile(p); }
   std::string TempDir() override { return target_->TempDir(); }

@@ -37,7 +37,7 @@ class PosixDynLib : public DynLib {
   std::string path_;
 };
 
-void WriteAll(int fd, const std::string& content, const std::string& path) {
+void WriteAll(int fd, std::string_view content, const std::string& path) {
   const char* p = content.data();
   size_t left = content.size();
   while (left > 0) {
@@ -96,7 +96,7 @@ class PosixEnv : public Env {
     return true;
   }
 
-  void WriteFileAtomic(const std::string& path, const std::string& content) override {
+  void WriteFileAtomic(const std::string& path, std::string_view content) override {
     static std::atomic<unsigned> counter{0};
     std::string temp;
     int fd = -1;

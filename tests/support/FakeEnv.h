@@ -41,7 +41,7 @@ class FakeEnv : public EnvWrapper {
     if (failCreateDirs_) throw EOSError("Cannot create folder \"" + p + "\": injected failure", EACCES);
     EnvWrapper::CreateDirs(p);
   }
-  void WriteFileAtomic(const std::string& p, const std::string& c) override {
+  void WriteFileAtomic(const std::string& p, std::string_view c) override {
     if (failWrites_) throw EInOutError("Cannot write file \"" + p + "\": injected failure", ENOSPC);
     EnvWrapper::WriteFileAtomic(p, c);
   }
