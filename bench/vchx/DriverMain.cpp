@@ -127,11 +127,13 @@ Options Parse(const std::vector<std::string>& a) {
 
 // Repetitions per case: enough for a median on a noisy machine, bounded in
 // time (a durable run of 100,000 vouchers takes most of a minute per
-// contender, so that size has three).
-int RunsFor(const Options& o, int64_t n) {
+// contender, so that size has three). Durable runs at 10,000 get seven: the
+// sync time per commit strays most there and each run takes seconds.
+int RunsFor(const Options& o, int64_t n, bool durable) {
   if (o.runs > 0) return o.runs;
   if (n >= 100000) return 3;
-  return o.quick ? 3 : 5;
+  if (o.quick) return 3;
+  return durable && n >= 10000 ? 7 : 5;
 }
 
 std::string Env(const char* name) {
@@ -278,7 +280,7 @@ int Main(const std::vector<std::string>& args) {
       for (bool voidMode : o.voidModes) {
         base.durable = durable;
         base.voidMode = voidMode;
-        int runs = RunsFor(o, n);
+        int runs = RunsFor(o, n, durable);
         Progress("SQLite " + std::string(durable ? "durable" : "cpu-bound") + " N=" + std::to_string(n) + " " +
                  (voidMode ? "void" : "delete") + " x" + std::to_string(runs) + " ");
         results.push_back(RunCase(runner, base, runs));

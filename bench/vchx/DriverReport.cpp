@@ -24,11 +24,26 @@ double MedianOf(const std::vector<Sample>& s, const std::function<double(const S
 
 // Our speed over the hand-written one, paired per repetition; by wall time,
 // or by the CPU time of the processes (less disturbed by other load).
-double Ratio(const std::vector<Sample>& ours, const std::vector<Sample>& hand, bool cpu = false) {
+std::vector<double> PairedRatios(const std::vector<Sample>& ours, const std::vector<Sample>& hand, bool cpu = false) {
   std::vector<double> v;
   for (size_t i = 0; i < ours.size() && i < hand.size(); ++i)
     v.push_back(cpu ? hand[i].cpu / ours[i].cpu : hand[i].wall / ours[i].wall);
-  return Median(v);
+  return v;
+}
+
+double Ratio(const std::vector<Sample>& ours, const std::vector<Sample>& hand, bool cpu = false) {
+  return Median(PairedRatios(ours, hand, cpu));
+}
+
+// The lowest and highest paired ratio: how far one repetition can stray on
+// this machine, to read a median that lands near its target.
+std::string Spread(const std::vector<Sample>& ours, const std::vector<Sample>& hand) {
+  std::vector<double> v = PairedRatios(ours, hand);
+  if (v.empty()) return "-";
+  auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+  char buf[32];
+  snprintf(buf, sizeof buf, "%.2f-%.2f", *lo, *hi);
+  return buf;
 }
 
 // The target ratio of a case, 0 where none applies (start-up dominates at
@@ -59,8 +74,8 @@ int PrintReport(const std::vector<CaseResult>& results) {
 
   printf("\nVouchers per second, medians of the runs; ratio = btsvr / hand-written, median of paired runs\n"
          "(cpu: the same ratio by the processes' CPU time, for reading noisy runs)\n");
-  printf("%-10s %-9s %7s %-6s %3s %-3s %5s %9s %9s %9s %6s %6s %4s %6s %9s %9s\n", "database", "regime", "N", "mode", "src", "log",
-         "runs", "btsvr/s", "hand/s", "set/s", "ratio", "target", "ok", "cpu", "RSS btsvr", "RSS hand");
+  printf("%-10s %-9s %7s %-6s %3s %-3s %5s %9s %9s %9s %6s %9s %6s %4s %6s %9s %9s\n", "database", "regime", "N", "mode", "src",
+         "log", "runs", "btsvr/s", "hand/s", "set/s", "ratio", "range", "target", "ok", "cpu", "RSS btsvr", "RSS hand");
   for (const CaseResult& c : results) {
     const double n = static_cast<double>(SelectedCount(c.setup.shape, c.setup.sourceType));
     for (bool log : {false, true}) {
@@ -70,9 +85,9 @@ int PrintReport(const std::vector<CaseResult>& results) {
       if (!ok) ++misses;
       char targetText[16] = "-";
       if (target > 0) snprintf(targetText, sizeof targetText, "%.2f", target);
-      printf("%s %-3s %5zu %9.0f %9.0f %9.0f %6.3f %6s %4s %6.3f %7.1fMB %7.1fMB\n", CaseName(c.setup).c_str(),
+      printf("%s %-3s %5zu %9.0f %9.0f %9.0f %6.3f %9s %6s %4s %6.3f %7.1fMB %7.1fMB\n", CaseName(c.setup).c_str(),
              log ? "on" : "off", ours.size(), n / MedianOf(ours, wall), n / MedianOf(c.hand, wall),
-             n / MedianOf(c.setBased, wall), ratio, targetText, target == 0 ? "" : ok ? "yes" : "NO",
+             n / MedianOf(c.setBased, wall), ratio, Spread(ours, c.hand).c_str(), targetText, target == 0 ? "" : ok ? "yes" : "NO",
              Ratio(ours, c.hand, true), Mb(MedianOf(ours, rss)), Mb(MedianOf(c.hand, rss)));
     }
   }
