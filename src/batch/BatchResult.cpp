@@ -17,8 +17,10 @@ void TdmBatch::AddError(const std::string& text) {
   if (t.empty()) {
     FResultCode.clear();
     FResultMessage.clear();
+    FErrorCount = 0;
     return;
   }
+  ++FErrorCount;
   FResultCode += "E;-1; ";
   if (FResultMessage.find(t) == std::string::npos) FResultMessage += t + "; ";
 }
