@@ -1,16 +1,20 @@
 // Runs as an operator makes them through btsvr: preview, dry run, the results
 // file, a safe stop on SIGTERM, a killed run's record, an earlier log kept.
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <set>
 #include <thread>
 
 #include "Conformance.h"
+#include "config/LibServer.h"
+#include "job/PgJobInstallation.h"
 #include "support/TestSupport.h"
 
 namespace helmsor::test {
@@ -206,6 +210,127 @@ TEST_P(Conformance, SecondRunWithTheSameLogNameKeepsTheFirstLog) {
   EXPECT_EQ(ReadFile(inst->LogDir() + aside), firstLog);
   EXPECT_TRUE(FileExists(inst->LogDir() + aside.substr(0, aside.size() - 4) + ".jsonl"));
   EXPECT_NE(ReadFile(second.logFile).find("Commits: 0 Records"), std::string::npos);
+}
+
+}  // namespace helmsor::test
+
+namespace helmsor::test {
+
+namespace {
+
+void ReplaceInFile(const std::string& file, const std::string& from, const std::string& to) {
+  std::string text = ReadFile(file);
+  size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from << " not in " << file;
+  WriteFile(file, text.replace(at, from.size(), to));
+}
+
+}  // namespace
+
+// Another connection holds the company database's write lock past the
+// connection time-out: no voucher can begin, and each is reported with the
+// lock as its reason instead of vanishing from the tallies.
+TEST(HeldWriteLock, EveryVoucherThatCannotBeginIsReportedAndTheRunFails) {
+  std::unique_ptr<Installation> inst = MakeSQLiteInstallation();
+  Seed(*inst, {D("J1", "0001"), D("J1", "0002"), D("J1", "0003")});
+  ReplaceInFile(inst->WorkDir() + "HelmsorS.ini", "MainConnectionTimeOut=60", "MainConnectionTimeOut=1");
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open((inst->WorkDir() + "DEMO.db").c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  int status = -1;
+  Outcome o = RunBtsvr(*inst, {}, "W", {}, &status);
+  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  EXPECT_EQ(status, 2) << o.error;
+  EXPECT_EQ(o.commits, 0) << o.message;
+  EXPECT_EQ(o.rollbacks, 3) << o.message;
+  std::vector<Json> results = ReadResults(o.resultsFile);
+  EXPECT_EQ(Units(results, "rolled_back"), (std::vector<std::string>{"J1-0001", "J1-0002", "J1-0003"}));
+  for (const Json& l : results)
+    if (l["type"] == "unit") {
+      EXPECT_NE(l.value("reason", "").find("the transaction could not begin"), std::string::npos) << l.dump();
+      EXPECT_NE(l.value("reason", "").find("locked"), std::string::npos) << l.dump();
+    }
+  EXPECT_EQ(CommittedSoFar(*inst), 0);
+}
+
+// Each fault of the installation ends with a message that names its cause
+// rather than only the first statement's "not open".
+TEST(SetupFaults, EachNamesItsCause) {
+  struct Case {
+    const char* name;
+    std::function<void(Installation&)> breakIt;
+    std::vector<std::string> named;  // texts the result message must hold
+  } cases[] = {
+      {"registry file missing", [](Installation& i) { std::filesystem::remove(i.RegistryFile()); },
+       {"has no key HKEY_LOCAL_MACHINE\\Software\\QVR\\Helmsor", "which does not exist"}},
+      {"registry file garbage", [](Installation& i) { WriteFile(i.RegistryFile(), "not a registry\x01\x02"); },
+       {"has no key HKEY_LOCAL_MACHINE\\Software\\QVR\\Helmsor", "not a registry export"}},
+      {"HelmsorS.ini missing", [](Installation& i) { std::filesystem::remove(i.WorkDir() + "HelmsorS.ini"); },
+       {"HelmsorS.ini does not exist"}},
+      {"mistyped SQLite file",
+       [](Installation& i) { ReplaceInFile(i.WorkDir() + "HelmsorS.ini", "MainDBName=main.db", "MainDBName=mian.db"); },
+       {"Company set-up failed: ", "mian.db"}},
+      {"mistyped MainDBType",
+       [](Installation& i) { ReplaceInFile(i.WorkDir() + "HelmsorS.ini", "MainDBType=SQLITE", "MainDBType=SQLLITE"); },
+       {"unknown MainDBType 'SQLLITE'"}},
+      {"Windows-style ServerPath",
+       [](Installation& i) {
+         std::string text = ReadFile(i.RegistryFile());
+         size_t at = text.find("\"ServerPath\"=");
+         size_t end = text.find("\r\n", at);
+         WriteFile(i.RegistryFile(), text.replace(at, end - at, "\"ServerPath\"=\"C:\\\\Helmsor\\\\Server\\\\\""));
+       },
+       {"written as a Windows folder"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<Installation> inst = MakeSQLiteInstallation();
+    Seed(*inst, {D("J1", "0001")});
+    c.breakIt(*inst);
+    int status = -1;
+    Outcome o = RunBtsvr(*inst, {}, "F", {}, &status);
+    EXPECT_NE(status, 0) << o.error;
+    for (const std::string& text : c.named) EXPECT_NE(o.message.find(text), std::string::npos) << o.error;
+    // The run still leaves its record, in the fallback folder when it has no log folder.
+    EXPECT_FALSE(o.resultsFile.empty()) << o.error;
+  }
+}
+
+}  // namespace helmsor::test
+
+namespace helmsor::test {
+
+// The server's own faults: each names the server and database, never the password.
+TEST(PgSetupFaults, EachNamesItsCauseWithoutThePassword) {
+  PgServer server = PgServer::FromEnvironment();
+  if (!server.Available()) GTEST_SKIP() << "no PostgreSQL test server (HELMSOR_TEST_PG_PORT unset)";
+  const std::string secret = "Wr0ng;Secret";
+  struct Case {
+    const char* name;
+    std::string user, password, port, database;
+    std::vector<std::string> named;
+  } cases[] = {
+      {"wrong port", server.user, "", "1", "", {"Company set-up failed: ", server.host}},
+      {"wrong database", server.user, "", server.port, "no_such_db", {"Company set-up failed: ", "no_such_db"}},
+      {"wrong password", server.pwUser, secret, server.port, "", {"Company set-up failed: ", "password"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto inst = std::make_unique<PgJobInstallation>(server);
+    inst->AddCompany();
+    inst->WriteIni(c.user, EncodeSQLSa(c.password), c.port);
+    if (!c.database.empty()) {
+      std::string ini = ReadFile(inst->Root() + "HelmsorS.ini");
+      WriteFile(inst->Root() + "HelmsorS.ini", std::regex_replace(ini, std::regex("MainDBName=[^\r]*"),
+                                                                  "MainDBName=" + c.database));
+    }
+    int status = -1;
+    Outcome o = RunBtsvr(*inst, {}, "F", {}, &status);
+    EXPECT_NE(status, 0) << o.error;
+    for (const std::string& text : c.named) EXPECT_NE(o.message.find(text), std::string::npos) << o.error;
+    EXPECT_EQ(o.error.find(secret), std::string::npos) << o.error;
+  }
 }
 
 }  // namespace helmsor::test
