@@ -15,7 +15,15 @@
 // BatchResult.cpp (result recording, company set-up), BatchSQL.cpp (SQL
 // preparation), BatchTrans.cpp (transactions, audit columns), BatchLog.cpp
 // (HTML run log), BatchContext.cpp (context check), BatchServices.cpp
-// (back-end services, program rules), BatchModi.cpp (modification libraries).
+// (back-end services, program rules), BatchModi.cpp (modification libraries),
+// BatchUnits.cpp (the one report of every unit of work), BatchRecord.cpp
+// (the results file and the outcome handed to the host).
+//
+// Beyond the classic lifecycle a run takes its options from the host hooks
+// (helmsor/HostHooks.h): a preview selects and describes the rows and changes
+// nothing; a dry run rolls every unit back; a stop request ends the row loop
+// between rows and the run closes normally. Every run that gets past reading
+// its parameters leaves a results file and hands the host its counts.
 #pragma once
 
 #include <atomic>
