@@ -212,10 +212,14 @@ void TdmBatch::PrepareRun(const Variant& params) {
   FModiTransProgID.clear();
   FSQLVersion.clear();
 
-  // 6. Preparation.
+  // 6. Preparation. A NUL inside the company or user identifier would cut
+  // every audited statement short at it: the run is refused with the cause
+  // instead of rolling back every unit.
   InitBatch();
   StartServers();
-  if (CheckBatch() && GetParams()) {
+  const bool plainIds = FCompanyID.find('\0') == std::string::npos && FUserID.find('\0') == std::string::npos;
+  if (!plainIds) AddError("The company or user identifier holds a NUL character; the run is refused");
+  if (plainIds && CheckBatch() && GetParams()) {
     StartModiTrans();
     StartLog();
     OpenResults();

@@ -178,6 +178,17 @@ TEST_F(BtsvrTest, ResultsFileGoesWhereAsked) {
   EXPECT_EQ(lines[2]["reason"], "row refused: fail");
 }
 
+TEST_F(BtsvrTest, IdentifierHoldingANulIsRefusedWithItsCause) {
+  inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a')");
+  std::string file = inst_.Root() + "nul.json";
+  WriteFile(file, R"({"queue": "Q9", "company": "C1", "user": "U\u00001",
+    "job": ["", "rows", "Y", ""], "connection": "COMP", "logName": "01"})");
+  Outcome o = Btsvr(Run(file));
+  EXPECT_EQ(o.status, 1) << o.out;
+  EXPECT_NE(o.out.find("identifier holds a NUL character"), std::string::npos) << o.out;
+  EXPECT_EQ(inst_.QueryCompany("SELECT DONE FROM ITEMS WHERE ID=1"), "0");
+}
+
 TEST_F(BtsvrTest, HelpListsTheExitStatuses) {
   Outcome o = Btsvr("--help");
   EXPECT_EQ(o.status, 0);
