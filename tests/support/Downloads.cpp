@@ -1,0 +1,92 @@
+#include "support/Downloads.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <openssl/evp.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace helmsor::test {
+
+HttpServer::HttpServer() {
+  std::string script = SourcePath("tests/support/http_server.py");
+  std::string portFile = work_.Path() + "port";
+  const char* argv[] = {"python3", script.c_str(), dir_.Path().c_str(), portFile.c_str(), nullptr};
+  if (posix_spawnp(&pid_, "python3", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+    throw std::runtime_error("cannot start python3 for the HTTP server");
+  // The server writes its port once it listens; a server that never does has failed.
+  for (int i = 0; i < 300 && !FileExists(portFile); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (!FileExists(portFile)) throw std::runtime_error("the HTTP server did not start");
+  port_ = std::stoi(ReadFile(portFile));
+}
+
+HttpServer::~HttpServer() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+std::string HttpServer::Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+void HttpServer::Publish(const std::string& relative, const std::string& content) const {
+  WriteFile(Folder() + relative, content);
+}
+
+std::string ZipOf(const std::vector<ZipEntry>& entries) {
+  std::string out;
+  archive* a = archive_write_new();
+  archive_write_set_format_zip(a);
+  auto write = [](archive*, void* user, const void* buf, size_t n) -> la_ssize_t {
+    static_cast<std::string*>(user)->append(static_cast<const char*>(buf), n);
+    return static_cast<la_ssize_t>(n);
+  };
+  archive_write_set_bytes_in_last_block(a, 1);
+  if (archive_write_open(a, &out, nullptr, write, nullptr) != ARCHIVE_OK)
+    throw std::runtime_error(archive_error_string(a));
+  for (const ZipEntry& z : entries) {
+    archive_entry* e = archive_entry_new();
+    archive_entry_set_pathname(e, z.name.c_str());
+    if (z.kind == ZipEntry::Symlink) {
+      archive_entry_set_filetype(e, AE_IFLNK);
+      archive_entry_set_symlink(e, z.content.c_str());
+      archive_entry_set_perm(e, 0777);
+    } else if (z.kind == ZipEntry::Folder) {
+      archive_entry_set_filetype(e, AE_IFDIR);
+      archive_entry_set_perm(e, 0755);
+    } else {
+      archive_entry_set_filetype(e, AE_IFREG);
+      archive_entry_set_perm(e, 0644);
+      archive_entry_set_size(e, static_cast<la_int64_t>(z.content.size()));
+    }
+    if (archive_write_header(a, e) != ARCHIVE_OK) throw std::runtime_error(archive_error_string(a));
+    if (z.kind == ZipEntry::File && !z.content.empty()) archive_write_data(a, z.content.data(), z.content.size());
+    archive_entry_free(e);
+  }
+  archive_write_close(a);
+  archive_write_free(a);
+  return out;
+}
+
+std::string StampOf(const std::string& content) {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_Digest(content.data(), content.size(), md, &len, EVP_sha256(), nullptr);
+  static const char hex[] = "0123456789abcdef";
+  std::string out = "sha256:";
+  for (unsigned int i = 0; i < len; ++i) {
+    out += hex[md[i] >> 4];
+    out += hex[md[i] & 15];
+  }
+  return out;
+}
+
+}  // namespace helmsor::test

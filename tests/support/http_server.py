@@ -1,0 +1,39 @@
+# Serves a folder over HTTP on 127.0.0.1 at a port the system picks, for the
+# download tests: writes the port to a file once listening, answers 404 for
+# what is not there, and accepts requests below /hang/ without ever answering.
+# Ends when the process that started it is gone.
+import functools
+import http.server
+import os
+import sys
+import threading
+import time
+
+folder, port_file = sys.argv[1], sys.argv[2]
+parent = os.getppid()
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def do_GET(self):
+        if self.path.startswith("/hang/"):
+            time.sleep(3600)
+            return
+        super().do_GET()
+
+    def log_message(self, *args):
+        pass
+
+
+def watch_parent():
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    os._exit(0)
+
+
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=folder))
+server.daemon_threads = True
+threading.Thread(target=watch_parent, daemon=True).start()
+with open(port_file + ".tmp", "w") as f:
+    f.write(str(server.server_address[1]))
+os.rename(port_file + ".tmp", port_file)
+server.serve_forever()
