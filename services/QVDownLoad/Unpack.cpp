@@ -23,12 +23,18 @@ constexpr la_int64_t kMaxBytes = la_int64_t{1} << 30;  // per archive, unpacked
 
 using Reader = std::unique_ptr<archive, int (*)(archive*)>;
 
+// libarchive's reason for the last failure; it has none for some damage.
+std::string Why(archive* a) {
+  const char* text = archive_error_string(a);
+  return text ? text : "the archive is damaged";
+}
+
 Reader OpenArchive(const std::string& file) {
   Reader a(archive_read_new(), &archive_read_free);
   if (!a) throw DownloadError("out of memory");
   archive_read_support_format_zip(a.get());
   if (archive_read_open_filename(a.get(), file.c_str(), 1 << 16) != ARCHIVE_OK)
-    throw DownloadError("cannot read archive \"" + file + "\": " + archive_error_string(a.get()));
+    throw DownloadError("cannot read archive \"" + file + "\": " + Why(a.get()));
   return a;
 }
 
@@ -38,7 +44,7 @@ void ForEachEntry(archive* a, const std::string& file, const std::function<void(
     archive_entry* entry = nullptr;
     int rc = archive_read_next_header(a, &entry);
     if (rc == ARCHIVE_EOF) return;
-    if (rc != ARCHIVE_OK) throw DownloadError("cannot read archive \"" + file + "\": " + archive_error_string(a));
+    if (rc != ARCHIVE_OK) throw DownloadError("cannot read archive \"" + file + "\": " + Why(a));
     each(entry);
   }
 }
@@ -70,7 +76,7 @@ std::string WriteBeside(archive* a, const std::string& dest, la_int64_t* total) 
   for (;;) {
     la_ssize_t n = archive_read_data(a, buf, sizeof buf);
     if (n == 0) break;
-    if (n < 0) fail("cannot unpack \"" + dest + "\": " + archive_error_string(a));
+    if (n < 0) fail("cannot unpack \"" + dest + "\": " + Why(a));
     if ((*total += n) > kMaxBytes) fail("cannot unpack \"" + dest + "\": the archive unpacks to more than 1 GiB");
     for (la_ssize_t done = 0; done < n;) {
       ssize_t w = write(fd, buf + done, static_cast<size_t>(n - done));
@@ -98,7 +104,7 @@ int Unpack(const std::string& archiveFile, const std::string& folder) {
       std::string name = CheckedName(entry);
       if (!names.insert(name).second) throw DownloadError("archive entry \"" + name + "\" refused: it appears twice");
       if (archive_read_data_skip(a.get()) != ARCHIVE_OK)
-        throw DownloadError("cannot read archive \"" + archiveFile + "\": " + archive_error_string(a.get()));
+        throw DownloadError("cannot read archive \"" + archiveFile + "\": " + Why(a.get()));
     });
   }
   std::vector<std::pair<std::string, std::string>> written;  // temporary file, destination

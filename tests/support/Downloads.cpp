@@ -51,7 +51,7 @@ std::string ZipOf(const std::vector<ZipEntry>& entries) {
   };
   archive_write_set_bytes_in_last_block(a, 1);
   if (archive_write_open(a, &out, nullptr, write, nullptr) != ARCHIVE_OK)
-    throw std::runtime_error(archive_error_string(a));
+    throw std::runtime_error(archive_error_string(a) ? archive_error_string(a) : "cannot write the archive");
   for (const ZipEntry& z : entries) {
     archive_entry* e = archive_entry_new();
     archive_entry_set_pathname(e, z.name.c_str());
@@ -67,7 +67,7 @@ std::string ZipOf(const std::vector<ZipEntry>& entries) {
       archive_entry_set_perm(e, 0644);
       archive_entry_set_size(e, static_cast<la_int64_t>(z.content.size()));
     }
-    if (archive_write_header(a, e) != ARCHIVE_OK) throw std::runtime_error(archive_error_string(a));
+    if (archive_write_header(a, e) != ARCHIVE_OK) throw std::runtime_error(archive_error_string(a) ? archive_error_string(a) : "cannot write the archive");
     if (z.kind == ZipEntry::File && !z.content.empty()) archive_write_data(a, z.content.data(), z.content.size());
     archive_entry_free(e);
   }
