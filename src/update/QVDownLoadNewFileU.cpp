@@ -67,6 +67,9 @@ void Install(TQVDownLoad& download, const std::string& stamp, const std::string&
 void CleanUp(const std::string& archive, const std::string& folder) noexcept {
   try {
     if (!archive.empty()) CurrentEnv()->RemoveFile(archive);
+  } catch (const std::exception&) {
+  }
+  try {
     if (!folder.empty()) CurrentEnv()->RemoveTree(folder);
   } catch (const std::exception&) {
   }
