@@ -15,28 +15,11 @@
 namespace helmsor::test {
 namespace {
 
-// The real machine, with the alert log, the temporary folder and the
-// download library's folder where the test wants them, and the libraries
-// loaded counted.
-class ModiEnv : public EnvWrapper {
+// The download tests' machine with a fixed clock, so the alert log's name is known.
+class ModiEnv : public DownloadEnv {
  public:
-  explicit ModiEnv(const std::string& root) : EnvWrapper(Env::Default()), root_(root) {
-    WriteFile(root_ + "tmp/.keep", "");
-  }
-  std::string ExecutableDir() override { return root_ + "bin/"; }
-  std::string TempDir() override { return root_ + "tmp/"; }
+  using DownloadEnv::DownloadEnv;
   double Now() override { return EncodeDateTime({2024, 3, 7, 9, 5, 4, 32}); }
-  std::string LibraryDir() override { return ExtractFolder(BuiltLibrary("QVDownLoad")); }
-  std::unique_ptr<DynLib> LoadLibrary(const std::string& path) override {
-    loads.push_back(ExtractFileName(path));
-    return EnvWrapper::LoadLibrary(path);
-  }
-  static std::string ExtractFolder(const std::string& f) { return f.substr(0, f.rfind('/') + 1); }
-  static std::string ExtractFileName(const std::string& f) { return f.substr(f.rfind('/') + 1); }
-  std::vector<std::string> loads;
-
- private:
-  std::string root_;
 };
 
 bool Loaded(const std::string& path) {

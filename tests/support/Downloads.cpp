@@ -89,4 +89,18 @@ std::string StampOf(const std::string& content) {
   return out;
 }
 
+DownloadEnv::DownloadEnv(std::string root) : EnvWrapper(Env::Default()), root_(std::move(root)) {
+  WriteFile(root_ + "tmp/.keep", "");
+}
+
+std::string DownloadEnv::LibraryDir() {
+  std::string lib = BuiltLibrary("QVDownLoad");
+  return lib.substr(0, lib.rfind('/') + 1);
+}
+
+std::unique_ptr<DynLib> DownloadEnv::LoadLibrary(const std::string& path) {
+  loads.push_back(path.substr(path.rfind('/') + 1));
+  return EnvWrapper::LoadLibrary(path);
+}
+
 }  // namespace helmsor::test

@@ -3,10 +3,12 @@
 // a content.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
+#include "platform/Env.h"
 #include "support/TestSupport.h"
 
 namespace helmsor::test {
@@ -41,5 +43,22 @@ struct ZipEntry {
 std::string ZipOf(const std::vector<ZipEntry>& entries);
 // "sha256:<hex>" of content.
 std::string StampOf(const std::string& content);
+
+// The real machine with the alert log (root + "bin/Log/"), the temporary
+// folder (root + "tmp/", created) and the download library's folder (the
+// build's) where the download tests want them; every library loaded is
+// counted by its file name.
+class DownloadEnv : public EnvWrapper {
+ public:
+  explicit DownloadEnv(std::string root);
+  std::string ExecutableDir() override { return root_ + "bin/"; }
+  std::string TempDir() override { return root_ + "tmp/"; }
+  std::string LibraryDir() override;
+  std::unique_ptr<DynLib> LoadLibrary(const std::string& path) override;
+  std::vector<std::string> loads;
+
+ private:
+  std::string root_;
+};
 
 }  // namespace helmsor::test
