@@ -3,12 +3,15 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 
@@ -16,10 +19,40 @@ extern char** environ;
 
 namespace helmsor::test {
 
-HttpServer::HttpServer() {
+namespace {
+
+// A certificate for 127.0.0.1 signed by its own key, and the key, as PEM files.
+void WriteSelfSignedCertificate(const std::string& certFile, const std::string& keyFile) {
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  X509* cert = X509_new();
+  if (!key || !cert) throw std::runtime_error("cannot make a test certificate");
+  ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+  X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+  X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
+  X509_set_pubkey(cert, key);
+  X509_NAME* name = X509_get_subject_name(cert);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+  X509_set_issuer_name(cert, name);
+  X509_sign(cert, key, EVP_sha256());
+  FILE* c = std::fopen(certFile.c_str(), "wb");
+  FILE* k = std::fopen(keyFile.c_str(), "wb");
+  bool ok = c && k && PEM_write_X509(c, cert) && PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
+  if (c) std::fclose(c);
+  if (k) std::fclose(k);
+  X509_free(cert);
+  EVP_PKEY_free(key);
+  if (!ok) throw std::runtime_error("cannot write a test certificate");
+}
+
+}  // namespace
+
+HttpServer::HttpServer(bool tls) : tls_(tls) {
   std::string script = SourcePath("tests/support/http_server.py");
   std::string portFile = work_.Path() + "port";
-  const char* argv[] = {"python3", script.c_str(), dir_.Path().c_str(), portFile.c_str(), nullptr};
+  std::string cert = work_.Path() + "cert.pem", key = work_.Path() + "key.pem";
+  if (tls) WriteSelfSignedCertificate(cert, key);
+  const char* argv[] = {"python3", script.c_str(), dir_.Path().c_str(), portFile.c_str(),
+                        tls ? cert.c_str() : nullptr, key.c_str(), nullptr};
   if (posix_spawnp(&pid_, "python3", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
     throw std::runtime_error("cannot start python3 for the HTTP server");
   // The server writes its port once it listens; a server that never does has failed.
@@ -35,7 +68,7 @@ HttpServer::~HttpServer() {
   }
 }
 
-std::string HttpServer::Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string HttpServer::Url() const { return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_); }
 
 void HttpServer::Publish(const std::string& relative, const std::string& content) const {
   WriteFile(Folder() + relative, content);

@@ -14,15 +14,16 @@
 namespace helmsor::test {
 
 // Python's http.server on 127.0.0.1 at a free port, serving Folder(); paths
-// below /hang/ never answer. Stopped when the object dies.
+// below /hang/ never answer. tls: HTTPS with a certificate of its own that
+// no one has signed. Stopped when the object dies.
 class HttpServer {
  public:
-  HttpServer();
+  explicit HttpServer(bool tls = false);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
   const std::string& Folder() const { return dir_.Path(); }  // ends with '/'
-  std::string Url() const;                                   // "http://127.0.0.1:<port>"
+  std::string Url() const;                                   // "http[s]://127.0.0.1:<port>"
   void Publish(const std::string& relative, const std::string& content) const;
 
  private:
@@ -30,6 +31,7 @@ class HttpServer {
   TempDir work_;
   pid_t pid_ = -1;
   int port_ = 0;
+  bool tls_ = false;
 };
 
 struct ZipEntry {

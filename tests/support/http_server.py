@@ -1,10 +1,12 @@
 # Serves a folder over HTTP on 127.0.0.1 at a port the system picks, for the
 # download tests: writes the port to a file once listening, answers 404 for
 # what is not there, and accepts requests below /hang/ without ever answering.
-# Ends when the process that started it is gone.
+# With a certificate and key file after them it speaks TLS. Ends when the
+# process that started it is gone.
 import functools
 import http.server
 import os
+import ssl
 import sys
 import threading
 import time
@@ -32,6 +34,10 @@ def watch_parent():
 
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=folder))
 server.daemon_threads = True
+if len(sys.argv) > 4:
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(sys.argv[3], sys.argv[4])
+    server.socket = context.wrap_socket(server.socket, server_side=True)
 threading.Thread(target=watch_parent, daemon=True).start()
 with open(port_file + ".tmp", "w") as f:
     f.write(str(server.server_address[1]))

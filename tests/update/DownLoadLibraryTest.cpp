@@ -90,6 +90,14 @@ TEST_F(DownLoadLibraryTest, RefusedAndFailedTransfersLeaveNoFile) {
   }
 }
 
+TEST_F(DownLoadLibraryTest, ServerWithACertificateNoOneSignedIsRefused) {
+  HttpServer server(/*tls=*/true);
+  server.Publish("x.zip", "from an impostor");
+  std::string error = Fetch(server.Url() + "/x.zip");
+  EXPECT_NE(error.find("certificate"), std::string::npos) << error;
+  EXPECT_FALSE(FileExists(Got()));
+}
+
 TEST_F(DownLoadLibraryTest, AnExistingTargetIsNeverOverwritten) {
   HttpServer server;
   server.Publish("x.zip", "new");
