@@ -13,12 +13,27 @@
 
 namespace fs = std::filesystem;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const fs::path root = [] {
+namespace {
+
+// The scratch folder of the run, removed when the process ends.
+struct Scratch {
+  Scratch() {
     std::string t = (fs::temp_directory_path() / "helmsor-unzip-fuzz-XXXXXX").string();
     FUZZ_CHECK(mkdtemp(t.data()) != nullptr);
-    return fs::path(t);
-  }();
+    path = t;
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  fs::path path;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const Scratch scratch;
+  const fs::path& root = scratch.path;
   const fs::path archive = root / "in.zip", into = root / "out";
   fs::remove_all(into);
   fs::create_directory(into);
