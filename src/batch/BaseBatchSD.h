@@ -121,7 +121,7 @@ class TdmBatch : public TComponent {
   // Forgets the last reading of the server's clock (a new connection).
   void ForgetServerClock() { FServerClock = {}; }
   bool HasEmptyKey(const TQvADOQuery& query, const std::string& keyFields) const;
-  // The company database's qualifier for "$$" in the current dialect.
+  // The company database's qualifier for "$$" for the current product.
   std::string TablePrefixFor(const std::string& prefix, bool byLine);
   // Qualifies one text's "$$" placeholders; attaches the company database
   // where the backend needs it.

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "batch/BaseBatchSD.h"
-#include "batch/Dialect.h"
+#include "db/Product.h"
 #include "lib/StrUtils.h"
 #include "platform/DateTime.h"
 #include "platform/Env.h"
@@ -106,7 +106,7 @@ bool TdmBatch::SplitAuditedUpdate(const std::string& sql, const std::string& com
   m.before.append(", MODIFIER=");
   AppendQuotedStr(m.before, user);
   m.before.append(", MODI_DATE=");
-  m.after.append(", ").append(DialectFlag(DialectFor(FDBType), table)).append(t);
+  m.after.append(", ").append(ProductFlag(ProductFor(FDBType), table)).append(t);
   m.sql = sql;
   m.company = company;
   m.user = user;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "db/Product.h"
 #include "platform/Text.h"
 
 namespace helmsor::db::odbc {
@@ -47,14 +48,12 @@ OdbcConnection::OdbcConnection(const OdbcTarget& target)
     }
   }
   connected_ = true;
-  // PostgreSQL types a text parameter the driver sends without a type the way
-  // it types a string literal in the same place, so literals may be bound.
-  // SQL Server would take a bound text as NVARCHAR, which is not what its
-  // literal means (and compares differently with VARCHAR columns).
+  // Whether literals may be bound is the server product's property.
   SQLWCHAR dbms[64] = {};
   SQLSMALLINT dbmsLength = 0;
   if (Succeeded(SQLGetInfoW(dbc_, SQL_DBMS_NAME, dbms, sizeof dbms, &dbmsLength)))
-    bindsLiterals_ = SameText(FromDriverText(dbms, std::min<size_t>(dbmsLength / sizeof(SQLWCHAR), 63)), "PostgreSQL");
+    if (const Product* p = ProductOfDbmsName(FromDriverText(dbms, std::min<size_t>(dbmsLength / sizeof(SQLWCHAR), 63))))
+      bindsLiterals_ = p->bindsLiteralsAsText;
   // Readers do not wait for writers, as the batch server's connections always
   // did; a driver that knows no such level keeps its own.
   SQLSetConnectAttr(dbc_, SQL_ATTR_TXN_ISOLATION, IntAttr(SQL_TXN_READ_UNCOMMITTED), 0);
