@@ -21,14 +21,12 @@ SQLPOINTER IntAttr(SQLULEN v) { return reinterpret_cast<SQLPOINTER>(v); }
 
 OdbcConnection::OdbcConnection(const OdbcTarget& target)
     : queryTimeout_(target.queryTimeout), where_(Where(target)) {
-  if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_)))
+  if (!env_.Allocate(SQL_NULL_HANDLE))
     throw EDBEngineError("ODBC driver manager cannot allocate an environment for " + where_, {});
   SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, IntAttr(SQL_OV_ODBC3), 0);
-  if (!Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_))) {
-    std::vector<EDBEngineError::NativeError> records = Diagnostics(SQL_HANDLE_ENV, env_);
-    SQLFreeHandle(SQL_HANDLE_ENV, env_);
-    throw EDBEngineError("ODBC driver manager cannot allocate a connection for " + where_, records);
-  }
+  if (!dbc_.Allocate(env_))
+    throw EDBEngineError("ODBC driver manager cannot allocate a connection for " + where_,
+                         Diagnostics(SQL_HANDLE_ENV, env_));
   if (target.loginTimeout >= 0)
     SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT, IntAttr(static_cast<SQLULEN>(target.loginTimeout)), 0);
 
@@ -38,15 +36,8 @@ OdbcConnection::OdbcConnection(const OdbcTarget& target)
                                   SQL_DRIVER_NOPROMPT);
   // The wide copy of the connection string holds the password: wipe it.
   std::fill(cs.begin(), cs.end(), u'\0');
-  if (!Succeeded(r)) {
-    try {
-      ThrowDiagnostics("Cannot connect to " + where_, SQL_HANDLE_DBC, dbc_, target.password);
-    } catch (...) {
-      SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
-      SQLFreeHandle(SQL_HANDLE_ENV, env_);
-      throw;
-    }
-  }
+  // The handles free themselves when this raises.
+  if (!Succeeded(r)) ThrowDiagnostics("Cannot connect to " + where_, SQL_HANDLE_DBC, dbc_, target.password);
   connected_ = true;
   // Whether literals may be bound is the server product's property.
   SQLWCHAR dbms[64] = {};
@@ -62,8 +53,6 @@ OdbcConnection::OdbcConnection(const OdbcTarget& target)
 OdbcConnection::~OdbcConnection() {
   if (inTransaction_) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
   if (connected_) SQLDisconnect(dbc_);
-  SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
-  SQLFreeHandle(SQL_HANDLE_ENV, env_);
 }
 
 std::unique_ptr<BackendStatement> OdbcConnection::Prepare(const std::string& positionalSql) {
