@@ -34,13 +34,6 @@ class TdmVCHX12 : public TdmBatch {
  public:
   TdmVCHX12();
 
-  void InitBatch() override;
-  bool GetParams() override;
-  void PrepareBatch() override;
-  void BeforeBatch() override;
-  bool BeforeOneBatch() override;
-  void DoOneBatch() override;
-
   // --- statement components, created after the framework's in this order
   TQvADOQuery& UpdateACTTA;
   TQvADOQuery& DeleteACTTA;
@@ -60,6 +53,15 @@ class TdmVCHX12 : public TdmBatch {
   Variant FVoidParams;       // (voucher type, voucher number)
   Variant FDelHeadParams;    // (voucher type, voucher number)
   Variant FDelLineParams;    // (voucher type, voucher number)
+
+ protected:
+  // --- the framework's steps this job fills in
+  void InitBatch() override;
+  bool GetParams() override;
+  void PrepareBatch() override;
+  void BeforeBatch() override;
+  bool BeforeOneBatch() override;
+  void DoOneBatch() override;
 
  private:
   // Records a refusal: the error goes to the result, and the run walks no rows.

@@ -10,6 +10,7 @@
 
 #include "helmsor/AutoObject.h"
 #include "job/Vchx12SD.h"
+#include "support/TdmBatchProbe.h"
 
 namespace helmsor {
 namespace {
@@ -37,7 +38,7 @@ Variant Rows(std::vector<std::string> firstValues) {
 }
 
 // Records the statement texts instead of preparing them.
-class Probe : public TdmVCHX12 {
+class Probe : public test::TdmBatchProbe<TdmVCHX12> {
  public:
   std::map<std::string, std::string> texts;
   bool SetQuerySQL(TQvADOQuery& query, const std::string& sql) override {
