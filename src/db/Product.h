@@ -4,9 +4,9 @@
 // The configuration reads the product's names and driver default and builds
 // its connection string here; the framework takes its statement forms from
 // here; the backends ask it what a driver or server needs. No other code
-// tests a type code or a driver name, so a new product is one new entry (plus
-// its schema files, see README). Entries are static, immutable data; an
-// unknown code gets the SQL Server entry, the configuration's default.
+// tests a type code or a driver name (README, "Adding a database product",
+// lists what else a new product needs). Entries are static, immutable data;
+// an unknown code gets the SQL Server entry, the configuration's default.
 #pragma once
 
 #include <cstdint>
