@@ -79,6 +79,7 @@ void TResultsFile::WriteSummary(const std::string& runId, const RunOutcome& o, d
              {"result_code", o.resultCode},
              {"result_message", o.resultMessage},
              {"log", o.logFile},
+             {"log_error", o.logError},
              {"time", FormatIsoDateTime(time, 'T')}});
 }
 

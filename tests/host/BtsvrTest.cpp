@@ -164,6 +164,7 @@ TEST_F(BtsvrTest, LogThatCannotBeWrittenIsNamedAndTheResultsFileFallsBack) {
   std::vector<nlohmann::json> lines = Results(results);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1]["outcome"], "committed");
+  EXPECT_NE(lines[2]["log_error"].get<std::string>().find("plain/log/Q901.htm: "), std::string::npos) << lines[2];
 }
 
 TEST_F(BtsvrTest, ResultsFileGoesWhereAsked) {
