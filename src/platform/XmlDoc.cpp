@@ -138,8 +138,10 @@ std::shared_ptr<XmlDocument> XmlDocument::LoadFile(const std::string& path) {
     out->errorReason_ = failure;
     return out;
   }
-  return XmlParse::Run(bytes, false);
+  return LoadBytes(bytes);
 }
+
+std::shared_ptr<XmlDocument> XmlDocument::LoadBytes(const std::string& bytes) { return XmlParse::Run(bytes, false); }
 
 std::shared_ptr<XmlDocument> XmlDocument::LoadText(const std::string& text) {
   return XmlParse::Run(ToUtf8(text), true);
