@@ -12,6 +12,7 @@
 #include "DemoData.h"
 #include "DemoInstall.h"
 #include "HostRun.h"
+#include "DemoLang.h"
 #include "RunLibrary.h"
 #include "platform/Env.h"
 
@@ -25,6 +26,7 @@ struct Options {
   std::string mode = "1";
   std::string source = "0";
   std::string log = "Y";
+  std::string lang;  // "" keeps the installation's language
   bool vouchersGiven = false;
 };
 
@@ -32,13 +34,15 @@ constexpr int kUsage = 64;
 
 int Usage(const std::string& why) {
   std::cerr << "btsvr: " << why << "\n"
-            << "usage: btsvr demo [--dir DIR] [--vouchers N] [--mode M] [--source S] [--log Y|N]"
-               " [--preview | --dry-run]\n"
+            << "usage: btsvr demo [--dir DIR] [--vouchers N] [--mode M] [--source S] [--log Y|N]\n"
+            << "                  [--lang CHS|CHT|ENG] [--preview | --dry-run]\n"
             << "  --dir DIR     the installation folder (created; reused when it holds one)\n"
             << "  --vouchers N  generated vouchers in a new installation (default 18)\n"
             << "  --mode M      1 voids the vouchers, any other number deletes them (default 1)\n"
             << "  --source S    source documents: 0 all, 1 NR, 2 NP, 3 81/82, 4 84/85, 5 86/87, 6 88\n"
             << "  --log Y|N     write the HTML run log (default Y)\n"
+            << "  --lang L      install the language packs and set the interface code page of L\n"
+            << "                (CHS 936, CHT 950, ENG 437)\n"
             << "  --preview     list the vouchers the run would cancel; change nothing\n"
             << "  --dry-run     cancel every voucher and roll it back; report what would fail\n";
   return kUsage;
@@ -67,6 +71,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
       o->source = v;
     } else if (a == "--log") {
       o->log = v;
+    } else if (a == "--lang") {
+      if (LanguageCodePage(v).empty()) return *why = "--lang wants CHS, CHT or ENG", false;
+      o->lang = v;
     } else {
       return *why = "unexpected argument '" + a + "'", false;
     }
@@ -133,6 +140,10 @@ int RunDemo(const std::vector<std::string>& args) {
     std::cout << "Created the demo installation in " << p.dir << " (company " << kDemoCompany << ", "
               << o.vouchers << " generated vouchers)\n";
   }
+  if (!o.lang.empty()) {
+    InstallLanguage(p, AbsoluteFolder(env->ExecutableDir() + "../MultiLanguage"), o.lang);
+    std::cout << "Language " << o.lang << ": interface code page " << LanguageCodePage(o.lang) << "\n";
+  }
   setenv("HELMSOR_REGISTRY", p.registry().c_str(), 1);
 
   long long openBefore = DemoCount(p, kOpenVouchers);
@@ -164,6 +175,7 @@ int RunDemo(const std::vector<std::string>& args) {
             << "notes journal headers with an open voucher: " << generatedBefore << " before, " << generatedAfter
             << " after\n";
   // A second run over the same installation finds nothing: that is success.
+  // Told by the run's counts, whatever language its no-rows text is in.
   const helmsor::RunOutcome& out = r.outcome;
   bool nothingFound = !r.raised && out.closed && out.noRows && out.errors == 1 && out.commits == 0 &&
                       out.rollbacks == 0;
