@@ -1,0 +1,110 @@
+// Dodaradadi: the GB/BIG5 translation library (stand-in for the maker's).
+//
+// It converts characters, not only encodings: GB text (code page 936) is
+// decoded to Unicode, turned from simplified into traditional characters with
+// OpenCC's Taiwan-standard set (s2tw, whose characters BIG5 holds) and encoded
+// in code page 950; the way back decodes BIG5, applies tw2s and encodes in
+// 936. What the target code page cannot hold becomes its default character
+// '?'. The calling convention is in helmsor/Dodaradadi.h.
+//
+// The two OpenCC converters are opened on first use and live until the
+// library is unloaded; opening is thread-safe, and a failed opening is
+// retried on the next call (the dictionaries may be installed meanwhile).
+#include <opencc/opencc.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "helmsor/Dodaradadi.h"
+#include "platform/CodePage.h"
+
+namespace {
+
+thread_local std::string lastError;
+
+class OpenCC {
+ public:
+  explicit OpenCC(const char* config) : config_(config) {}
+  ~OpenCC() {
+    if (handle_ != kFailed) opencc_close(handle_);
+  }
+
+  // The converted UTF-8 text; false (with lastError set) when OpenCC fails.
+  bool Convert(const std::string& utf8, std::string* out) {
+    if (!Open()) return false;
+    char* converted = opencc_convert_utf8(handle_, utf8.data(), utf8.size());
+    if (converted == nullptr) return Fail("OpenCC " + std::string(config_) + " could not convert the text");
+    out->assign(converted);
+    opencc_convert_utf8_free(converted);
+    return true;
+  }
+
+ private:
+  static inline const opencc_t kFailed = reinterpret_cast<opencc_t>(-1);
+
+  bool Open() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (handle_ != kFailed) return true;
+    handle_ = opencc_open(config_);
+    if (handle_ != kFailed) return true;
+    const char* why = opencc_error();
+    return Fail("OpenCC cannot open " + std::string(config_) + ": " + (why != nullptr ? why : "unknown error"));
+  }
+  static bool Fail(std::string why) {
+    lastError = std::move(why);
+    return false;
+  }
+
+  const char* config_;
+  std::mutex mutex_;
+  opencc_t handle_ = kFailed;
+};
+
+OpenCC& SimplifiedToTaiwan() {
+  static OpenCC converter("s2tw.json");
+  return converter;
+}
+OpenCC& TaiwanToSimplified() {
+  static OpenCC converter("tw2s.json");
+  return converter;
+}
+
+int64_t Convert(OpenCC& cc, int from, int to, const char* text, size_t length, char* buffer, size_t capacity) {
+  try {
+    std::string utf8 = helmsor::ConvertCodePage(std::string(text != nullptr ? text : "", length), from, 65001);
+    std::string converted;
+    if (!cc.Convert(utf8, &converted)) return -1;
+    std::string out = helmsor::ConvertCodePage(converted, 65001, to);
+    if (out.size() <= capacity && !out.empty()) std::memcpy(buffer, out.data(), out.size());
+    return static_cast<int64_t>(out.size());
+  } catch (const std::exception& e) {
+    // Nothing may leave a C entry point as an exception.
+    lastError = e.what();
+    return -1;
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) int64_t GBtoBIG5(const char* text, size_t length, char* buffer,
+                                                        size_t capacity) {
+  return Convert(SimplifiedToTaiwan(), 936, 950, text, length, buffer, capacity);
+}
+
+__attribute__((visibility("default"))) int64_t BIG5toGB(const char* text, size_t length, char* buffer,
+                                                        size_t capacity) {
+  return Convert(TaiwanToSimplified(), 950, 936, text, length, buffer, capacity);
+}
+
+__attribute__((visibility("default"))) const char* DodaradadiLastError() { return lastError.c_str(); }
+
+// Looked up by the framework, never called: they keep the names of the maker's
+// library and do nothing.
+__attribute__((visibility("default"))) int GetBIG5Data() { return 0; }
+__attribute__((visibility("default"))) int GetGBData() { return 0; }
+__attribute__((visibility("default"))) int SaveOrder() { return 0; }
+
+}  // extern "C"
