@@ -18,8 +18,10 @@ const std::string kSeparatorLine(69, '=');
 
 std::string ParamText(const Variant& params, int index) { return params[index].AsString(); }
 
+HS_CLASS_TABLE(TdmBatch, TDataModule)
+
 TdmBatch::TdmBatch()
-    : TComponent(nullptr, "dmBatch"),
+    : TDataModule(nullptr, "dmBatch"),
       dbBatch(nullptr, "dbBatch"),
       qryMain(NewQuery("qryMain")),
       qryOther(NewQuery("qryOther")),

@@ -27,8 +27,8 @@
 #include "db/QvADO.h"
 #include "helmsor/SvrController.h"
 #include "helmsor/Variant.h"
-#include "platform/Component.h"
 #include "platform/Env.h"
+#include "platform/Forms.h"
 #include "platform/StringList.h"
 
 namespace helmsor {
@@ -58,7 +58,8 @@ enum ServerMaskBits : uint8_t {
   smBrokma = 8,
 };
 
-class TdmBatch : public TComponent {
+class TdmBatch : public TDataModule {
+  HS_PUBLISHED(TdmBatch)
  public:
   TdmBatch();
   ~TdmBatch() override;
