@@ -2,8 +2,28 @@
 
 #include "platform/CodePage.h"
 #include "platform/Env.h"
+#include "platform/TypInfo.h"
 
 namespace helmsor {
+
+namespace {
+const TTypeInfo& TypeDesignType() {
+  static const TTypeInfo t{"TDesignType", TTypeKind::Enumeration, {"dtClient", "dtServer"}};
+  return t;
+}
+TPropInfo DesignTypeProp() {
+  TPropInfo p = OrdProp("DesignType", TypeDesignType());
+  p.get = [](const TPersistent& s) {
+    return Variant(static_cast<int32_t>(static_cast<const TCodeConverter&>(s).DesignType()));
+  };
+  p.set = [](TPersistent& s, const Variant& v) {
+    static_cast<TCodeConverter&>(s).SetDesignType(v.AsInt() == dtServer ? dtServer : dtClient);
+  };
+  return p;
+}
+}  // namespace
+
+HS_CLASS_TABLE(TCodeConverter, TComponent, DesignTypeProp())
 
 TCodeConverter::TCodeConverter(TComponent* owner, TDesignType designType, std::string name)
     : TComponent(owner, std::move(name)), FDesignType(designType) {

@@ -22,12 +22,15 @@
 #include "config/HelmsorINI.h"
 #include "helmsor/Variant.h"
 #include "platform/Component.h"
+#include "platform/Controls.h"
 #include "platform/StringList.h"
 #include "ui/TranslatorU.h"
 
 namespace helmsor {
 
 class TCodeConverter : public TComponent {
+  HS_PUBLISHED(TCodeConverter)
+
  public:
   explicit TCodeConverter(TComponent* owner = nullptr, TDesignType designType = dtClient,
                           std::string name = "QvConverter");
@@ -52,7 +55,45 @@ class TCodeConverter : public TComponent {
   std::string ConvertBig5ToGB(const std::string& s);
   std::string ConvertGBToBig5(const std::string& s);
 
+  // Face "SimSun"; character set 136 (BIG5) for types 2 and 3, else 134 (GB).
+  static void SetTypeFont(TConvertType type, TFont* font);
+  // When the system's code page is BIG5 and there is a translator, the
+  // control's text (a window's caption) from GB to BIG5, whatever
+  // UIConvertType says: the system draws window captions in its own code page.
+  void ConvertWindowCaption(TControl* control);
+
+  // Property converters: each does nothing when the component lacks the
+  // property (or has it with another type).
+  void ConvertCaption(TComponent* c, TConvertType type);
+  void ConvertHint(TComponent* c, TConvertType type);  // Hint, then ButtonHint
+  void ConvertFont(TComponent* c, TConvertType type);
+  void ConvertTitleFont(TComponent* c, TConvertType type);
+  void ConvertItems(TComponent* c, TConvertType type);
+  void ConvertLines(TComponent* c, TConvertType type);
+  void ConvertStyle(TComponent* c, TConvertType type);
+  void ConvertPanels(TComponent* c, TConvertType type);
+  // True when c publishes a property of that name whose type has that name
+  // (both ignoring case).
+  static bool HasTypedProperty(const TPersistent* c, const std::string& propName, const std::string& typeName);
+
+  // Converts a window and the components it owns (once per call: a second
+  // call converts again). Nothing happens without a translator. The screen
+  // fonts and the application's hint window change for the whole process.
+  // exceptSwitch: when not empty, ExceptList entries hold their components
+  // back; deep: tree views and string grids are converted too.
+  void ConvertForm(TComponent* form, const std::string& exceptSwitch, bool deep);
+
  private:
+  // Converts a whole text value with type (1 or 2; others leave it).
+  std::string ConvertText(TConvertType type, const std::string& s);
+  void ConvertStrProp(TComponent* c, const char* name, TConvertType type);
+  // Converts a list in one piece, keeping a combo box's selection.
+  void ConvertList(TComponent* c, const char* name, TConvertType type);
+  // The class steps of ConvertForm.
+  void ConvertClass(TComponent* c, TConvertType type, bool deep);
+  // "Converted" of the class steps: BIG5 to GB for type 1, GB to BIG5 for 2.
+  std::string Converted(TConvertType type, const std::string& s);
+
   void LoadSettings();
   // One text through the translator in the direction of type (1 or 2).
   std::string Translate(TConvertType type, const std::string& s);
