@@ -21,7 +21,17 @@
 
 namespace {
 
-thread_local std::string lastError;
+// The reason of the calling thread's last failure. A plain character array:
+// a thread-local object with a destructor would keep the library from being
+// unloaded while the thread lives. Reasons longer than this are cut.
+thread_local char lastError[512];
+
+bool Fail(const std::string& why) {
+  size_t n = why.size() < sizeof lastError - 1 ? why.size() : sizeof lastError - 1;
+  std::memcpy(lastError, why.data(), n);
+  lastError[n] = '\0';
+  return false;
+}
 
 class OpenCC {
  public:
@@ -51,11 +61,6 @@ class OpenCC {
     const char* why = opencc_error();
     return Fail("OpenCC cannot open " + std::string(config_) + ": " + (why != nullptr ? why : "unknown error"));
   }
-  static bool Fail(std::string why) {
-    lastError = std::move(why);
-    return false;
-  }
-
   const char* config_;
   std::mutex mutex_;
   opencc_t handle_ = kFailed;
@@ -80,7 +85,7 @@ int64_t Convert(OpenCC& cc, int from, int to, const char* text, size_t length, c
     return static_cast<int64_t>(out.size());
   } catch (const std::exception& e) {
     // Nothing may leave a C entry point as an exception.
-    lastError = e.what();
+    Fail(e.what());
     return -1;
   }
 }
@@ -99,7 +104,7 @@ __attribute__((visibility("default"))) int64_t BIG5toGB(const char* text, size_t
   return Convert(TaiwanToSimplified(), 950, 936, text, length, buffer, capacity);
 }
 
-__attribute__((visibility("default"))) const char* DodaradadiLastError() { return lastError.c_str(); }
+__attribute__((visibility("default"))) const char* DodaradadiLastError() { return lastError; }
 
 // Looked up by the framework, never called: they keep the names of the maker's
 // library and do nothing.

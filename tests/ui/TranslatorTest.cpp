@@ -110,6 +110,18 @@ TEST(Translator, ProgramFolderFirstThenTheSystemSearch) {
   EXPECT_EQ(ErrorOf([] { TTranslator broken; }), "Load Library Dodaradadi.dll Error!");
 }
 
+TEST(Translator, AFailedConversionNamesTheLibraryAndItsReason) {
+  TempDir dir;
+  WriteFile(dir.Path() + "Dodaradadi.so", ReadFile(BuiltLibrary("TranslatorFailing")));
+  LibraryEnv env(dir.Path());
+  ScopedEnv scoped(&env);
+  TTranslator t;
+  EXPECT_EQ(ErrorOf([&] { t.TranslateGBToBig5("x"); }),
+            "Dodaradadi.dll GBtoBIG5 failed: dictionary s2tw.json missing");
+  EXPECT_EQ(ErrorOf([&] { t.TranslateBig5ToGB(""); }),
+            "Dodaradadi.dll BIG5toGB failed: dictionary s2tw.json missing");
+}
+
 // The real library, loaded from the build.
 class RealTranslator : public ::testing::Test {
  protected:
