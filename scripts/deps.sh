@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev
   unixodbc-dev odbc-postgresql postgresql
   libopencc-dev
+  libxml2-dev
   time
 )
 

@@ -100,8 +100,9 @@ class TdmBatch : public TDataModule {
   std::string GetSysValue(const std::string& name);
   Variant CallServerFunc(const std::string& funcName, const Variant& args);
   void ApplyTablePrefix(const std::string& queryName);
-  // The message with this identifier from the "TdmBatch" language pack, or the
-  // default (written as UTF-8 in the source).
+  // The message with this identifier from the server installation's
+  // "TdmBatch" language pack, or the default (written as UTF-8 in the source)
+  // when the pack or the message is missing.
   std::string GetBatchText(const std::string& id, const std::string& defUtf8);
 
   // --- framework operations (public so tests can reach each step)
