@@ -54,15 +54,8 @@ TEST(CodeConverterSettings, ALaterDesignTypeReadsItsConfiguration) {
 TEST(CodeConverterSettings, NoTranslationLibraryNoConverter) {
   UiEnv env(936);
   env.Configure(dtServer, "950");
-  TempDir empty;
-  env.libDir = empty.Path();
-  std::string error;
-  try {
-    TCodeConverter conv(nullptr, dtServer);
-  } catch (const Exception& e) {
-    error = e.Message();
-  }
-  EXPECT_EQ(error, "Load Library Dodaradadi.dll Error!");
+  env.HideTranslationLibrary();
+  EXPECT_EQ(ErrorOf([] { TCodeConverter conv(nullptr, dtServer); }), "Load Library Dodaradadi.dll Error!");
 }
 
 class ConvertValue : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include "support/FakeEnv.h"
 #include "support/TestSupport.h"
 #include "ui/TranslatorU.h"
+#include "ui/UiEnv.h"
 
 namespace helmsor::test {
 namespace {
@@ -51,15 +52,6 @@ class LibraryEnv : public FakeEnv {
   };
   std::string programDir_;
 };
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "";
-}
 
 TEST(Translator, LoadsByNameAndRefusesALibraryWithoutBothConversions) {
   struct Case {

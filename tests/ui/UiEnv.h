@@ -3,9 +3,11 @@
 // and the built translation library beside the "host program" (libDir).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "config/HelmsorINI.h"
+#include "helmsor/Exceptions.h"
 #include "support/FakeEnv.h"
 #include "support/TestSupport.h"
 
@@ -33,6 +35,9 @@ class UiEnv : public FakeEnv {
     WriteFile(which == dtServer ? ServerDir() + "HelmsorS.ini" : ClientDir() + "HelmsorC.ini", text);
   }
 
+  // The "program's folder" becomes an empty one: no translation library.
+  void HideTranslationLibrary() { libDir = noLibraries.Path(); }
+
   std::string ServerDir() const { return dir.Path() + "server/"; }
   std::string ClientDir() const { return dir.Path() + "client/"; }
   std::string ExecutableDir() override { return libDir; }
@@ -45,11 +50,22 @@ class UiEnv : public FakeEnv {
   }
 
   helmsor::test::TempDir dir;
+  helmsor::test::TempDir noLibraries;
   std::string libDir = BuiltLibrary("Dodaradadi").substr(0, BuiltLibrary("Dodaradadi").rfind('/') + 1);
 
  private:
   Env* env = Env::Default();
   ScopedEnv scoped_{this};
 };
+
+// The message of the Exception f raises; "" when it raises none.
+inline std::string ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return "";
+}
 
 }  // namespace helmsor::test
