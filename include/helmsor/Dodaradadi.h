@@ -33,7 +33,11 @@
 #define DODARADADI_BIG5_TO_GB "BIG5toGB"
 #define DODARADADI_LAST_ERROR "DodaradadiLastError"
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 typedef int64_t (*DodaradadiConvertFunc)(const char* text, size_t length, char* buffer, size_t capacity);
-typedef const char* (*DodaradadiLastErrorFunc)();
+typedef const char* (*DodaradadiLastErrorFunc)(void);
+#ifdef __cplusplus
 }
+#endif

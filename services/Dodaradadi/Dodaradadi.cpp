@@ -41,13 +41,22 @@ class OpenCC {
   }
 
   // The converted UTF-8 text; false (with lastError set) when OpenCC fails.
+  // OpenCC returns terminated texts, so a text holding NUL characters is
+  // converted piece by piece and the NULs kept in their places.
   bool Convert(const std::string& utf8, std::string* out) {
     if (!Open()) return false;
-    char* converted = opencc_convert_utf8(handle_, utf8.data(), utf8.size());
-    if (converted == nullptr) return Fail("OpenCC " + std::string(config_) + " could not convert the text");
-    out->assign(converted);
-    opencc_convert_utf8_free(converted);
-    return true;
+    out->clear();
+    for (size_t start = 0;;) {
+      size_t end = utf8.find('\0', start);
+      if (end == std::string::npos) end = utf8.size();
+      char* converted = opencc_convert_utf8(handle_, utf8.data() + start, end - start);
+      if (converted == nullptr) return Fail("OpenCC " + std::string(config_) + " could not convert the text");
+      out->append(converted);
+      opencc_convert_utf8_free(converted);
+      if (end == utf8.size()) return true;
+      out->push_back('\0');
+      start = end + 1;
+    }
   }
 
  private:
@@ -77,7 +86,8 @@ OpenCC& TaiwanToSimplified() {
 
 int64_t Convert(OpenCC& cc, int from, int to, const char* text, size_t length, char* buffer, size_t capacity) {
   try {
-    std::string utf8 = helmsor::ConvertCodePage(std::string(text != nullptr ? text : "", length), from, 65001);
+    if (text == nullptr) length = 0;
+    std::string utf8 = helmsor::ConvertCodePage(std::string(length > 0 ? text : "", length), from, 65001);
     std::string converted;
     if (!cc.Convert(utf8, &converted)) return -1;
     std::string out = helmsor::ConvertCodePage(converted, 65001, to);

@@ -158,6 +158,10 @@ TEST_F(RealTranslator, WhatBig5CannotHoldBecomesTheDefaultCharacter) {
   EXPECT_EQ(t_->TranslateGBToBig5(ConvertCodePage("pīn ā ü 堃!", 65001, 936)), "p?n ? ? ?!");
   EXPECT_EQ(t_->TranslateGBToBig5("a\xD6"), "a?");
   EXPECT_EQ(t_->TranslateGBToBig5("\x81\x20z"), "? z");
+  // A NUL character is kept in its place and the text after it converted.
+  std::string withNul = ConvertCodePage("会计", 65001, 936) + std::string(1, '\0') + ConvertCodePage("凭证", 65001, 936);
+  EXPECT_EQ(t_->TranslateGBToBig5(withNul),
+            ConvertCodePage("會計", 65001, 950) + std::string(1, '\0') + ConvertCodePage("憑證", 65001, 950));
 }
 
 TEST_F(RealTranslator, TextsOfAnyLengthConvertCompletely) {
