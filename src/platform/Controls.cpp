@@ -78,7 +78,6 @@ const TClassInfo& TWinControl::StaticClass() {
 
 void TWinControl::TrackIndex(TStrings& list, const char* index, bool firstOnReset) {
   list.SetOnChange([this, &list, index, firstOnReset](TStringsChange c, int i) {
-    if (GetPropInfo(this, index) == nullptr) return;
     int next = TrackSelection(static_cast<int>(Ord(index)), c, i);
     if (firstOnReset && c == TStringsChange::Reset && list.Count() > 0) next = 0;
     StoreOrd(index, next);

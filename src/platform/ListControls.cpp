@@ -19,16 +19,15 @@ const TTypeInfo& TypeListBoxStyle() {
 
 }  // namespace
 
-HS_CLASS_TABLE(TCustomListControl, TWinControl)
-HS_CLASS_TABLE(TCustomComboBox, TCustomListControl)
-HS_CLASS_TABLE(TComboBox, TCustomComboBox, ObjectProp<&TComboBox::items_>("Items", TypeStrings()),
-               OrdProp("ItemIndex", TypeInteger(), -1), OrdProp("Style", TypeComboBoxStyle()), props::Text(), props::Font(),
-               props::ParentFont(), props::Color(clWindow), props::ImeName(), OrdProp("DropDownCount", TypeInteger(), 8),
-               BoolProp("Sorted"), OrdProp("MaxLength", TypeInteger()))
-HS_CLASS_TABLE(TCustomListBox, TCustomListControl)
-HS_CLASS_TABLE(TListBox, TCustomListBox, ObjectProp<&TListBox::items_>("Items", TypeStrings()),
-               OrdProp("ItemIndex", TypeInteger(), -1), OrdProp("Style", TypeListBoxStyle()), props::Font(),
-               props::ParentFont(), props::Color(clWindow), props::ImeName(), BoolProp("MultiSelect"), BoolProp("Sorted"))
+HS_CLASS_TABLE(TCustomListControl, TWinControl, ObjectProp<&TCustomListControl::items_>("Items", TypeStrings()),
+               OrdProp("ItemIndex", TypeInteger(), -1))
+HS_CLASS_TABLE(TCustomComboBox, TCustomListControl, OrdProp("Style", TypeComboBoxStyle()))
+HS_CLASS_TABLE(TComboBox, TCustomComboBox, props::Text(), props::Font(), props::ParentFont(), props::Color(clWindow),
+               props::ImeName(), OrdProp("DropDownCount", TypeInteger(), 8), BoolProp("Sorted"),
+               OrdProp("MaxLength", TypeInteger()))
+HS_CLASS_TABLE(TCustomListBox, TCustomListControl, OrdProp("Style", TypeListBoxStyle()))
+HS_CLASS_TABLE(TListBox, TCustomListBox, props::Font(), props::ParentFont(), props::Color(clWindow), props::ImeName(),
+               BoolProp("MultiSelect"), BoolProp("Sorted"))
 HS_CLASS_TABLE(TTabSet, TWinControl, ObjectProp<&TTabSet::tabs_>("Tabs", TypeStrings()),
                OrdProp("TabIndex", TypeInteger(), -1), props::Font(), props::ParentFont(), BoolProp("AutoScroll", true))
 

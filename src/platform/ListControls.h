@@ -12,7 +12,8 @@
 
 namespace helmsor {
 
-// A control that shows Items and selects ItemIndex, in the style Style.
+// A control that shows Items and selects ItemIndex, in the style Style (each
+// derived class publishes Style with its own type).
 class TCustomListControl : public TWinControl {
   HS_PUBLISHED(TCustomListControl)
  public:

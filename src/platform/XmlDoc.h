@@ -44,6 +44,9 @@ class XmlNode {
 class XmlDocument {
  public:
   static std::shared_ptr<XmlDocument> LoadFile(const std::string& path);
+  // The bytes of a pack file, its encoding by its byte order mark or its
+  // declaration (UTF-8 without either).
+  static std::shared_ptr<XmlDocument> LoadBytes(const std::string& bytes);
   // The text is taken as Unicode (from the process code page); an encoding
   // named in its declaration is ignored, as it no longer applies.
   static std::shared_ptr<XmlDocument> LoadText(const std::string& text);
