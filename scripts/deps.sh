@@ -10,6 +10,7 @@ packages=(
   unixodbc-dev odbc-postgresql postgresql
   libopencc-dev
   libxml2-dev
+  libcurl4-openssl-dev libarchive-dev libssl-dev python3
   time
 )
 
