@@ -1,7 +1,6 @@
 #include "ui/TranslatorU.h"
 
 #include "helmsor/Exceptions.h"
-#include "platform/Paths.h"
 
 namespace helmsor {
 
@@ -11,14 +10,11 @@ TTranslator::~TTranslator() { FreeLib(); }
 
 void TTranslator::LoadLib() {
   if (FHandle) return;
-  Env* env = CurrentEnv();
   // As the platform this library comes from searches the program's own
   // folder first, a copy beside the host program wins; otherwise the
   // system's search (LD_LIBRARY_PATH, the caller's run path, ld.so.cache).
-  // A bare name is never looked up in the current directory.
-  std::string local = IncludeTrailingSeparator(env->ExecutableDir()) + kTranslatorLibraryFile;
   try {
-    FHandle = env->LoadLibrary(env->FileExists(local) ? local : std::string(kTranslatorLibraryFile));
+    FHandle = LoadNamedLibrary(CurrentEnv()->ExecutableDir(), kTranslatorLibraryName);
   } catch (const std::exception&) {
     throw Exception(std::string("Load Library ") + kTranslatorLibraryName + " Error!");
   }

@@ -48,8 +48,7 @@ class TTranslator {
   void* FSaveOrder = nullptr;
 };
 
-// The library's name as the messages give it, and its file on this platform.
+// The library's name as the ERP gives it (its file here: Dodaradadi.so).
 inline constexpr const char* kTranslatorLibraryName = "Dodaradadi.dll";
-inline constexpr const char* kTranslatorLibraryFile = "Dodaradadi.so";
 
 }  // namespace helmsor
