@@ -150,6 +150,8 @@ void TdmBatch::RunBatch(Variant params) {
     FStatus = CreateForm<TfrmStatus>(this);
     if (FUseRowLoop)
       RunBatchLoop(FKeyFields, FStatus);
+    else if (FRunOptions.preview)
+      dbBatch.Close();  // a single step has no rows to list, and its work would change the data
     else
       RunSingleStep();
     // A preview or a dry run changes nothing, the user-defined fields neither.

@@ -179,6 +179,17 @@ TEST_F(BtsvrTest, ResultsFileGoesWhereAsked) {
   EXPECT_EQ(lines[2]["reason"], "row refused: fail");
 }
 
+TEST_F(BtsvrTest, PreviewAndDryRunOfASingleStepRunChangeNothing) {
+  // A single-step job has no rows to list: its preview must not run the step.
+  inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a')");
+  for (const char* option : {"--preview", "--dry-run"}) {
+    inst_.ExecCompany("UPDATE ITEMS SET DONE=0");
+    Outcome o = Btsvr(Run(Params("single")) + " " + option);
+    EXPECT_EQ(o.status, 0) << option << "\n" << o.out;
+    EXPECT_EQ(inst_.QueryCompany("SELECT DONE FROM ITEMS WHERE ID=1"), "0") << option << "\n" << o.out;
+  }
+}
+
 TEST_F(BtsvrTest, IdentifierHoldingANulIsRefusedWithItsCause) {
   inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a')");
   std::string file = inst_.Root() + "nul.json";
