@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -177,6 +178,21 @@ TEST_F(BtsvrTest, ResultsFileGoesWhereAsked) {
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[2]["outcome"], "rolled_back");
   EXPECT_EQ(lines[2]["reason"], "row refused: fail");
+}
+
+TEST_F(BtsvrTest, ResultsFileElsewhereStillKeepsTheEarlierLog) {
+  inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a')");
+  Outcome first = Btsvr(Run(Params("rows")) + " --results " + inst_.Root() + "first.jsonl");
+  ASSERT_EQ(first.status, 0) << first.out;
+  std::string firstLog = ReadFile(inst_.LogDir() + "Q901.htm");
+  Outcome second = Btsvr(Run(Params("rows")) + " --results " + inst_.Root() + "second.jsonl");
+  ASSERT_EQ(second.status, 0) << second.out;
+  std::string aside;
+  for (const auto& entry : std::filesystem::directory_iterator(inst_.LogDir()))
+    if (entry.path().filename().string().rfind("Q901-", 0) == 0 && entry.path().extension() == ".htm")
+      aside = entry.path().string();
+  ASSERT_FALSE(aside.empty()) << "the first run's log was overwritten";
+  EXPECT_EQ(ReadFile(aside), firstLog);
 }
 
 TEST_F(BtsvrTest, PreviewAndDryRunOfASingleStepRunChangeNothing) {
