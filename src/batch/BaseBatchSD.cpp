@@ -134,7 +134,7 @@ void TdmBatch::RunBatch(Variant params) {
   try {
     PrepareRun(params);
   } catch (...) {
-    CloseRecord(false);
+    CloseRecord(false, std::current_exception());
     throw;
   }
 
@@ -178,7 +178,7 @@ void TdmBatch::RunBatch(Variant params) {
   WriteLog(kSeparatorLine);
   WriteLog(FResultMessage);
   if (!SaveLog()) AddError("Write To LogFile Error!! ");
-  CloseRecord(true);
+  CloseRecord(true, failure);
 
   // 9.
   if (failure) std::rethrow_exception(failure);

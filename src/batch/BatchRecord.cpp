@@ -125,7 +125,7 @@ void TdmBatch::OpenResults() {
   }
 }
 
-void TdmBatch::CloseRecord(bool closed) {
+void TdmBatch::CloseRecord(bool closed, const std::exception_ptr& failure) {
   // A run refused before its preparation still leaves its record.
   OpenResults();
   RunOutcome& o = FOutcome;
@@ -150,6 +150,16 @@ void TdmBatch::CloseRecord(bool closed) {
   o.resultsError = ToUtf8(FResultsError);
   o.resultCode = ToUtf8(FResultCode);
   o.resultMessage = ToUtf8(FResultMessage);
+  if (failure) {
+    // The result strings do not hold the exception: the record must.
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      o.raised = ToUtf8(e.what());
+    } catch (...) {
+      o.raised = "unknown exception";
+    }
+  }
   if (FResults) {
     o.resultsFile = ToUtf8(FResults->Path());
     try {

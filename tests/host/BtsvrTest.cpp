@@ -180,6 +180,23 @@ TEST_F(BtsvrTest, ResultsFileGoesWhereAsked) {
   EXPECT_EQ(lines[2]["reason"], "row refused: fail");
 }
 
+TEST_F(BtsvrTest, ResultsFileOfARunThatRaisedSaysSo) {
+  // The preparation raises: the summary line must not read as a clean run.
+  Outcome o = Btsvr(Run(Params("raise")));
+  EXPECT_EQ(o.status, 3) << o.out;
+  std::vector<nlohmann::json> lines = Results(Named(o.out, "results file: "));
+  ASSERT_EQ(lines.size(), 2u) << o.out;
+  EXPECT_EQ(lines[1]["type"], "summary");
+  EXPECT_EQ(lines[1]["closed"], false) << lines[1];
+  EXPECT_EQ(lines[1]["raised"], "the job's table is missing") << lines[1];
+
+  inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a')");
+  lines = Results(Named(Btsvr(Run(Params("rows"))).out, "results file: "));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2]["closed"], true) << lines[2];
+  EXPECT_FALSE(lines[2].contains("raised")) << lines[2];
+}
+
 TEST_F(BtsvrTest, ResultsFileElsewhereStillKeepsTheEarlierLog) {
   inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a')");
   Outcome first = Btsvr(Run(Params("rows")) + " --results " + inst_.Root() + "first.jsonl");
