@@ -1,16 +1,21 @@
-// What a host program can offer the libraries it loads: a dialog handler and
-// a progress painter.
+// What a host program can offer the libraries it loads: a dialog handler, a
+// progress painter and its door to the operating system.
 //
-// The host exports HELMSOR_HOST_HOOKS from its executable; a library finds it
-// when it first needs it. Without it, messages go to standard error, questions
-// answer Abort at once and progress is not drawn: a batch run never waits for a
-// user who is not there.
+// The host exports HELMSOR_HOST_HOOKS from its executable; a library looks it
+// up once, when it first needs it, and reads the fields on every use. Without
+// it, messages go to standard error, questions answer Abort at once, progress
+// is not drawn and the library uses its own Linux Env: a batch run never waits
+// for a user who is not there.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 namespace helmsor {
+
+// The platform interface of src/platform/Env.h. A host that offers one is
+// built from the same tree as the libraries it loads.
+class Env;
 
 enum class DialogAnswer { Abort, Retry };
 
@@ -30,9 +35,15 @@ class ProgressPainter {
   virtual void Finish() = 0;
 };
 
+// Every field may be null (that hook is not offered). The host owns what the
+// fields point to, keeps it alive while libraries are loaded and changes a
+// field only while none of them is running.
 struct HostHooks {
   DialogHandler* dialogs = nullptr;
   ProgressPainter* progress = nullptr;
+  // Files, libraries, registry, locale, user and clock of every loaded
+  // library (and of the host's own framework code) when no test replaced them.
+  Env* env = nullptr;
 };
 
 }  // namespace helmsor

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include <dlfcn.h>
+#include "platform/Host.h"
 
 namespace helmsor {
 
@@ -14,14 +14,9 @@ namespace {
 std::atomic<DialogHandler*> g_dialogs{nullptr};
 std::atomic<ProgressPainter*> g_progress{nullptr};
 
-HostHooks* FindHostHooks() {
-  auto fn = reinterpret_cast<HelmsorHostHooksFunc>(dlsym(RTLD_DEFAULT, HELMSOR_HOST_HOOKS));
-  return fn ? fn() : nullptr;
-}
-
 DialogHandler* Dialogs() {
   if (DialogHandler* h = g_dialogs.load()) return h;
-  HostHooks* hooks = FindHostHooks();
+  HostHooks* hooks = ProcessHostHooks();
   return hooks ? hooks->dialogs : nullptr;
 }
 
@@ -55,7 +50,7 @@ DialogAnswer AskAbortRetry(const std::string& text) {
 
 ProgressPainter* HostProgressPainter() {
   if (ProgressPainter* p = g_progress.load()) return p;
-  HostHooks* hooks = FindHostHooks();
+  HostHooks* hooks = ProcessHostHooks();
   return hooks ? hooks->progress : nullptr;
 }
 
