@@ -6,6 +6,7 @@
 #include "batch/BatchFixture.h"
 #include "batch/Dialect.h"
 #include "db/PgTestServer.h"
+#include "install/Install.h"
 
 namespace helmsor::test {
 namespace {
@@ -18,7 +19,17 @@ class PgDialect : public ::testing::Test {
     PgServer server = PgServer::FromEnvironment();
     if (!server.Available()) GTEST_SKIP() << "no PostgreSQL test server (HELMSOR_TEST_PG_PORT unset)";
     db_ = std::make_unique<PgTestDatabase>(server);
-    PgRunScript(*db_->Connect(), "schema/postgresql/company.sql", "comp");
+    install::Installation inst;
+    inst.registryFile = dir_.Path() + "registry.reg";
+    inst.registry.serverDir = dir_.Path();
+    inst.ini.product = install::Product::PostgreSQL;
+    inst.ini.server = server.host;
+    inst.ini.port = server.port;
+    inst.ini.user = server.user;
+    inst.ini.dbName = db_->Name();
+    inst.ini.logDir = dir_.Path() + "log/";
+    inst.companies = {"COMP"};
+    install::Install(inst);
     probe_.dbBatch.SetConnectionString(db_->ConnectionString());
     probe_.dbBatch.Open();
     probe_.FDBType = kPostgreSQL;
@@ -39,6 +50,7 @@ class PgDialect : public ::testing::Test {
 
   const JobStatements& Job() const { return *DialectFor(kPostgreSQL).job; }
 
+  TempDir dir_;
   std::unique_ptr<PgTestDatabase> db_;
   TdmProbe probe_;
 };

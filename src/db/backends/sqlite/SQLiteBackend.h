@@ -47,6 +47,9 @@ struct Settings {
 // Reads the keys above; a value out of its list raises EDatabaseError naming it.
 Settings ReadSettings(const ConnectionString& cs);
 
+// The file of company database name: name.db in the folder of mainFile.
+std::string CompanyDatabaseFile(const std::string& mainFile, const std::string& name);
+
 class SQLiteConnection : public BackendConnection {
  public:
   explicit SQLiteConnection(const Settings& s);  // raises EDBEngineError naming the file

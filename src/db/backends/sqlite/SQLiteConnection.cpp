@@ -147,6 +147,10 @@ void SQLiteConnection::Rollback() {
   RunTransactionStatement(rollback_, "ROLLBACK");
 }
 
+std::string CompanyDatabaseFile(const std::string& mainFile, const std::string& name) {
+  return (std::filesystem::path(mainFile).parent_path() / (name + ".db")).string();
+}
+
 void SQLiteConnection::AttachCompanyDatabase(const std::string& name) {
   if (!IsPlainIdentifier(name))
     throw EDatabaseError("SQLite: '" + name + "' is no company database name (letters, digits, underscores)");
@@ -155,8 +159,7 @@ void SQLiteConnection::AttachCompanyDatabase(const std::string& name) {
   if (!sqlite3_get_autocommit(db_))
     throw EDatabaseError("SQLite: company database " + name + " cannot be attached inside a transaction");
   const char* main = sqlite3_db_filename(db_, "main");
-  std::filesystem::path folder = std::filesystem::path(main && *main ? main : settings_.file).parent_path();
-  std::string file = (folder / (name + ".db")).string();
+  std::string file = CompanyDatabaseFile(main && *main ? main : settings_.file, name);
 
   sqlite3_stmt* st = nullptr;
   std::string sql = "ATTACH DATABASE ?1 AS " + Quoted(name);
