@@ -39,7 +39,7 @@ void TdmBatch::SetCompanyID(const std::string& companyID) {
   // The set-up reports nothing: a failure shows later as a missing connection,
   // missing folders or a log that cannot be saved.
   try {
-    std::string iniFileName;
+    std::string iniFileName, serverPath;
     bool haveSettings = false;
     {
       THelmsorIniS ini;
@@ -51,6 +51,7 @@ void TdmBatch::SetCompanyID(const std::string& companyID) {
         FPkgPath = FHomePath + "s_pkg" + kPathSep;
         FMainAlias = ini.FDBSettings.At(0, 0).AsString();
         iniFileName = ini.FIniFileName;
+        serverPath = ini.FServerPath;
 
         if (dbBatch.Connected()) Disconnect(dbBatch);
         dbBatch.SetConnectionString(ini.GetConnectionString());
@@ -74,7 +75,10 @@ void TdmBatch::SetCompanyID(const std::string& companyID) {
     if (!haveSettings) return;
     TIniFile file(iniFileName);
     std::string logPath = Trim(file.ReadString("BATCH Setting", "BATCHPath", ""));
-    FLogPath = IncludeTrailingSeparator(logPath);
+    // A relative folder is below the server folder, as every other folder of
+    // the configuration is (never below the current folder, which under cron
+    // is the home folder).
+    FLogPath = logPath.empty() ? std::string() : IncludeTrailingSeparator(ResolvePath(logPath, serverPath));
   } catch (...) {
   }
 }
