@@ -69,6 +69,7 @@ bool THelmsorIniS::ReadSettings() {
   FMainODBCDriver = ini.ReadString(kDBE, "MainODBCDriver", "");
   FMainServerPort = ini.ReadString(kDBE, "MainServerPort", "");
   FMainSynchronous = Trim(ini.ReadString(kDBE, "MainSynchronous", ""));
+  FMainTestVFS = Trim(ini.ReadString(kDBE, "MainTestVFS", ""));
   s.At(1, 0) = ini.ReadString(kDBE, "TempAlias", "FendrelTemp");
   s.At(1, 1) = ini.ReadString(kDBE, "TempUserName", "sa");
   s.At(1, 2) = DecodeSQLSa(ini.ReadString(kDBE, "TempPassword", ""));

@@ -30,6 +30,7 @@ std::string SQLiteString(const THelmsorIniS& ini) {
                    ";Busy Timeout=" + std::to_string(s.At(0, 6).AsInt());
   // The backend checks the value against its list and names it when it is not there.
   if (!ini.FMainSynchronous.empty()) cs += ";Synchronous=" + db::QuoteAdoValue(ini.FMainSynchronous);
+  if (!ini.FMainTestVFS.empty()) cs += ";Test VFS=" + db::QuoteAdoValue(ini.FMainTestVFS);
   return cs;
 }
 

@@ -32,6 +32,7 @@ class InstalledJob : public Installation {
   void WriteIni(install::ServerIni ini) {
     ini.logDir = LogDir();
     install::WriteServerIni(Root(), ini);
+    ini_ = std::move(ini);
   }
   // Connects the checking connections again (after the server came back).
   void Reconnect() {
@@ -51,12 +52,16 @@ class InstalledJob : public Installation {
     inst.ini.logDir = LogDir();
     inst.companies = {kCompany};
     install::Install(inst);
+    ini_ = inst.ini;
     registry_ = MemRegistry::Parse(install::RegistryText(inst.registry));
     Reconnect();
   }
+  // The settings "HelmsorS.ini" holds now.
+  const install::ServerIni& CurrentIni() const { return ini_; }
 
  private:
   TempDir dir_;
+  install::ServerIni ini_;
   MemRegistry registry_;
   std::unique_ptr<install::Database> main_, company_;
 };

@@ -34,6 +34,7 @@ class PgJobInstallation : public InstalledJob {
   }
 
   // --- Installation
+  bool RouteThroughFaultVfs() override { return false; }
   void FailUpdatesOf(const std::string& table, const std::string& keyColumn, const std::string& key) override {
     std::string name = "demo.fail_" + table + "_" + key;
     Exec("CREATE FUNCTION " + name + "() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN IF OLD." + keyColumn +

@@ -1,6 +1,7 @@
 // The SQLite installation: main.db and DEMO.db beside each other in a
 // temporary folder.
 #include "job/InstalledJob.h"
+#include "support/FaultVfs.h"
 
 namespace helmsor::test {
 
@@ -12,6 +13,14 @@ class SQLiteInstallation : public InstalledJob {
     install::ServerIni ini;
     ini.connectionTimeOut = 60;
     Create(ini);
+  }
+
+  bool RouteThroughFaultVfs() override {
+    RegisterFaultVfs();
+    install::ServerIni ini = CurrentIni();
+    ini.testVfs = kFaultVfsName;
+    WriteIni(ini);
+    return true;
   }
 
   void FailUpdatesOf(const std::string& table, const std::string& keyColumn, const std::string& key) override {

@@ -32,7 +32,7 @@ bool OnlyFiller(sqlite3* db, const char* tail) {
 }  // namespace
 
 SQLiteConnection::SQLiteConnection(const Settings& s) : settings_(s) {
-  int rc = sqlite3_open_v2(s.file.c_str(), &db_, s.openFlags, nullptr);
+  int rc = sqlite3_open_v2(s.file.c_str(), &db_, s.openFlags, s.vfs.empty() ? nullptr : s.vfs.c_str());
   try {
     if (rc != SQLITE_OK) ThrowError(db_, rc, "opening database file " + s.file);
     sqlite3_extended_result_codes(db_, 1);
