@@ -82,21 +82,38 @@ TEST(InstallTest, ExistingTablesAreNeverTouched) {
   TempDir dir;
   hi::Installation inst = SQLiteAt(dir);
   inst.companies = {};
-  hi::Install(inst);
+  hi::WriteServerIni(dir.Path(), inst.ini);
   MemRegistry reg = RegistryOf(inst);
-  // An older ACTTB of another shape, with data.
-  hi::Database(reg, "C1").ExecScript("CREATE TABLE ACTTB (X TEXT); INSERT INTO ACTTB VALUES ('kept')");
+  // One table of one company is enough to stop the whole installation.
+  hi::Database(reg, "C2").Exec("CREATE TABLE NOTTL (X TEXT)");
   try {
-    hi::CreateSchemaTables(reg, "company.sql", "C1");
+    hi::CreateInstallationTables(reg, {"C1", "C2"});
     FAIL() << "an existing table was accepted";
   } catch (const hi::InstallError& e) {
-    EXPECT_NE(std::string(e.what()).find("company database C1 already has ACTTB"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("company database C2 already has NOTTL (company.sql)"), std::string::npos)
+        << e.what();
   }
-  hi::Database c1(reg, "C1");
-  EXPECT_FALSE(c1.HasTable("ACTTA")) << "nothing of the file is created";
-  EXPECT_EQ(c1.Query("SELECT X FROM ACTTB"), (hi::Rows{{"kept"}}));
+  EXPECT_FALSE(hi::Database(reg, "").HasTable("MSGCHT"));
+  EXPECT_FALSE(hi::Database(reg, "C1").HasTable("ADMMF"));
+  std::vector<hi::Created> made = hi::CreateInstallationTables(reg, {"C1"});
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_EQ(made[0].database, "main database");
+  EXPECT_EQ(made[0].tables, (std::vector<std::string>{"MSGCHT", "QVRMC", "FILELIST"}));
+  EXPECT_EQ(made[2].database, "company database C1");
+  EXPECT_EQ(made[2].file, "company.sql");
+  // An older ACTTB of another shape, with data.
+  hi::Database(reg, "C3").ExecScript("CREATE TABLE ACTTB (X TEXT); INSERT INTO ACTTB VALUES ('kept')");
+  try {
+    hi::CreateSchemaTables(reg, "company.sql", "C3");
+    FAIL() << "an existing table was accepted";
+  } catch (const hi::InstallError& e) {
+    EXPECT_NE(std::string(e.what()).find("company database C3 already has ACTTB"), std::string::npos) << e.what();
+  }
+  hi::Database c3(reg, "C3");
+  EXPECT_FALSE(c3.HasTable("ACTTA")) << "nothing of the file is created";
+  EXPECT_EQ(c3.Query("SELECT X FROM ACTTB"), (hi::Rows{{"kept"}}));
   EXPECT_THROW(hi::CreateSchemaTables(reg, "main.sql"), hi::InstallError);
-  EXPECT_THROW(hi::CreateSchemaTables(reg, "company.sql", "C1; DROP TABLE X"), hi::InstallError);
+  EXPECT_THROW(hi::CreateSchemaTables(reg, "company.sql", "C3; DROP TABLE X"), hi::InstallError);
 }
 
 TEST(InstallTest, PostgreSQLCompaniesAreSchemasOfTheMainDatabase) {

@@ -4,7 +4,6 @@
 #include "install/Database.h"
 #include "install/Install.h"
 #include "platform/Env.h"
-#include "platform/Registry.h"
 
 namespace btsvr {
 
@@ -40,10 +39,8 @@ void CreateDemoInstallation(const DemoPaths& p, const std::string& libDir, int v
 }
 
 long long DemoCount(const DemoPaths& p, const std::string& sql) {
-  std::string text;
-  if (!helmsor::CurrentEnv()->ReadFile(p.registry(), &text)) throw DemoError("cannot read " + p.registry());
   try {
-    hi::Rows rows = hi::Database(helmsor::MemRegistry::Parse(text), kDemoCompany).Query(sql);
+    hi::Rows rows = hi::Database(hi::ReadRegistryFile(p.registry()), kDemoCompany).Query(sql);
     return rows.empty() || rows[0].empty() ? 0 : std::stoll(rows[0][0]);
   } catch (const hi::InstallError& e) {
     throw DemoError(e.what());

@@ -21,9 +21,8 @@
 #include <utility>
 #include <vector>
 
-namespace helmsor {
-class Registry;
-}
+#include "platform/Registry.h"
+
 
 namespace helmsor::install {
 
@@ -63,14 +62,25 @@ std::string ServerIniText(const ServerIni& ini);
 void WriteServerIni(const std::string& serverDir, const ServerIni& ini);
 
 // --- the tables of the schema files
+// What one schema file made: e.g. "company database DEMO", "company.sql",
+// the tables in the file's order.
+struct Created {
+  std::string database, file;
+  std::vector<std::string> tables;
+};
 // Creates the tables and indexes of schema/<product>/<file> (e.g.
 // "company.sql") in the main database (company empty) or in company, of the
 // installation that registry describes: its HelmsorS.ini must be written.
 // All of the file or nothing, in one transaction. When any of its tables
 // exists already, nothing is created and InstallError names them.
-void CreateSchemaTables(const Registry& registry, const std::string& file, const std::string& company = {});
+Created CreateSchemaTables(const Registry& registry, const std::string& file, const std::string& company = {});
 // main.sql and tolvan.sql in the main database, company.sql in each company.
-void CreateInstallationTables(const Registry& registry, const std::vector<std::string>& companies);
+// Every database is checked first: when any table of any file is there,
+// nothing is created and InstallError names them all.
+std::vector<Created> CreateInstallationTables(const Registry& registry, const std::vector<std::string>& companies);
+// The registry of a registry file (the export format); InstallError when it
+// cannot be read.
+MemRegistry ReadRegistryFile(const std::string& file);
 
 // --- everything at once
 struct Installation {

@@ -1,6 +1,7 @@
 // The schema step: the tables of one schema file, all or none, never over a
 // table that is there already (the file's own "IF NOT EXISTS" would keep an
 // old table of another shape without a word).
+#include <memory>
 #include <regex>
 #include <sstream>
 
@@ -8,6 +9,7 @@
 #include "install/Database.h"
 #include "install/Install.h"
 #include "install/SchemaFiles.h"
+#include "platform/Env.h"
 #include "platform/Text.h"
 
 namespace helmsor::install {
@@ -50,20 +52,38 @@ std::string SchemaText(Product product, const std::string& file) {
   throw InstallError("no schema file schema/" + path);
 }
 
-void CreateSchemaTables(const Registry& registry, const std::string& file, const std::string& company) {
-  Database db(registry, company);
-  std::vector<std::string> statements = Statements(SchemaText(db.product(), file));
-  std::string present;
-  for (const std::string& s : statements) {
-    std::string table = TableCreated(s);
-    if (!table.empty() && db.HasTable(table)) present += (present.empty() ? "" : ", ") + table;
+namespace {
+
+// One schema file bound for one database, checked before anything is made.
+struct Step {
+  std::unique_ptr<Database> db;
+  std::string file;
+  std::vector<std::string> statements, tables;
+};
+
+Step Prepare(const Registry& registry, const std::string& file, const std::string& company) {
+  Step s{std::make_unique<Database>(registry, company), file, {}, {}};
+  s.statements = Statements(SchemaText(s.db->product(), file));
+  for (const std::string& statement : s.statements) {
+    std::string table = TableCreated(statement);
+    if (!table.empty()) s.tables.push_back(table);
   }
-  if (!present.empty())
-    throw InstallError(db.Name() + " already has " + present + "; nothing of " + file + " was created");
-  db::BackendConnection& c = db.Connection();
+  return s;
+}
+
+// "company database C1 already has ACTTA, ACTTB", or "" when none is there.
+std::string Present(Step& s) {
+  std::string present;
+  for (const std::string& t : s.tables)
+    if (s.db->HasTable(t)) present += (present.empty() ? "" : ", ") + t;
+  return present.empty() ? present : s.db->Name() + " already has " + present + " (" + s.file + ")";
+}
+
+Created Run(Step& s) {
+  db::BackendConnection& c = s.db->Connection();
   try {
     c.Begin();
-    for (const std::string& s : statements) c.Prepare(s)->Execute();
+    for (const std::string& statement : s.statements) c.Prepare(statement)->Execute();
     c.Commit();
   } catch (const Exception& e) {
     try {
@@ -71,14 +91,47 @@ void CreateSchemaTables(const Registry& registry, const std::string& file, const
     } catch (...) {
       // The failure of the file is the one to report.
     }
-    throw InstallError(db.Name() + ": " + file + " failed, nothing of it was created: " + e.what());
+    throw InstallError(s.db->Name() + ": " + s.file + " failed, nothing of it was created: " + e.what());
   }
+  return {s.db->Name(), s.file, s.tables};
 }
 
-void CreateInstallationTables(const Registry& registry, const std::vector<std::string>& companies) {
-  CreateSchemaTables(registry, "main.sql");
-  CreateSchemaTables(registry, "tolvan.sql");
-  for (const std::string& company : companies) CreateSchemaTables(registry, "company.sql", company);
+std::vector<Created> CreateAll(std::vector<Step>& steps) {
+  std::string refused;
+  for (Step& s : steps) {
+    std::string present = Present(s);
+    if (!present.empty()) refused += (refused.empty() ? "" : "; ") + present;
+  }
+  if (!refused.empty()) throw InstallError(refused + "; no table was created");
+  std::vector<Created> out;
+  for (Step& s : steps) out.push_back(Run(s));
+  return out;
+}
+
+}  // namespace
+
+Created CreateSchemaTables(const Registry& registry, const std::string& file, const std::string& company) {
+  std::vector<Step> steps;
+  steps.push_back(Prepare(registry, file, company));
+  return CreateAll(steps).front();
+}
+
+std::vector<Created> CreateInstallationTables(const Registry& registry, const std::vector<std::string>& companies) {
+  std::vector<Step> steps;
+  steps.push_back(Prepare(registry, "main.sql", ""));
+  steps.push_back(Prepare(registry, "tolvan.sql", ""));
+  for (const std::string& company : companies) steps.push_back(Prepare(registry, "company.sql", company));
+  return CreateAll(steps);
+}
+
+MemRegistry ReadRegistryFile(const std::string& file) {
+  std::string text;
+  try {
+    if (!CurrentEnv()->ReadFile(file, &text)) throw InstallError("no registry file " + file);
+  } catch (const Exception& e) {
+    throw InstallError(std::string("cannot read the registry file: ") + e.what());
+  }
+  return MemRegistry::Parse(text);
 }
 
 }  // namespace helmsor::install
