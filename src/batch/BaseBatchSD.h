@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,11 @@ class TdmBatch : public TComponent {
   const std::string& ResultCode() const { return FResultCode; }
   const std::string& ResultMessage() const { return FResultMessage; }
 
+  // Everything below is the framework's side of a job: the steps a job
+  // overrides, the operations it calls and the module's state. Tests reach
+  // them through the one probe that republishes them
+  // (tests/support/TdmBatchProbe.h).
+ protected:
   // --- virtual steps, in slot order
   virtual void BeforeBatch() {}
   virtual void AfterBatch() {}
@@ -103,7 +109,7 @@ class TdmBatch : public TComponent {
   // default (written as UTF-8 in the source).
   std::string GetBatchText(const std::string& id, const std::string& defUtf8);
 
-  // --- framework operations (public so tests can reach each step)
+  // --- framework operations
   void SetCompanyID(const std::string& companyID);
   bool CheckBatchContext();
   std::string GetUserGroup();
@@ -121,7 +127,7 @@ class TdmBatch : public TComponent {
   // Forgets the last reading of the server's clock (a new connection).
   void ForgetServerClock() { FServerClock = {}; }
   bool HasEmptyKey(const TQvADOQuery& query, const std::string& keyFields) const;
-  // The company database's qualifier for "$$" in the current dialect.
+  // The company database's qualifier for "$$" for the current product.
   std::string TablePrefixFor(const std::string& prefix, bool byLine);
   // Qualifies one text's "$$" placeholders; attaches the company database
   // where the backend needs it.
@@ -185,12 +191,19 @@ class TdmBatch : public TComponent {
   TfrmStatus* FStatus = nullptr;
   uint8_t FServerMask = 0;
 
- protected:
   // Creates a query component owned by the module (jobs create theirs in
   // their constructor, after the framework's).
   TQvADOQuery& NewQuery(const std::string& name);
 
+  // The routines of BaseBatchSDU.h work over a module from outside it.
+  friend void LookUpOnMain(TdmBatch&, const std::string&, const std::string&, const std::string&,
+                           const std::function<void(TQvADOQuery&)>&);
+  friend void ApplyTablePrefixByLine(TdmBatch&, const std::string&, const std::string&);
+
  private:
+  // How one unit of work in its own transaction ended (BatchTrans.cpp).
+  enum class UnitEnd : uint8_t;
+  UnitEnd RunUnit(void (TdmBatch::*work)());
   void dmBatchDestroy();
   void WalkRows(const std::string& keyFields, TfrmStatus* status);
   bool FLogStarted = false;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "batch/BaseBatchSD.h"
-#include "batch/Dialect.h"
+#include "db/Product.h"
 #include "lib/StrUtils.h"
 #include "platform/DateTime.h"
 #include "platform/Env.h"
@@ -28,44 +28,40 @@ const std::string& AuditValue(const std::string& override, const std::string& va
 
 }  // namespace
 
-namespace {
-
-enum class UnitEnd { Committed, RollbackRequested, Failed };
+enum class TdmBatch::UnitEnd : uint8_t { Committed, RollbackRequested, Failed };
 
 // Runs one unit of work of the module in its own transaction. A failure of the
 // work or of the commit is a tallied and logged rollback. The rollback request
 // is consumed however the work ends, so it never reaches the next unit.
-UnitEnd RunUnit(TdmBatch& m, void (TdmBatch::*work)()) {
-  m.dbBatch.StartTransaction();
+TdmBatch::UnitEnd TdmBatch::RunUnit(void (TdmBatch::*work)()) {
+  dbBatch.StartTransaction();
   try {
-    (m.*work)();
-    if (m.FRollbackRequested) {
-      m.FRollbackRequested = false;
-      RollbackQuietly(m.dbBatch);
+    (this->*work)();
+    if (FRollbackRequested) {
+      FRollbackRequested = false;
+      RollbackQuietly(dbBatch);
       return UnitEnd::RollbackRequested;
     }
-    m.dbBatch.Commit();
+    dbBatch.Commit();
     return UnitEnd::Committed;
   } catch (...) {
-    m.FRollbackRequested = false;
-    RollbackQuietly(m.dbBatch);
-    ++m.FRollbackCount;
-    m.WriteLog("RollBack !!");
+    FRollbackRequested = false;
+    RollbackQuietly(dbBatch);
+    ++FRollbackCount;
+    WriteLog("RollBack !!");
     return UnitEnd::Failed;
   }
 }
 
-}  // namespace
-
 void TdmBatch::TransOneBatch() {
-  if (RunUnit(*this, &TdmBatch::DoOneBatch) == UnitEnd::Committed && FCountCommit) {
+  if (RunUnit(&TdmBatch::DoOneBatch) == UnitEnd::Committed && FCountCommit) {
     ++FCommitCount;
     WriteLog("Commit !!");
   }
 }
 
 bool TdmBatch::TransSingleBatch() {
-  UnitEnd end = RunUnit(*this, &TdmBatch::DoSingleBatch);
+  UnitEnd end = RunUnit(&TdmBatch::DoSingleBatch);
   if (end == UnitEnd::Committed) {
     ++FCommitCount;
     WriteLog("Commit !!");
@@ -106,7 +102,7 @@ bool TdmBatch::SplitAuditedUpdate(const std::string& sql, const std::string& com
   m.before.append(", MODIFIER=");
   AppendQuotedStr(m.before, user);
   m.before.append(", MODI_DATE=");
-  m.after.append(", ").append(DialectFlag(DialectFor(FDBType), table)).append(t);
+  m.after.append(", ").append(ProductFlag(ProductFor(FDBType), table)).append(t);
   m.sql = sql;
   m.company = company;
   m.user = user;
