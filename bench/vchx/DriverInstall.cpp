@@ -73,7 +73,7 @@ void InstallSqlite(const Tools& t, const std::string& dir, const std::string& ma
 void InstallPg(const Tools& t, const std::string& dir, const PgServer& pg) {
   FreshDir(dir);
   helmsor::install::ServerIni ini;
-  ini.product = helmsor::install::Product::PostgreSQL;
+  ini.dbType = helmsor::kDBTypePostgreSQL;
   ini.dbName = pg.database;
   ini.server = pg.host;
   ini.port = pg.port;

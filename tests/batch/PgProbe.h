@@ -25,7 +25,7 @@ class PgProbeTest : public ::testing::Test {
     install::Installation inst;
     inst.registryFile = dir_.Path() + "registry.reg";
     inst.registry.serverDir = dir_.Path();
-    inst.ini.product = install::Product::PostgreSQL;
+    inst.ini.dbType = kDBTypePostgreSQL;
     inst.ini.server = server.host;
     inst.ini.port = server.port;
     inst.ini.user = server.user;

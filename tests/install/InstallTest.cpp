@@ -33,7 +33,7 @@ TEST(InstallTest, TheConfigurationReadsWhatWasWritten) {
   hi::Installation inst = SQLiteAt(dir);
   inst.registry.serverDir = dir.Path() + "odd \"folder\\\"/";
   inst.registry.values = {{"ProfileType", "0"}};
-  inst.ini.product = hi::Product::PostgreSQL;
+  inst.ini.dbType = kDBTypePostgreSQL;
   inst.ini.server = "db.example.com";
   inst.ini.user = "erp";
   inst.ini.password = "s3cr;et\"";
@@ -116,13 +116,31 @@ TEST(InstallTest, ExistingTablesAreNeverTouched) {
   EXPECT_THROW(hi::CreateSchemaTables(reg, "company.sql", "C3; DROP TABLE X"), hi::InstallError);
 }
 
+TEST(InstallTest, ProductsWithoutAnInstallerAreRefusedByName) {
+  for (uint8_t code : {kDBTypeMSSQL, kDBTypeOracle, kDBTypeDB2}) {
+    TempDir dir;
+    hi::Installation inst = SQLiteAt(dir);
+    inst.ini.dbType = code;
+    inst.ini.server = "db.example.com";
+    try {
+      hi::Install(inst);
+      ADD_FAILURE() << "installed on " << ProductFor(code).name;
+    } catch (const hi::InstallError& e) {
+      EXPECT_NE(std::string(e.what()).find(std::string("cannot be installed on ") + ProductFor(code).name),
+                std::string::npos)
+          << e.what();
+    }
+    EXPECT_FALSE(FileExists(inst.registryFile)) << "no installation looks complete";
+  }
+}
+
 TEST(InstallTest, PostgreSQLCompaniesAreSchemasOfTheMainDatabase) {
   PgServer server = PgServer::FromEnvironment();
   if (!server.Available()) GTEST_SKIP() << "no PostgreSQL test server (HELMSOR_TEST_PG_PORT unset)";
   PgTestDatabase database(server);
   TempDir dir;
   hi::Installation inst = SQLiteAt(dir);
-  inst.ini.product = hi::Product::PostgreSQL;
+  inst.ini.dbType = kDBTypePostgreSQL;
   inst.ini.server = server.host;
   inst.ini.port = server.port;
   inst.ini.user = server.user;

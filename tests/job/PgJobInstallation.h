@@ -106,7 +106,7 @@ class PgJobInstallation : public InstalledJob {
  private:
   install::ServerIni Ini(const std::string& user, const std::string& password, const std::string& port) const {
     install::ServerIni ini;
-    ini.product = install::Product::PostgreSQL;
+    ini.dbType = kDBTypePostgreSQL;
     ini.alias = "PG";
     ini.server = server_.host;
     ini.port = port;

@@ -48,19 +48,19 @@ Database::Database(const Registry& registry, const std::string& company)
       if (!ini.FErrorCode.empty() || !ini.FDBSettings.IsArray())
         throw InstallError("the installation's configuration cannot be read (" +
                            (ini.FIniFileName.empty() ? std::string("no server folder") : ini.FIniFileName) + ")");
-      if (ini.FDBType != kDBTypeSQLite && ini.FDBType != kDBTypePostgreSQL)
-        throw InstallError("installing is possible on SQLite and PostgreSQL only (" + ini.FIniFileName + ")");
-      product_ = ini.FDBType == kDBTypeSQLite ? Product::SQLite : Product::PostgreSQL;
+      product_ = &ProductFor(ini.FDBType);
+      if (!ProductInstallable(*product_))
+        throw InstallError(std::string("tables cannot be installed on ") + product_->name + " (" + ini.FIniFileName + ")");
       cs = db::ConnectionString::Parse(ini.GetConnectionString());
     }
-    if (product_ == Product::SQLite) {
+    if (product_->fileDatabase) {
       cs.Set("Mode", "Create");
       if (!company.empty()) cs.Set("Data Source", db::sqlite::CompanyDatabaseFile(cs.Get("Data Source"), company));
     }
     conn_ = db::ConnectBackend(cs);
-    if (product_ == Product::PostgreSQL && !company.empty()) {
-      Exec("CREATE SCHEMA IF NOT EXISTS " + company);
-      Exec("SET search_path TO " + company);
+    if (!product_->fileDatabase && !company.empty()) {
+      Exec(product_->createSchemaSQL + company);
+      Exec(product_->useSchemaSQL + company);
     }
   } catch (const Exception& e) {
     throw InstallError("cannot open the " + name_ + ": " + e.what());
@@ -76,9 +76,8 @@ void Database::Exec(const std::string& statement) {
 }
 
 void Database::ExecScript(const std::string& sql) {
-  // A server takes a few hundred statements in one round trip; SQLite
-  // prepares one at a time.
-  const int perTrip = product_ == Product::SQLite ? 1 : 500;
+  // A few hundred statements in one round trip where the product takes them.
+  const int perTrip = product_->runsStatementBatches ? 500 : 1;
   std::string statement, batch;
   int batched = 0;
   bool quoted = false;
@@ -128,12 +127,8 @@ Rows Database::Query(const std::string& sql) {
 }
 
 bool Database::HasTable(const std::string& table) {
-  const char* sql = product_ == Product::SQLite
-                        ? "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"
-                        : "SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() AND "
-                          "lower(table_name) = lower(?)";
   try {
-    auto st = conn_->Prepare(sql);
+    auto st = conn_->Prepare(product_->tableExistsSQL);
     st->BindText(0, table);
     return st->Query()->RowCount() > 0;
   } catch (const Exception& e) {

@@ -1,9 +1,9 @@
 // One database of an installation - the main one or a company's - connected
 // the way a run connects: through the configuration its registry and
 // HelmsorS.ini give (the main connection string), on the backends of src/db.
-// A SQLite company database is its own file, made when missing; a PostgreSQL
-// one is a schema of the main database, made when missing and put first on
-// the search path, so unqualified names are the company's.
+// A file product's company database is its own file, made when missing; a
+// server product's is a schema of the main database, made when missing and
+// made current, so unqualified names are the company's.
 #pragma once
 
 #include <memory>
@@ -22,7 +22,7 @@ class Database {
   // Raises InstallError naming what is missing or what the engine refused.
   Database(const Registry& registry, const std::string& company);
 
-  Product product() const { return product_; }
+  const Product& product() const { return *product_; }
   // "main database" or "company database P", for messages.
   const std::string& Name() const { return name_; }
   db::BackendConnection& Connection() { return *conn_; }
@@ -38,7 +38,7 @@ class Database {
   bool HasTable(const std::string& table);
 
  private:
-  Product product_ = Product::SQLite;
+  const Product* product_ = nullptr;
   std::string name_;
   std::unique_ptr<db::BackendConnection> conn_;
 };

@@ -8,9 +8,10 @@
 //   tables          those of schema/<product>/: main.sql and tolvan.sql in
 //                   the main database, company.sql in each company database
 //
-// Products: SQLite (the company database P is the file P.db beside the main
-// file) and PostgreSQL (the company database P is the schema P of the main
-// database). The table step reaches the databases the way a run does, through
+// Products: those the product table marks installable (db/Product.h):
+// SQLite (the company database P is the file P.db beside the main file) and
+// PostgreSQL (the company database P is the schema P of the main database).
+// The writers take any type code. The table step reaches the databases the way a run does, through
 // the configuration the two files give, and never touches a table that is
 // already there. Every failure raises InstallError naming what failed.
 #pragma once
@@ -21,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "db/Product.h"
 #include "platform/Registry.h"
 
 
@@ -29,8 +31,6 @@ namespace helmsor::install {
 struct InstallError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-
-enum class Product { SQLite, PostgreSQL };
 
 // --- the registry file
 struct RegistrySettings {
@@ -44,9 +44,9 @@ void WriteRegistryFile(const std::string& file, const RegistrySettings& r);
 
 // --- HelmsorS.ini
 struct ServerIni {
-  Product product = Product::SQLite;
+  uint8_t dbType = kDBTypeSQLite;  // MainDBType, written as the product's first name
   std::string alias;              // MainAlias; empty: not written
-  std::string dbName = "main.db"; // SQLite: main file (relative to ServerPath); else the database
+  std::string dbName = "main.db"; // a file product's main file (relative to ServerPath), else the database
   std::string server, port;       // server products; empty port: the driver's default
   std::string user, password;     // the password in plain text; the file holds it encoded
   std::string odbcDriver;         // MainODBCDriver; empty: the product's default
@@ -98,6 +98,6 @@ struct Installation {
 void Install(const Installation& inst);
 
 // The text of schema/<product>/<file>, as built into the library.
-std::string SchemaText(Product product, const std::string& file);
+std::string SchemaText(const Product& product, const std::string& file);
 
 }  // namespace helmsor::install

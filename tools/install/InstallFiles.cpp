@@ -20,8 +20,6 @@ void Write(const std::string& file, const std::string& text) {
   }
 }
 
-const char* TypeName(Product p) { return p == Product::SQLite ? "SQLITE" : "POSTGRESQL"; }
-
 }  // namespace
 
 std::string RegistryText(const RegistrySettings& r) {
@@ -41,9 +39,10 @@ std::string ServerIniText(const ServerIni& ini) {
   std::string t = "[DBE Setting]\r\n";
   auto line = [&t](const char* key, const std::string& value) { t.append(key).append("=").append(value).append("\r\n"); };
   if (!ini.alias.empty()) line("MainAlias", ini.alias);
-  line("MainDBType", TypeName(ini.product));
+  const Product& product = ProductFor(ini.dbType);
+  line("MainDBType", product.configNames[0]);
   line("MainDBName", ini.dbName);
-  if (ini.product != Product::SQLite) {
+  if (!product.fileDatabase) {
     line("MainServerName", ini.server);
     if (!ini.port.empty()) line("MainServerPort", ini.port);
     line("MainUserName", ini.user);

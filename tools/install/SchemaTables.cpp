@@ -16,8 +16,6 @@ namespace helmsor::install {
 
 namespace {
 
-const char* Folder(Product p) { return p == Product::SQLite ? "sqlite" : "postgresql"; }
-
 // Statements end with ';' at the end of a line; "--" starts a comment.
 std::vector<std::string> Statements(const std::string& text) {
   std::vector<std::string> out;
@@ -45,8 +43,8 @@ std::string TableCreated(const std::string& statement) {
 
 }  // namespace
 
-std::string SchemaText(Product product, const std::string& file) {
-  std::string path = std::string(Folder(product)) + "/" + file;
+std::string SchemaText(const Product& product, const std::string& file) {
+  std::string path = std::string(product.schemaFolder) + "/" + file;
   for (size_t i = 0; i < kSchemaFileCount; ++i)
     if (path == kSchemaFiles[i].path) return kSchemaFiles[i].text;
   throw InstallError("no schema file schema/" + path);
