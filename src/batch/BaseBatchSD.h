@@ -199,6 +199,7 @@ class TdmBatch : public TComponent {
   friend void LookUpOnMain(TdmBatch&, const std::string&, const std::string&, const std::string&,
                            const std::function<void(TQvADOQuery&)>&);
   friend void ApplyTablePrefixByLine(TdmBatch&, const std::string&, const std::string&);
+  friend bool FindModiLibrary(TdmBatch&, const std::string&, std::string*);
 
  private:
   // How one unit of work in its own transaction ended (BatchTrans.cpp).

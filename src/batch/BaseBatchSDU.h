@@ -24,6 +24,14 @@ void LookUpOnMain(TdmBatch& module, const std::string& sql, const std::string& p
 // changed lines are trimmed.
 void ApplyTablePrefixByLine(TdmBatch& module, const std::string& queryName, const std::string& prefix);
 
+// The modification library of program name: the first of the module's
+// FWorkDLLPaths holding name + "S" + the library ending that is up to date
+// (CheckFileUpdate on dbBatch); else the first folder whose name holds
+// "S_PKG" (any case), else the first folder, checked (and so downloaded)
+// once more. False for an empty folder list or a failed last check; the
+// file list's failures raise.
+bool FindModiLibrary(TdmBatch& module, const std::string& name, std::string* file);
+
 }  // namespace helmsor
 
 namespace helmsor {
