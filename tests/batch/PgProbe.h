@@ -11,8 +11,7 @@
 #include "batch/BatchFixture.h"
 #include "db/PgTestServer.h"
 #include "db/Product.h"
-#include "install/Install.h"
-#include "support/TestSupport.h"
+#include "support/Installation.h"
 
 namespace helmsor::test {
 
@@ -22,17 +21,7 @@ class PgProbeTest : public ::testing::Test {
     PgServer server = PgServer::FromEnvironment();
     if (!server.Available()) GTEST_SKIP() << "no PostgreSQL test server (HELMSOR_TEST_PG_PORT unset)";
     db_ = std::make_unique<PgTestDatabase>(server);
-    install::Installation inst;
-    inst.registryFile = dir_.Path() + "registry.reg";
-    inst.registry.serverDir = dir_.Path();
-    inst.ini.dbType = kDBTypePostgreSQL;
-    inst.ini.server = server.host;
-    inst.ini.port = server.port;
-    inst.ini.user = server.user;
-    inst.ini.dbName = db_->Name();
-    inst.ini.logDir = dir_.Path() + "log/";
-    inst.companies = {"COMP"};
-    install::Install(inst);
+    InstallOnPg(server, db_->Name(), dir_.Path(), {"COMP"});
     probe_.dbBatch.SetConnectionString(db_->ConnectionString());
     probe_.dbBatch.Open();
     probe_.FDBType = kDBTypePostgreSQL;

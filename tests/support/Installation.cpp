@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "db/PgTestServer.h"
 #include "install/Database.h"
 #include "install/Install.h"
 
@@ -31,6 +32,21 @@ install::ServerIni Ini(const std::string& logDir, const std::string& extra) {
 }
 
 }  // namespace
+
+void InstallOnPg(const PgServer& server, const std::string& database, const std::string& dir,
+                 const std::vector<std::string>& companies) {
+  install::Installation inst;
+  inst.registryFile = dir + "registry.reg";
+  inst.registry.serverDir = dir;
+  inst.ini.dbType = kDBTypePostgreSQL;
+  inst.ini.server = server.host;
+  inst.ini.port = server.port;
+  inst.ini.user = server.user;
+  inst.ini.dbName = database;
+  inst.ini.logDir = dir + "log/";
+  inst.companies = companies;
+  install::Install(inst);
+}
 
 Installation::Installation(const std::string& company, bool services) : company_(company) {
   if (const char* old = getenv("HELMSOR_REGISTRY")) {

@@ -6,10 +6,19 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "support/TestSupport.h"
 
 namespace helmsor::test {
+
+struct PgServer;  // db/PgTestServer.h
+
+// The schema's tables in database on the PostgreSQL test server, installed
+// by the installation library: main.sql and tolvan.sql in it, each company a
+// schema; the registry file and "HelmsorS.ini" for it are written in dir.
+void InstallOnPg(const PgServer& server, const std::string& database, const std::string& dir,
+                 const std::vector<std::string>& companies);
 
 class Installation {
  public:
