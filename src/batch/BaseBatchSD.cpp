@@ -5,6 +5,7 @@
 
 #include <exception>
 
+#include "lang/LanguageController.h"
 #include "platform/CodePage.h"
 #include "platform/DateTime.h"
 #include "platform/Text.h"
@@ -18,8 +19,10 @@ const std::string kSeparatorLine(69, '=');
 
 std::string ParamText(const Variant& params, int index) { return params[index].AsString(); }
 
+HS_CLASS_TABLE(TdmBatch, TDataModule)
+
 TdmBatch::TdmBatch()
-    : TComponent(nullptr, "dmBatch"),
+    : TDataModule(nullptr, "dmBatch"),
       dbBatch(nullptr, "dbBatch"),
       qryMain(NewQuery("qryMain")),
       qryOther(NewQuery("qryOther")),
@@ -63,9 +66,10 @@ void TdmBatch::dmBatchDestroy() {
 void TdmBatch::SetBatchID(const std::string& id) { FBatchID = Trim(id); }
 void TdmBatch::SetQueueID(const std::string& id) { FQueueID = Trim(id); }
 
-std::string TdmBatch::GetBatchText(const std::string& /*id*/, const std::string& defUtf8) {
-  // No language pack is installed with the server yet; the built-in text serves.
-  return FromUtf8(defUtf8);
+std::string TdmBatch::GetBatchText(const std::string& id, const std::string& defUtf8) {
+  std::string text;
+  GetLanguageMsg(dtServer, "TdmBatch", id, text, FromUtf8(defUtf8));
+  return text;
 }
 
 void TdmBatch::InitBatch() {
