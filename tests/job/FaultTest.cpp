@@ -1,6 +1,6 @@
 // A disk or lock failure in the middle of a run, through the fault-injecting
-// VFS: the voucher it hits is left whole, the run goes on, and nothing
-// committed before is lost; a second run finishes the rest.
+// VFS: the voucher it hits is rolled back whole and tallied, the run goes on,
+// and nothing committed before is lost; a second run finishes the rest.
 #include <algorithm>
 
 #include "Conformance.h"
@@ -8,20 +8,17 @@
 
 namespace helmsor::test {
 
-TEST_P(Conformance, FailedWriteSyncOrLockLeavesOneVoucherWholeAndKeepsTheCommitted) {
-  // A failed commit is a tallied rollback. A WAL takes no lock during a
-  // commit: its write lock is taken when the voucher's transaction starts, and
-  // a refused start leaves the unit at once, untallied, with the run's error
-  // line in the log.
+TEST_P(Conformance, FailedWriteSyncOrLockRollsOneVoucherBackAndKeepsTheCommitted) {
+  // A WAL takes no lock during a commit: its write lock is taken when the
+  // voucher's transaction begins, and a transaction that cannot begin is a
+  // failed unit like a failed commit.
   struct Case {
     const char* name;
     Fault fault;
-    int rollbacks;
-    const char* logLine;
   } cases[] = {
-      {"a write of a voucher's commit", {FaultOp::Write, "DEMO.db-wal"}, 1, "RollBack !!"},
-      {"the sync of the second voucher's commit", {FaultOp::Sync, "DEMO.db-wal", 1}, 1, "RollBack !!"},
-      {"the write lock of the third voucher", {FaultOp::Lock, "DEMO.db", 2}, 0, "BeforeOneBatch or AfterOneBatch Error!!"},
+      {"a write of a voucher's commit", {FaultOp::Write, "DEMO.db-wal"}},
+      {"the sync of the second voucher's commit", {FaultOp::Sync, "DEMO.db-wal", 1}},
+      {"the write lock of the third voucher", {FaultOp::Lock, "DEMO.db", 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -36,9 +33,9 @@ TEST_P(Conformance, FailedWriteSyncOrLockLeavesOneVoucherWholeAndKeepsTheCommitt
       EXPECT_EQ(FaultFailures(), 1);
     }
     EXPECT_EQ(o.commits, 3) << o.message << o.error;
-    EXPECT_EQ(o.rollbacks, c.rollbacks) << o.message;
+    EXPECT_EQ(o.rollbacks, 1) << o.message;
     std::vector<std::string> body = LogBody(o.logFile);
-    EXPECT_NE(std::find(body.begin(), body.end(), c.logLine), body.end());
+    EXPECT_NE(std::find(body.begin(), body.end(), "RollBack !!"), body.end());
     int cancelled = 0, untouched = 0;
     for (const Doc& d : docs) {
       std::string state = Describe(StateOf(*inst, d));
