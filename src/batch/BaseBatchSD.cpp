@@ -147,7 +147,7 @@ void TdmBatch::RunBatch(Variant params) {
     } catch (const std::exception&) {
       note = FromUtf8("(Error in Query User Define Data，try to Update TolvanS.exe)\r\n");
     }
-    FStatus = new TfrmStatus();
+    FStatus = CreateForm<TfrmStatus>(this);
     if (FUseRowLoop)
       RunBatchLoop(FKeyFields, FStatus);
     else

@@ -135,6 +135,13 @@ int RunDemo(const std::vector<std::string>& args) {
   if (!o.lang.empty()) {
     InstallLanguage(p, AbsoluteFolder(env->ExecutableDir() + "../MultiLanguage"), o.lang);
     std::cout << "Language " << o.lang << ": interface code page " << LanguageCodePage(o.lang) << "\n";
+    // A BIG5 interface converts the GB-designed windows through the
+    // translation library, which the job library finds beside itself.
+    if (LanguageCodePage(o.lang) == "950") {
+      std::string translator = libDir + "Dodaradadi.so";
+      if (!env->FileExists(translator)) throw DemoError("the translation library " + translator + " is not built");
+      std::cout << "Translation library: " << translator << "\n";
+    }
   }
   setenv("HELMSOR_REGISTRY", p.registry().c_str(), 1);
 
