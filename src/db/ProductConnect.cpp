@@ -37,7 +37,8 @@ std::string SqlServerConnectionString(const MainDatabaseSettings& s, const Produ
 
 std::string SQLiteConnectionString(const MainDatabaseSettings& s, const Product&) {
   std::string cs = "Provider=SQLite;Data Source=" + QuoteAdoValue(s.database) +
-                   ";Busy Timeout=" + std::to_string(s.connectionTimeout);
+                   ";Busy Timeout=" + std::to_string(s.connectionTimeout) +
+                   ";Command Timeout=" + std::to_string(s.commandTimeout);
   // The backend checks the value against its list and names it when it is not there.
   if (!s.synchronous.empty()) cs += ";Synchronous=" + QuoteAdoValue(s.synchronous);
   if (!s.testVfs.empty()) cs += ";Test VFS=" + QuoteAdoValue(s.testVfs);

@@ -42,10 +42,10 @@ TEST_F(MainConnectionStringTest, OrdinaryValuesPerProduct) {
        "Provider=SQLOLEDB.1;Password=pw;Persist Security Info=True;User ID=erp;Initial Catalog=LEADER;"
        "Data Source=db01;Auto Translate=False;Connect Timeout=15;Extended Properties=\"Command Timeout=3000\""},
       {"MainDBType=sqlite\r\nMainDBName=data/main.db\r\nMainConnectionTimeOut=30\r\n",
-       "Provider=SQLite;Data Source=" + Srv() + "data/main.db;Busy Timeout=30"},
-      {"MainDBType=SQLITE\r\nMainDBName=/var/erp/main.db\r\n", "Provider=SQLite;Data Source=/var/erp/main.db;Busy Timeout=300"},
+       "Provider=SQLite;Data Source=" + Srv() + "data/main.db;Busy Timeout=30;Command Timeout=3000"},
+      {"MainDBType=SQLITE\r\nMainDBName=/var/erp/main.db\r\n", "Provider=SQLite;Data Source=/var/erp/main.db;Busy Timeout=300;Command Timeout=3000"},
       {"MainDBType=SQLITE\r\nMainDBName=/var/erp/main.db\r\nMainSynchronous= OFF \r\n",
-       "Provider=SQLite;Data Source=/var/erp/main.db;Busy Timeout=300;Synchronous=OFF"},
+       "Provider=SQLite;Data Source=/var/erp/main.db;Busy Timeout=300;Command Timeout=3000;Synchronous=OFF"},
       {std::string("MainDBType=PGSQL\r\nMainServerPort=5433\r\n") + kServer,
        "Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=db01;Port=5433;Database=LEADER;UID=erp;PWD=pw;Connect Timeout=15;Command Timeout=3000;CommLog=0;Debug=0"},
       {std::string("MainDBType=Oracle\r\n") + kServer,
@@ -82,7 +82,7 @@ TEST_F(MainConnectionStringTest, PasswordsThatNeedQuotingStayOneField) {
         EXPECT_EQ(Unbraced(parsed.Get("PWD")), p) << cs;
         EXPECT_EQ(parsed.Items().size(), 10u) << cs;
       } else {
-        EXPECT_EQ(parsed.Items().size(), 3u) << cs;
+        EXPECT_EQ(parsed.Items().size(), 4u) << cs;
       }
     }
 }

@@ -16,7 +16,7 @@ TEST(InstallationTest, ConnectionStringOpensTheMainDatabase) {
   ASSERT_EQ(ini.FErrorCode, "");
   EXPECT_EQ(ini.FServerPath, inst.Root());
   EXPECT_EQ(ini.FDBType, kDBTypeSQLite);
-  EXPECT_EQ(ini.GetConnectionString(), "Provider=SQLite;Data Source=" + inst.MainDb() + ";Busy Timeout=30");
+  EXPECT_EQ(ini.GetConnectionString(), "Provider=SQLite;Data Source=" + inst.MainDb() + ";Busy Timeout=30;Command Timeout=3000");
 
   TQvADOConnection conn;
   conn.SetConnectionString(ini.GetConnectionString());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -82,6 +83,7 @@ TEST_F(SQLiteTest, ProvidersAndSettingsOutOfTheirListsAreRefused) {
       {Cs(";Journal Mode=WAL DROP TABLE T"), "Journal Mode"},
       {Cs(";Synchronous=sometimes"), "Synchronous"},
       {Cs(";Busy Timeout=soon"), "Busy Timeout"},
+      {Cs(";Command Timeout=-1"), "Command Timeout"},
       {Cs(";Mode=Overwrite"), "Mode"},
       {"", "empty"},
   };
@@ -228,6 +230,30 @@ TEST_F(SQLiteTest, NoTimeToWaitFailsBusy) {
   }
   EXPECT_FALSE(b->InTransaction());
   a->Rollback();
+}
+
+// A statement that runs past the command time-out is interrupted and says so;
+// the connection, its transaction state and the next statement are unharmed.
+// Waiting for a lock is the busy time-out's, and a short statement after a
+// long pause is not interrupted by a stale deadline.
+TEST_F(SQLiteTest, CommandTimeOutInterruptsALongStatementOnly) {
+  CreateDatabase("main");
+  auto db = Open(";Command Timeout=1");
+  Run(*db, "INSERT INTO T (ID) VALUES (1)");
+  try {
+    Value(*db, "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N) SELECT MAX(I) FROM N");
+    FAIL() << "the endless statement was not interrupted";
+  } catch (const EDBEngineError& e) {
+    EXPECT_NE(std::string(e.what()).find("command time-out of 1 s"), std::string::npos) << e.what();
+    ASSERT_FALSE(e.Errors().empty());
+    EXPECT_EQ(e.Errors()[0].code & 0xff, 9);  // SQLITE_INTERRUPT
+  }
+  EXPECT_EQ(Value(*db, "SELECT COUNT(*) FROM T"), "1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  db->StartTransaction();
+  Run(*db, "INSERT INTO T (ID) VALUES (2)");
+  db->Commit();
+  EXPECT_EQ(Value(*db, "SELECT COUNT(*) FROM T"), "2");
 }
 
 // A transaction begun after a company database was attached locks that

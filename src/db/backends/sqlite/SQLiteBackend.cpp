@@ -32,12 +32,13 @@ int OpenFlags(const ConnectionString& cs) {
   throw EDatabaseError("SQLite: Mode '" + mode + "' is not one of ReadWrite, Create, Read");
 }
 
-int BusyTimeoutMs(const ConnectionString& cs) {
-  std::string v = Trim(cs.Get("Busy Timeout", "30"));
+// A time-out key in milliseconds.
+int TimeoutMs(const ConnectionString& cs, const char* key, const char* def) {
+  std::string v = Trim(cs.Get(key, def));
   int seconds = -1;
   auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seconds);
   if (ec != std::errc() || end != v.data() + v.size() || seconds < 0 || seconds > 86400)
-    throw EDatabaseError("SQLite: Busy Timeout '" + v + "' is not a number of seconds from 0 to 86400");
+    throw EDatabaseError(std::string("SQLite: ") + key + " '" + v + "' is not a number of seconds from 0 to 86400");
   return seconds * 1000;
 }
 
@@ -50,7 +51,8 @@ Settings ReadSettings(const ConnectionString& cs) {
   s.openFlags = OpenFlags(cs);
   s.journalMode = OneOf(cs, "Journal Mode", "WAL", {"WAL", "DELETE", "TRUNCATE", "PERSIST", "MEMORY", "OFF"});
   s.synchronous = OneOf(cs, "Synchronous", "FULL", {"FULL", "EXTRA", "NORMAL", "OFF"});
-  s.busyTimeoutMs = BusyTimeoutMs(cs);
+  s.busyTimeoutMs = TimeoutMs(cs, "Busy Timeout", "30");
+  s.commandTimeoutMs = TimeoutMs(cs, "Command Timeout", "0");
   s.vfs = Trim(cs.Get("Test VFS"));
   if (!s.vfs.empty() && !s.vfs.starts_with("test-"))
     throw EDatabaseError("SQLite: Test VFS '" + s.vfs + "' is not a test's VFS (its name begins with \"test-\")");

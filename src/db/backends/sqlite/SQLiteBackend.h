@@ -10,6 +10,9 @@
 //   Busy Timeout   seconds a statement waits for another connection's lock
 //                  before failing with SQLITE_BUSY (default 30), so that two
 //                  runs on one database wait for each other.
+//   Command Timeout  seconds one statement may run before it is interrupted
+//                  and fails (default 0: no limit); waiting for a lock is the
+//                  Busy Timeout's and does not count.
 //   Test VFS       for tests only: the name of an SQLite VFS the test program
 //                  registered (a fault-injecting one); it must begin with
 //                  "test-", so no setting can pick the engine's own VFSes
@@ -47,6 +50,7 @@ struct Settings {
   std::string journalMode = "WAL";
   std::string synchronous = "FULL";
   int busyTimeoutMs = 30000;
+  int commandTimeoutMs = 0;  // 0: statements run as long as they take
   std::string vfs;  // empty: the engine's default
 };
 
@@ -55,6 +59,40 @@ Settings ReadSettings(const ConnectionString& cs);
 
 // The file of company database name: name.db in the folder of mainFile.
 std::string CompanyDatabaseFile(const std::string& mainFile, const std::string& name);
+
+// The command time-out of one connection: the engine's progress callback asks
+// it, every few thousand instructions, whether the statement that is running
+// has passed its deadline. Only a statement that started its clock is ever
+// interrupted; the connection's own BEGIN and COMMIT run without one.
+class StatementClock {
+ public:
+  explicit StatementClock(int timeoutMs) : timeoutMs_(timeoutMs) {}
+  int TimeoutMs() const { return timeoutMs_; }
+  // Installs the callback on db when there is a time-out at all.
+  void Install(sqlite3* db);
+
+  // Runs while a statement steps: its deadline is set on creation.
+  class Running {
+   public:
+    explicit Running(StatementClock* clock);
+    ~Running();
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+    // Whether the engine was interrupted because the deadline passed.
+    bool Expired() const { return clock_ && clock_->expired_; }
+
+   private:
+    StatementClock* clock_;
+  };
+
+ private:
+  static int OnProgress(void* clock);
+
+  int timeoutMs_;
+  bool running_ = false;
+  bool expired_ = false;
+  int64_t deadlineNs_ = 0;  // steady clock
+};
 
 class SQLiteConnection : public BackendConnection {
  public:
@@ -85,11 +123,13 @@ class SQLiteConnection : public BackendConnection {
   sqlite3_stmt* rollback_ = nullptr;
   Settings settings_;
   std::vector<std::string> attached_;
+  std::unique_ptr<StatementClock> clock_;  // stable address: the engine holds it
 };
 
 class SQLiteStatement : public BackendStatement {
  public:
-  SQLiteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  SQLiteStatement(sqlite3* db, sqlite3_stmt* stmt, StatementClock* clock)
+      : db_(db), stmt_(stmt), clock_(clock) {}
   ~SQLiteStatement() override;
 
   int ParamCount() const override;
@@ -99,8 +139,12 @@ class SQLiteStatement : public BackendStatement {
   int64_t Execute() override;
 
  private:
+  // The step loop failed: a command time-out names itself, anything else is the engine's error.
+  [[noreturn]] void Fail(int rc, const StatementClock::Running& running) const;
+
   sqlite3* db_;
   sqlite3_stmt* stmt_;
+  StatementClock* clock_;  // the connection's; outlives the statement
   std::vector<std::string> texts_;  // bound texts, one slot per parameter, sized once
 };
 

@@ -59,6 +59,8 @@ SQLiteConnection::SQLiteConnection(const Settings& s) : settings_(s) {
   if (rc != SQLITE_OK) ThrowError(db_, rc, "opening database file " + s.file);
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, s.busyTimeoutMs);
+  clock_ = std::make_unique<StatementClock>(s.commandTimeoutMs);
+  clock_->Install(db_);
   ApplySchemaSettings("main", s.file);
   setUp.release();
 }
@@ -132,7 +134,7 @@ std::unique_ptr<BackendStatement> SQLiteConnection::Prepare(const std::string& p
                               SQLITE_PREPARE_PERSISTENT, &st, &tail);
   if (rc != SQLITE_OK) ThrowError(db_, rc, SqlForMessage(positionalSql));
   if (!st) throw EDatabaseError("SQLite: the statement is empty: " + SqlForMessage(positionalSql));
-  auto statement = std::make_unique<SQLiteStatement>(db_, st);
+  auto statement = std::make_unique<SQLiteStatement>(db_, st, clock_.get());
   if (!OnlyFiller(db_, tail))
     throw EDatabaseError("SQLite: more than one statement in: " + SqlForMessage(positionalSql));
   return statement;

@@ -78,6 +78,14 @@ void SQLiteStatement::BindText(int index, std::string_view value) {
     ThrowError(db_, rc, "binding parameter " + std::to_string(index + 1) + " of: " + SqlForMessage(sqlite3_sql(stmt_)));
 }
 
+void SQLiteStatement::Fail(int rc, const StatementClock::Running& running) const {
+  if ((rc & 0xff) == SQLITE_INTERRUPT && running.Expired())
+    throw EDBEngineError("SQLite: the statement ran longer than the command time-out of " +
+                             std::to_string(clock_->TimeoutMs() / 1000) + " s in: " + SqlForMessage(sqlite3_sql(stmt_)),
+                         {{.code = rc, .sqlState = "", .message = "command time-out"}});
+  ThrowError(db_, rc, SqlForMessage(sqlite3_sql(stmt_)));
+}
+
 std::unique_ptr<RowSet> SQLiteStatement::Query() {
   ResetOnExit reset{stmt_};
   int cols = sqlite3_column_count(stmt_);
@@ -89,6 +97,7 @@ std::unique_ptr<RowSet> SQLiteStatement::Query() {
     names.emplace_back(n ? n : "");
   }
   auto rows = std::make_unique<RowSet>(std::move(names));
+  StatementClock::Running running(clock_);
   int rc;
   while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
     rows->BeginRow();
@@ -115,17 +124,18 @@ std::unique_ptr<RowSet> SQLiteStatement::Query() {
       }
     }
   }
-  if (rc != SQLITE_DONE) ThrowError(db_, rc, SqlForMessage(sqlite3_sql(stmt_)));
+  if (rc != SQLITE_DONE) Fail(rc, running);
   return rows;
 }
 
 int64_t SQLiteStatement::Execute() {
   ResetOnExit reset{stmt_};
   sqlite3_int64 before = sqlite3_total_changes64(db_);
+  StatementClock::Running running(clock_);
   int rc;
   while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
   }
-  if (rc != SQLITE_DONE) ThrowError(db_, rc, SqlForMessage(sqlite3_sql(stmt_)));
+  if (rc != SQLITE_DONE) Fail(rc, running);
   // Rows of this statement itself (not of triggers); 0 for statements that change none.
   return sqlite3_total_changes64(db_) != before ? sqlite3_changes64(db_) : 0;
 }
