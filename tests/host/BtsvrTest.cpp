@@ -2,35 +2,13 @@
 // real installation; its exit status tells what happened.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <string>
 
+#include "BtsvrRun.h"
 #include "support/Installation.h"
 
 namespace helmsor::test {
 namespace {
-
-struct Outcome {
-  int status;
-  std::string out;
-};
-
-// Runs a shell command, capturing what it writes on both outputs.
-Outcome Capture(const std::string& command) {
-  std::string cmd = command + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  Outcome o{-1, {}};
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) o.out.append(buf, n);
-  int rc = pclose(p);
-  o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return o;
-}
-
-Outcome Btsvr(const std::string& args) { return Capture(BuiltProgram("btsvr") + " " + args); }
 
 class BtsvrTest : public ::testing::Test {
  protected:
@@ -56,7 +34,8 @@ TEST_F(BtsvrTest, ExitStatusFollowsTheRun) {
 
   inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (3, 'fail')");
   EXPECT_EQ(Btsvr(Run(Params("rows"))).status, 2);
-  EXPECT_EQ(Btsvr(Run(Params("norows"))).status, 1);
+  // A selection that finds nothing is not an error: it has its own status.
+  EXPECT_EQ(Btsvr(Run(Params("norows"))).status, 4);
 }
 
 TEST_F(BtsvrTest, NoteOfAFailedUserDefinedFieldStepIsAnError) {

@@ -9,9 +9,11 @@
 #include <iostream>
 #include <string>
 
+#include "CommandLine.h"
 #include "DemoData.h"
 #include "DemoInstall.h"
 #include "RunLibrary.h"
+#include "RunReport.h"
 #include "platform/Env.h"
 
 namespace btsvr {
@@ -25,43 +27,37 @@ struct Options {
   std::string source = "0";
   std::string log = "Y";
   bool vouchersGiven = false;
+  bool installOnly = false;  // create the installation, cancel nothing
 };
 
 constexpr int kUsage = 64;
+// The largest sample the demo generates.
+constexpr long kMaxDemoVouchers = 100000;
 
 int Usage(const std::string& why) {
   std::cerr << "btsvr: " << why << "\n"
-            << "usage: btsvr demo [--dir DIR] [--vouchers N] [--mode M] [--source S] [--log Y|N]\n"
+            << "usage: btsvr demo [--dir DIR] [--vouchers N] [--mode M] [--source S] [--log Y|N] [--install-only]\n"
             << "  --dir DIR     the installation folder (created; reused when it holds one)\n"
             << "  --vouchers N  generated vouchers in a new installation (default 18)\n"
             << "  --mode M      1 voids the vouchers, any other number deletes them (default 1)\n"
             << "  --source S    source documents: 0 all, 1 NR, 2 NP, 3 81/82, 4 84/85, 5 86/87, 6 88\n"
-            << "  --log Y|N     write the HTML run log (default Y)\n";
+            << "  --log Y|N     write the HTML run log (default Y)\n"
+            << "  --install-only  create the installation and stop (for btsvr run on it)\n";
   return kUsage;
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string* why) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (i + 1 >= args.size()) return *why = "option " + a + " needs a value", false;
-    const std::string& v = args[++i];
-    if (a == "--dir") {
-      o->dir = v;
-    } else if (a == "--vouchers") {
-      char* end = nullptr;
-      long n = strtol(v.c_str(), &end, 10);
-      if (v.empty() || *end != '\0' || n < 1 || n > 100000) return *why = "--vouchers wants 1 to 100000", false;
-      o->vouchers = static_cast<int>(n);
-      o->vouchersGiven = true;
-    } else if (a == "--mode") {
-      o->mode = v;
-    } else if (a == "--source") {
-      o->source = v;
-    } else if (a == "--log") {
-      o->log = v;
-    } else {
-      return *why = "unexpected argument '" + a + "'", false;
-    }
+  try {
+    CommandLine cl(args, {{"dir", true}, {"vouchers", true}, {"mode", true}, {"source", true}, {"log", true}, {"install-only", false}});
+    o->installOnly = cl.Has("install-only");
+    o->dir = cl.Value("dir");
+    o->vouchers = static_cast<int>(cl.Number("vouchers", 1, kMaxDemoVouchers, o->vouchers));
+    o->vouchersGiven = cl.Has("vouchers");
+    o->mode = cl.Value("mode", o->mode);
+    o->source = cl.Value("source", o->source);
+    o->log = cl.YesNo("log", true) ? "Y" : "N";
+  } catch (const UsageError& e) {
+    return *why = e.what(), false;
   }
   return true;
 }
@@ -95,9 +91,6 @@ void RemovePartialInstallation(const DemoPaths& p) {
       if (env->FileExists(db + suffix)) env->RemoveFile(db + suffix);
 }
 
-// The framework's no-rows text, as the result message carries it (UTF-8).
-const char kNoRowsText[] = "\xE6\x97\xA0\xE7\xAC\xA6\xE5\x90\x88\xE7\x9A\x84\xE4\xBF\xA1\xE6\x81\xAF!!";
-
 const char kOpenVouchers[] = "SELECT COUNT(*) FROM ACTTA WHERE TA010='N'";
 const char kGeneratedHeaders[] =
     "SELECT COUNT(*) FROM AJSTA J JOIN ACTTA C ON J.TA004=C.TA001 AND J.TA005=C.TA002 "
@@ -127,6 +120,10 @@ int RunDemo(const std::vector<std::string>& args) {
     std::cout << "Created the demo installation in " << p.dir << " (company " << kDemoCompany << ", "
               << o.vouchers << " generated vouchers)\n";
   }
+  if (o.installOnly) {
+    std::cout << "registry file: " << p.registry() << "\n";
+    return 0;
+  }
   setenv("HELMSOR_REGISTRY", p.registry().c_str(), 1);
 
   long long openBefore = DemoCount(p, kOpenVouchers);
@@ -149,18 +146,21 @@ int RunDemo(const std::vector<std::string>& args) {
   long long openAfter = DemoCount(p, kOpenVouchers);
   long long generatedAfter = DemoCount(p, kGeneratedHeaders);
 
+  std::string log = p.logDir() + "DEMO" + logName + ".htm";
+  RunReport report = Assess(r);
+  report.noun = "vouchers";
+  if (env->FileExists(log)) report.logFile = log;
+  // Nothing to cancel is told below, with the counts that explain it.
+  if (!FoundNothing(r)) std::cout << LeadSentence(report) << "\n";
   std::cout << "result code: " << r.code << "\n"
             << "result message: " << r.message << "\n";
   if (r.raised) std::cout << "the run raised: " << r.error << "\n";
-  std::string log = p.logDir() + "DEMO" + logName + ".htm";
-  if (env->FileExists(log)) std::cout << "run log: " << log << "\n";
+  if (!report.logFile.empty()) std::cout << "run log: " << log << "\n";
   std::cout << "open vouchers: " << openBefore << " before, " << openAfter << " after\n"
             << "notes journal headers with an open voucher: " << generatedBefore << " before, " << generatedAfter
             << " after\n";
   // A second run over the same installation finds nothing: that is success.
-  bool nothingFound = r.message.find(kNoRowsText) != std::string::npos &&
-                      r.message.find("Commits: 0 Records, RollBacks: 0 Records") != std::string::npos;
-  if (nothingFound) {
+  if (FoundNothing(r)) {
     std::cout << "Nothing to cancel: no open voucher matches the job parameters"
               << (generatedBefore == 0 ? " (an earlier run has cancelled them all).\n" : ".\n");
     return 0;

@@ -1,107 +1,111 @@
-// btsvr: a stand-in for the ERP's batch server. It loads a batch-job library,
-// drives one run through its export and reports the result.
-#include <filesystem>
-#include <fstream>
+// btsvr: a stand-in for the ERP's batch server and the administrator's tool
+// of an installation. It loads a batch-job library, drives one run through
+// its export and reports the result; it encodes passwords, creates and
+// checks installations, and carries the embedded demo.
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
+#include "Commands.h"
 #include "Demo.h"
+#include "ExitStatus.h"
 #include "JsonParams.h"
-#include "RunLibrary.h"
-#include "helmsor/Exceptions.h"
+
+#ifndef HELMSOR_VERSION
+#define HELMSOR_VERSION "unknown"
+#endif
 
 namespace {
 
-// Exit statuses.
-enum Exit {
-  kClean = 0,         // the run finished and recorded only its closing summary, no rollbacks
-  kErrors = 1,        // the run recorded errors
-  kRollbacks = 2,     // the run rolled back at least one unit of work
-  kRaised = 3,        // Execute raised an exception
-  kUsage = 64,        // bad command line
-  kBadParams = 65,    // the parameter file is not valid JSON or has the wrong shape
-  kNoInput = 66,      // the parameter file cannot be read
-  kNoLibrary = 67,    // the library does not load or lacks the export
-};
+using namespace btsvr;
 
-const char kHelp[] =
+const char kUsage[] =
     "usage:\n"
-    "  btsvr run --library PATH --params FILE.json\n"
-    "      Loads the batch-job library PATH, runs it once with the parameter array in\n"
-    "      FILE.json and prints the result code and message.\n"
+    "  btsvr run --library PATH --params FILE [--registry FILE] [--json]\n"
+    "      Loads the batch-job library PATH (a bare file name is looked for in the\n"
+    "      current folder first), runs it once with the parameter file and prints a\n"
+    "      sentence, the result code and the result message; --json prints one JSON\n"
+    "      object instead (status ok, nothing_to_do, rolled_back, errors, stopped,\n"
+    "      raised or refused; counts, result strings, log, elapsed seconds).\n"
     "  btsvr demo [--dir DIR] [--vouchers N] [--mode M] [--source S] [--log Y|N]\n"
+    "             [--install-only]\n"
     "      Creates the embedded demo installation and cancels its vouchers.\n"
-    "  btsvr --help\n"
+    "  btsvr install --registry FILE --company NAME\n"
+    "      Creates the tables of schema/<product>/ in the main database and the\n"
+    "      company database NAME of the installation (SQLite, PostgreSQL); refuses\n"
+    "      when any of them exists.\n"
+    "  btsvr check --registry FILE [--company NAME]\n"
+    "      Reads the configuration, connects, and reports every setting and problem.\n"
+    "  btsvr encode-password\n"
+    "      Reads a password (first line of standard input, or a prompt without echo)\n"
+    "      and prints the form HelmsorS.ini stores (key XXXXXX).\n"
+    "  btsvr help [params]    this text, or the shapes of the parameter file\n"
+    "  btsvr --version\n"
+    "Options take their value as --name VALUE or --name=VALUE.\n"
     "\n"
-    "exit status:\n"
-    "  0   the run finished; only the closing summary was recorded, no rollbacks\n"
-    "  1   the run recorded errors, or its summary notes a failed user-defined-field step\n"
-    "  2   the run rolled back at least one record\n"
-    "  3   the run raised an exception\n"
-    "  64  bad usage\n"
-    "  65  the parameter file is malformed or has the wrong shape\n"
-    "  66  the parameter file cannot be read\n"
-    "  67  the library cannot be loaded or lacks GetSvrController\n";
+    "parameter file (btsvr help params has every shape with an example):\n"
+    "  {\"queue\", \"company\", \"user\", \"connection\", \"logName\", \"job\"}; the job is\n"
+    "  {\"cancel\": \"void\"|\"delete\", \"source\": \"all\"|\"NR\"|..., \"journalType\",\n"
+    "  \"journalNumber\", \"created\", \"creator\"}, each condition one of {\"all\": true},\n"
+    "  {\"eq\": X}, {\"list\": [...]}, {\"range\": [LOW, HIGH]}, {\"from\": X}, {\"to\": X};\n"
+    "  or the job's positional array as the batch server hands it.\n"
+    "\n"
+    "environment:\n"
+    "  HELMSOR_REGISTRY  the registry file (default /etc/helmsor/registry.reg);\n"
+    "                    --registry FILE sets it for one command\n"
+    "  TMPDIR            where the demo makes its folder (default /tmp)\n"
+    "\n"
+    "exit status:\n";
 
-int Fail(int status, const std::string& line) {
-  std::cerr << "btsvr: " << line << "\n";
-  return status;
+int Usage(const std::string& why) {
+  std::cerr << "btsvr: " << why << " (see btsvr --help)\n";
+  return kExitUsage;
 }
 
-int Run(const std::vector<std::string>& args) {
-  std::string library, paramsFile;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--library" && i + 1 < args.size())
-      library = args[++i];
-    else if (args[i] == "--params" && i + 1 < args.size())
-      paramsFile = args[++i];
-    else
-      return Fail(kUsage, "unexpected argument '" + args[i] + "' (see btsvr --help)");
+void PrintHelp() {
+  std::cout << kUsage;
+  for (const ExitLine& l : kExitLines) {
+    std::string n = std::to_string(l.status);
+    std::cout << "  " << n << std::string(4 - n.size(), ' ') << l.meaning << "\n";
   }
-  if (library.empty() || paramsFile.empty()) return Fail(kUsage, "run needs --library and --params (see btsvr --help)");
+}
 
-  std::ifstream in(paramsFile, std::ios::binary);
-  if (!in || std::filesystem::is_directory(paramsFile)) return Fail(kNoInput, "cannot read parameter file " + paramsFile);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return Fail(kNoInput, "cannot read parameter file " + paramsFile);
-
-  helmsor::Variant params;
-  try {
-    params = btsvr::ParamsFromJson(text);
-  } catch (const btsvr::ParamsError& e) {
-    return Fail(kBadParams, paramsFile + ": " + e.what());
+int Dispatch(const std::string& command, const std::vector<std::string>& args) {
+  if (command == "--help" || command == "-h" || (command == "help" && args.empty())) {
+    PrintHelp();
+    return kExitOk;
   }
-
-  btsvr::RunResult r;
-  try {
-    r = btsvr::RunLibrary(library, params);
-  } catch (const btsvr::LibraryError& e) {
-    return Fail(kNoLibrary, e.what());
+  if (command == "help" && args.size() == 1 && args[0] == "params") {
+    std::cout << ParamsHelpText();
+    return kExitOk;
   }
-  std::cout << "result code: " << r.code << "\n";
-  std::cout << "result message: " << r.message << "\n";
-  if (r.raised) std::cerr << "btsvr: the run raised: " << r.error << "\n";
-  return static_cast<int>(btsvr::Judge(r));
+  if (command == "--version" || command == "version") {
+    std::cout << "btsvr " HELMSOR_VERSION "\n";
+    return kExitOk;
+  }
+  if (command == "run") return RunCommand(args);
+  if (command == "demo") return RunDemo(args);
+  if (command == "encode-password") return EncodePasswordCommand(args);
+  if (command == "check") return CheckCommand(args);
+  if (command == "install") return InstallCommand(args);
+  if (command == "help") return Usage("help knows 'params' only");
+  return Usage("unknown command '" + command + "'");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) return Fail(kUsage, "no command (see btsvr --help)");
+  if (args.empty()) return Usage("no command");
   std::string command = args.front();
   args.erase(args.begin());
-  if (command == "--help" || command == "-h" || command == "help") {
-    std::cout << kHelp;
-    return 0;
-  }
   try {
-    if (command == "run") return Run(args);
-    if (command == "demo") return btsvr::RunDemo(args);
+    return Dispatch(command, args);
+  } catch (const UsageError& e) {
+    return Usage(e.what());
   } catch (const std::exception& e) {
-    return Fail(kRaised, e.what());
+    std::cerr << "btsvr: " << e.what() << "\n";
+    return kExitRaised;
   }
-  return Fail(kUsage, "unknown command '" + command + "' (see btsvr --help)");
 }

@@ -1,0 +1,42 @@
+// btsvr's exit statuses, in one place: the commands return them and the help
+// text lists them from here. Above 63 they follow sysexits(3).
+#pragma once
+
+namespace btsvr {
+
+enum Exit : int {
+  kExitOk = 0,            // the run finished and recorded only its closing summary, no rollbacks
+  kExitErrors = 1,        // the run recorded errors
+  kExitRollbacks = 2,     // the run rolled back at least one record
+  kExitRaised = 3,        // Execute raised an exception
+  kExitNothingToDo = 4,   // the run selected nothing: no record matched the parameters
+  kExitUsage = 64,        // EX_USAGE: bad command line
+  kExitBadParams = 65,    // EX_DATAERR: the parameter file is malformed or refused
+  kExitNoInput = 66,      // EX_NOINPUT: the parameter file (or standard input) cannot be read
+  kExitNoLibrary = 67,    // the library cannot be loaded or lacks GetSvrController
+  kExitUnavailable = 69,  // EX_UNAVAILABLE: a database cannot be reached
+  kExitCantCreate = 73,   // EX_CANTCREAT: install refused (tables exist) or could not create them
+  kExitConfig = 78,       // EX_CONFIG: the installation's configuration is missing or wrong
+};
+
+struct ExitLine {
+  int status;
+  const char* meaning;
+};
+
+inline constexpr ExitLine kExitLines[] = {
+    {kExitOk, "the run finished; only the closing summary was recorded, no rollbacks"},
+    {kExitErrors, "the run recorded errors, or its summary notes a failed user-defined-field step"},
+    {kExitRollbacks, "the run rolled back at least one record"},
+    {kExitRaised, "the run raised an exception"},
+    {kExitNothingToDo, "nothing to do: no record matched the parameters"},
+    {kExitUsage, "bad usage"},
+    {kExitBadParams, "the parameter file is malformed or a selection in it is refused"},
+    {kExitNoInput, "the parameter file or standard input cannot be read"},
+    {kExitNoLibrary, "the library cannot be loaded or lacks GetSvrController"},
+    {kExitUnavailable, "a database of the installation cannot be reached"},
+    {kExitCantCreate, "install refused (the tables exist) or could not create the tables"},
+    {kExitConfig, "the installation's configuration is missing or wrong (registry, HelmsorS.ini)"},
+};
+
+}  // namespace btsvr
