@@ -5,7 +5,9 @@
 
 #include <exception>
 
+#include "batch/ResultsFile.h"
 #include "platform/CodePage.h"
+#include "platform/ComObj.h"
 #include "platform/DateTime.h"
 #include "platform/Text.h"
 #include "ui/StatusForm.h"
@@ -14,6 +16,26 @@ namespace helmsor {
 
 namespace {
 const std::string kSeparatorLine(69, '=');
+
+std::string NewRunID() {
+  try {
+    return CreateGUIDText();
+  } catch (const std::exception&) {
+    return FormatTimestamp(Now());
+  }
+}
+
+// The closing summary: the classic commit and rollback text, then what it
+// does not count, then the note of the user-defined-field step.
+std::string Summary(const TdmBatch& m, const std::string& note) {
+  std::string s = "Commits: " + std::to_string(m.FCommitCount) + " Records, RollBacks: " +
+                  std::to_string(m.FRollbackCount) + " Records";
+  if (m.FSkippedCount > 0) s += ", Skipped: " + std::to_string(m.FSkippedCount) + " Records";
+  if (m.FFailedBeforeCount > 0) s += ", Not started: " + std::to_string(m.FFailedBeforeCount) + " Records";
+  if (m.FRunOptions.dryRun) s += " (dry run: nothing was committed)";
+  if (m.FRunOptions.preview) s += " (preview: " + std::to_string(m.FSelectedCount) + " Records selected, nothing changed)";
+  return s + "\r\n" + note;
+}
 }  // namespace
 
 std::string ParamText(const Variant& params, int index) { return params[index].AsString(); }
@@ -101,6 +123,18 @@ void TdmBatch::RunBatch(Variant params) {
   FLogPath.clear();
   FLogLines.reset();
   FLogStarted = false;
+  TakeHostRunHooks();
+  FSelectedCount = FSkippedCount = FFailedBeforeCount = FRowNo = FRowsDone = 0;
+  FStopped = FNoRows = false;
+  FRunID = NewRunID();
+  FSkipReason.clear();
+  FSummaryNote.clear();
+  FLogFile.clear();
+  FLogSaveError.clear();
+  FResults.reset();
+  FResultsError.clear();
+  FResultsTried = false;
+  FOutcome = RunOutcome{};
 
   // 2. The parameter array, in index order.
   SetQueueID(ParamText(params, 0));
@@ -130,6 +164,7 @@ void TdmBatch::RunBatch(Variant params) {
   if (CheckBatch() && GetParams()) {
     StartModiTrans();
     StartLog();
+    OpenResults();
     PrepareBatch();
     ApplyTablePrefix("All");
   }
@@ -148,7 +183,8 @@ void TdmBatch::RunBatch(Variant params) {
       RunBatchLoop(FKeyFields, FStatus);
     else
       RunSingleStep();
-    if (!FUDFTimes.empty()) {
+    // A preview or a dry run changes nothing, the user-defined fields neither.
+    if (!FUDFTimes.empty() && !FRunOptions.preview && !FRunOptions.dryRun) {
       bool ok = false;
       try {
         ok = UpdateUDFFields();
@@ -164,12 +200,14 @@ void TdmBatch::RunBatch(Variant params) {
   // 8. Closing, always.
   delete FStatus;
   FStatus = nullptr;
-  if (FInitialized)
-    AddError("Commits: " + std::to_string(FCommitCount) + " Records, RollBacks: " +
-             std::to_string(FRollbackCount) + " Records" + "\r\n" + note);
+  if (FStopped)
+    AddError("stopped after " + std::to_string(FRowsDone) + " of " + std::to_string(FSelectedCount) + " rows");
+  FSummaryNote = FInitialized ? note : std::string();
+  if (FInitialized) AddError(Summary(*this, note));
   WriteLog(kSeparatorLine);
   WriteLog(FResultMessage);
   if (!SaveLog()) AddError("Write To LogFile Error!! ");
+  CloseRecord();
 
   // 9.
   if (failure) std::rethrow_exception(failure);
@@ -198,28 +236,70 @@ void TdmBatch::WalkRows(const std::string& keyFields, TfrmStatus* status) {
   qryMain.First();
   BeforeBatch();
   if (qryMain.Eof()) {
+    FNoRows = true;
     AddError(GetBatchText("sNoValidInfo", "无符合的信息!!"));
     WriteLog(FResultMessage);
     return;
   }
-  if (status != nullptr) status->StartProgress("B", FQueueID, 0, qryMain.RecordCount());
+  FSelectedCount = qryMain.RecordCount();
+  if (FRunOptions.preview) return PreviewRows();
+  if (status != nullptr) status->StartProgress("B", FQueueID, 0, FSelectedCount);
   while (!qryMain.Eof()) {
+    // A stop request ends the loop between rows: the row in hand has
+    // finished, the next one is not begun.
+    if (StopRequested()) {
+      FStopped = true;
+      break;
+    }
     if (status != nullptr) status->StepProgress();
+    ++FRowNo;
+    FUnitReported = false;
     if (HasEmptyKey(qryMain, keyFields)) {
+      ReportUnit(UnitOutcome::Skipped, "a key field (" + keyFields + ") is empty");
+      ++FRowsDone;
       qryMain.Next();
       continue;
     }
-    try {
-      if (BeforeOneBatch()) {
-        OneBatch();
-        AfterOneBatch();
-      }
-    } catch (const std::exception&) {
-      WriteLog("BeforeOneBatch or AfterOneBatch Error!!");
-    }
+    RunRow();
+    ++FRowsDone;
     if (FMoveNext) qryMain.Next();
   }
   AfterBatch();
+}
+
+void TdmBatch::RunRow() {
+  try {
+    if (BeforeOneBatch()) {
+      OneBatch();
+      AfterOneBatch();
+    } else {
+      ReportUnit(UnitOutcome::Skipped, "BeforeOneBatch declined the row");
+    }
+  } catch (const std::exception& e) {
+    WriteLog("BeforeOneBatch or AfterOneBatch Error!!");
+    // A failure after the unit was reported (in AfterOneBatch) changes
+    // nothing about how the unit ended.
+    if (!FUnitReported) ReportUnit(UnitOutcome::FailedBefore, e.what());
+  }
+}
+
+void TdmBatch::PreviewRows() {
+  while (!qryMain.Eof()) {
+    UnitReport u;
+    u.row = ++FRowNo;
+    std::vector<std::pair<std::string, std::string>> keys;
+    std::string action;
+    try {
+      DescribeUnit(keys, action);
+    } catch (const std::exception& e) {
+      u.reason = ToUtf8(e.what());
+    }
+    for (auto& [name, value] : keys) u.keys.emplace_back(name, ToUtf8(value));
+    u.action = ToUtf8(action);
+    u.outcome = HasEmptyKey(qryMain, FKeyFields) ? "skipped" : "previewed";
+    if (FRunObserver) FRunObserver->UnitEnded(u);
+    qryMain.Next();
+  }
 }
 
 void TdmBatch::RunSingleStep() {

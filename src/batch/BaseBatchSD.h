@@ -18,13 +18,16 @@
 // (back-end services, program rules), BatchModi.cpp (modification libraries).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/LogLines.h"
 #include "db/QvADO.h"
+#include "helmsor/HostHooks.h"
 #include "helmsor/SvrController.h"
 #include "helmsor/Variant.h"
 #include "platform/Component.h"
@@ -34,6 +37,10 @@
 namespace helmsor {
 
 class TfrmStatus;
+class TResultsFile;
+
+// How one unit of work (a selected row) ended.
+enum class UnitOutcome { Committed, WouldCommit, RolledBack, Skipped, FailedBefore };
 
 // A loaded modification library and its controller; destroying it destroys
 // the controller first (its code lives in the library), then unloads.
@@ -68,6 +75,8 @@ class TdmBatch : public TComponent {
 
   const std::string& ResultCode() const { return FResultCode; }
   const std::string& ResultMessage() const { return FResultMessage; }
+  // The counts of the last run that reached its closing step.
+  const RunOutcome& Outcome() const { return FOutcome; }
 
   // --- virtual steps, in slot order
   virtual void BeforeBatch() {}
@@ -99,6 +108,16 @@ class TdmBatch : public TComponent {
   std::string GetSysValue(const std::string& name);
   Variant CallServerFunc(const std::string& funcName, const Variant& args);
   void ApplyTablePrefix(const std::string& queryName);
+  // The one point every unit of work is reported through: its tally, its
+  // lines in the HTML log, its line in the results file and the host's
+  // observer. counted False reports a commit the run does not tally.
+  void ReportUnit(UnitOutcome outcome, const std::string& reason, bool counted = true);
+  // Inside DoOneBatch: leave this row alone (the transaction is rolled back
+  // without an error); it is counted as skipped, with the reason.
+  void SkipUnit(const std::string& reason);
+  // The keys and the action of the current row, for the reports of its unit
+  // and for a preview; must not change anything. The default names none.
+  virtual void DescribeUnit(std::vector<std::pair<std::string, std::string>>& keys, std::string& action);
   // The message with this identifier from the "TdmBatch" language pack, or the
   // default (written as UTF-8 in the source).
   std::string GetBatchText(const std::string& id, const std::string& defUtf8);
@@ -129,6 +148,9 @@ class TdmBatch : public TComponent {
   // All query components of the module in creation order.
   std::vector<TQvADOQuery*> Queries() const;
   bool LogStarted() const { return FLogStarted; }
+  // The log folder and the file name without its extension; false when the
+  // run has no folder or a name part would leave it.
+  bool LogBaseName(std::string* base) const;
   const TLogLines* LogLines() const { return FLogLines.get(); }
 
   // --- form components, created with the module in this order
@@ -185,6 +207,26 @@ class TdmBatch : public TComponent {
   TfrmStatus* FStatus = nullptr;
   uint8_t FServerMask = 0;
 
+  // --- beyond the framework's classic fields: what the host asked of the
+  // run (HostHooks.h) and the run's own record
+  RunOptions FRunOptions;
+  int64_t FSelectedCount = 0;      // rows the selection returned
+  int64_t FSkippedCount = 0;       // rows left alone on purpose
+  int64_t FFailedBeforeCount = 0;  // rows whose BeforeOneBatch or AfterOneBatch failed before their unit ran
+  int64_t FRowNo = 0;              // the row in hand, from 1
+  int64_t FRowsDone = 0;           // rows the loop finished
+  bool FStopped = false;
+  bool FNoRows = false;
+  int32_t FErrorCount = 0;  // texts recorded since the run began
+  std::string FRunID;
+  std::string FSkipReason;
+  std::string FSummaryNote;  // the note after the closing summary
+  std::string FLogFile;      // the HTML log saved by this run
+  std::string FLogSaveError; // why it could not be saved
+  std::unique_ptr<TResultsFile> FResults;
+  std::string FResultsError;
+  RunOutcome FOutcome;
+
  protected:
   // Creates a query component owned by the module (jobs create theirs in
   // their constructor, after the framework's).
@@ -193,6 +235,25 @@ class TdmBatch : public TComponent {
  private:
   void dmBatchDestroy();
   void WalkRows(const std::string& keyFields, TfrmStatus* status);
+  void PreviewRows();
+  // One row of the loop: its steps, and a report when they fail before or
+  // without a unit of work.
+  void RunRow();
+  // Takes the options, the stop request and the observer the host offers.
+  void TakeHostRunHooks();
+  bool StopRequested() const { return FStopRequest != nullptr && FStopRequest->load(); }
+  // Opens the results file (once a run): beside the log, else in the
+  // fallback folder; records why when neither can be written.
+  void OpenResults();
+  // Moves an earlier run's log and results file of the same name aside.
+  void KeepEarlierRecord(const std::string& base);
+  // Fills FOutcome, writes the summary line, closes the results file and
+  // tells the host.
+  void CloseRecord();
+  const std::atomic<bool>* FStopRequest = nullptr;
+  RunObserver* FRunObserver = nullptr;
+  bool FUnitReported = false;
+  bool FResultsTried = false;
   bool FLogStarted = false;
   std::string AuditedInsert(std::string trimmed, const std::string& stamp);
   // Splits an UPDATE into FAuditedUpdate; false (and nothing kept) for any

@@ -23,6 +23,10 @@ void LookUpOnMain(TdmBatch& module, const std::string& sql, const std::string& p
 // changed lines are trimmed.
 void ApplyTablePrefixByLine(TdmBatch& module, const std::string& queryName, const std::string& prefix);
 
+// A part of a file name that stays inside its folder: no path separator,
+// "..", drive colon or control character.
+bool IsPlainFileNamePart(const std::string& part);
+
 }  // namespace helmsor
 
 namespace helmsor {

@@ -30,46 +30,68 @@ const std::string& AuditValue(const std::string& override, const std::string& va
 
 namespace {
 
-enum class UnitEnd { Committed, RollbackRequested, Failed };
+enum class UnitEnd { Committed, Rehearsed, RollbackRequested, Failed };
 
-// Runs one unit of work of the module in its own transaction. A failure of the
-// work or of the commit is a tallied and logged rollback. The rollback request
-// is consumed however the work ends, so it never reaches the next unit.
-UnitEnd RunUnit(TdmBatch& m, void (TdmBatch::*work)()) {
-  m.dbBatch.StartTransaction();
+// Runs one unit of work of the module in its own transaction and says how it
+// ended; *reason gets the failure's text. A transaction that cannot begin (a
+// write lock held past the time-out) is a failed unit like any other: the row
+// is not lost in silence. In a dry run the work is rolled back where it would
+// have been committed. The rollback request is consumed however the work
+// ends, so it never reaches the next unit.
+UnitEnd RunUnit(TdmBatch& m, void (TdmBatch::*work)(), std::string* reason) {
+  m.FSkipReason.clear();
+  try {
+    m.dbBatch.StartTransaction();
+  } catch (const std::exception& e) {
+    m.FRollbackRequested = false;
+    *reason = std::string("the transaction could not begin: ") + e.what();
+    return UnitEnd::Failed;
+  }
   try {
     (m.*work)();
     if (m.FRollbackRequested) {
       m.FRollbackRequested = false;
       RollbackQuietly(m.dbBatch);
+      *reason = m.FSkipReason;
       return UnitEnd::RollbackRequested;
+    }
+    if (m.FRunOptions.dryRun) {
+      m.dbBatch.Rollback();
+      return UnitEnd::Rehearsed;
     }
     m.dbBatch.Commit();
     return UnitEnd::Committed;
+  } catch (const std::exception& e) {
+    *reason = e.what();
   } catch (...) {
-    m.FRollbackRequested = false;
-    RollbackQuietly(m.dbBatch);
-    ++m.FRollbackCount;
-    m.WriteLog("RollBack !!");
-    return UnitEnd::Failed;
+    *reason = "unknown failure";
+  }
+  m.FRollbackRequested = false;
+  RollbackQuietly(m.dbBatch);
+  return UnitEnd::Failed;
+}
+
+// Reports a unit's end; commits are tallied only when counted.
+void Report(TdmBatch& m, UnitEnd end, const std::string& reason, bool counted) {
+  switch (end) {
+    case UnitEnd::Committed: m.ReportUnit(UnitOutcome::Committed, reason, counted); break;
+    case UnitEnd::Rehearsed: m.ReportUnit(UnitOutcome::WouldCommit, reason, counted); break;
+    case UnitEnd::RollbackRequested: m.ReportUnit(UnitOutcome::Skipped, reason); break;
+    case UnitEnd::Failed: m.ReportUnit(UnitOutcome::RolledBack, reason); break;
   }
 }
 
 }  // namespace
 
 void TdmBatch::TransOneBatch() {
-  if (RunUnit(*this, &TdmBatch::DoOneBatch) == UnitEnd::Committed && FCountCommit) {
-    ++FCommitCount;
-    WriteLog("Commit !!");
-  }
+  std::string reason;
+  Report(*this, RunUnit(*this, &TdmBatch::DoOneBatch, &reason), reason, FCountCommit);
 }
 
 bool TdmBatch::TransSingleBatch() {
-  UnitEnd end = RunUnit(*this, &TdmBatch::DoSingleBatch);
-  if (end == UnitEnd::Committed) {
-    ++FCommitCount;
-    WriteLog("Commit !!");
-  }
+  std::string reason;
+  UnitEnd end = RunUnit(*this, &TdmBatch::DoSingleBatch, &reason);
+  Report(*this, end, reason, true);
   return end != UnitEnd::Failed;
 }
 

@@ -30,6 +30,10 @@ constexpr uint8_t kDBTypeDB2 = 2;
 constexpr uint8_t kDBTypeSQLite = 3;
 constexpr uint8_t kDBTypePostgreSQL = 4;
 
+// True for the MainDBType texts the server reader knows, and for an empty
+// one (the default, SQL Server).
+bool IsKnownMainDBType(const std::string& type);
+
 // The registry key both readers and the alert log read.
 inline constexpr const char* kHelmsorRegKey = "Software\\QVR\\Helmsor";
 

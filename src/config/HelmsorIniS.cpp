@@ -34,6 +34,11 @@ std::string OrWhenBlank(const std::string& value, const std::string& fallback) {
 
 }  // namespace
 
+bool IsKnownMainDBType(const std::string& type) {
+  std::string t = Trim(type);
+  return t.empty() || SameText(t, "MSSQL") || DBTypeOf(t) != kDBTypeMSSQL;
+}
+
 THelmsorIniS::THelmsorIniS() {
   try {
     ReadSettings();

@@ -40,6 +40,9 @@ class TdmVCHX12 : public TdmBatch {
   void BeforeBatch() override;
   bool BeforeOneBatch() override;
   void DoOneBatch() override;
+  // The current row's journal and voucher keys, its source type and whether
+  // the run voids or deletes its voucher.
+  void DescribeUnit(std::vector<std::pair<std::string, std::string>>& keys, std::string& action) override;
 
   // --- statement components, created after the framework's in this order
   TQvADOQuery& UpdateACTTA;

@@ -166,3 +166,15 @@ bool ParseDateTime(const std::string& text, double* dt) {
 }
 
 }  // namespace helmsor
+
+namespace helmsor {
+
+std::string FormatIsoDateTime(double dt, char separator) {
+  DateTimeParts p = DecodeDateTime(dt);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d%c%02d:%02d:%02d.%03d", p.year, p.month, p.day, separator, p.hour,
+                p.minute, p.second, p.msec);
+  return buf;
+}
+
+}  // namespace helmsor

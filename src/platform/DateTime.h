@@ -18,6 +18,8 @@ double Now();
 std::string FormatYYYYMMDD(double dt);
 // YYYYMMDDHHNNSSZZZ (17 characters)
 std::string FormatTimestamp(double dt);
+// YYYY-MM-DD, the separator, HH:MM:SS.ZZZ (ISO 8601 with 'T').
+std::string FormatIsoDateTime(double dt, char separator);
 // The one display format ("short date and long time"): yyyy/mm/dd hh:nn:ss
 std::string FormatDisplayDateTime(double dt);
 // Parses "YYYY-MM-DD[ HH:MM:SS[.SSS]]" (also 'T' between, '/' in the date);

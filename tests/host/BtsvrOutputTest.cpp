@@ -42,7 +42,7 @@ TEST_F(BtsvrOutput, JsonTellsEveryStatus) {
     int commits, rollbacks;  // -1: none reported
   } cases[] = {
       {R"(["", "rows", null, null, null, null, "Y", ""])", nullptr, "ok", 0, 2, 0},
-      {R"(["", "norows", null, null, null, null, "Y", ""])", nullptr, "nothing_to_do", 4, 0, 0},
+      {R"(["", "norows", null, null, null, null, "Y", ""])", nullptr, "nothing_to_do", 5, 0, 0},
       {R"(["", "nosql", null, null, null, null, "Y", ""])", nullptr, "errors", 1, 0, 0},
       {R"(["", "rows", null, null, null, null, "Y", ""])", "INSERT INTO ITEMS (ID, NAME) VALUES (3, 'fail')",
        "rolled_back", 2, 2, 1},
@@ -61,6 +61,8 @@ TEST_F(BtsvrOutput, JsonTellsEveryStatus) {
       EXPECT_EQ(j["commits"], c.commits) << o.out;
       EXPECT_EQ(j["rollbacks"], c.rollbacks) << o.out;
       EXPECT_TRUE(j["resultMessage"].is_string()) << o.out;
+      EXPECT_EQ(j["log"], inst_.LogDir() + "Q1.htm") << o.out;
+      EXPECT_EQ(j["results"], inst_.LogDir() + "Q1.jsonl") << o.out;
     } else {
       EXPECT_TRUE(j["commits"].is_null()) << o.out;
       EXPECT_TRUE(j["error"].is_string()) << o.out;
@@ -124,7 +126,7 @@ TEST_F(BtsvrOutput, CommandLineConventions) {
   } cases[] = {
       {btsvr + " --version", 0, "btsvr "},
       {btsvr + " run --library=" + lib + " --params=" + params + " --registry=" + inst_.RegistryFile(), 0,
-       "Committed 1 record."},
+       "Committed 1 record: see " + inst_.LogDir() + "Q1.htm"},
       {"cd " + libDir + " && " + btsvr + " run --library " + bare + " --params " + params, 0, "Committed"},
       {"cd " + inst_.Root() + " && " + btsvr + " run --library " + bare + " --params " + params, 67, "cannot load"},
       {btsvr + " run --library " + lib + " --params " + params + " --params " + params, 64, "given twice"},
@@ -134,7 +136,7 @@ TEST_F(BtsvrOutput, CommandLineConventions) {
       {btsvr + " --help", 0, "HELMSOR_REGISTRY"},
       {btsvr + " --help", 0, "{\"eq\": X}"},
       {btsvr + " --help", 0, "78  the installation's configuration"},
-      {btsvr + " --help", 0, "4   nothing to do"},
+      {btsvr + " --help", 0, "5   nothing to do"},
   };
   for (const Case& c : cases) {
     Outcome o = Capture(c.command);

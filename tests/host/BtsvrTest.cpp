@@ -35,7 +35,7 @@ TEST_F(BtsvrTest, ExitStatusFollowsTheRun) {
   inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (3, 'fail')");
   EXPECT_EQ(Btsvr(Run(Params("rows"))).status, 2);
   // A selection that finds nothing is not an error: it has its own status.
-  EXPECT_EQ(Btsvr(Run(Params("norows"))).status, 4);
+  EXPECT_EQ(Btsvr(Run(Params("norows"))).status, 5);
 }
 
 TEST_F(BtsvrTest, NoteOfAFailedUserDefinedFieldStepIsAnError) {

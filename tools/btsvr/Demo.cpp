@@ -12,6 +12,7 @@
 #include "CommandLine.h"
 #include "DemoData.h"
 #include "DemoInstall.h"
+#include "HostRun.h"
 #include "RunLibrary.h"
 #include "RunReport.h"
 #include "platform/Env.h"
@@ -36,19 +37,23 @@ constexpr long kMaxDemoVouchers = 100000;
 
 int Usage(const std::string& why) {
   std::cerr << "btsvr: " << why << "\n"
-            << "usage: btsvr demo [--dir DIR] [--vouchers N] [--mode M] [--source S] [--log Y|N] [--install-only]\n"
+            << "usage: btsvr demo [--dir DIR] [--vouchers N] [--mode M] [--source S] [--log Y|N]"
+               " [--preview | --dry-run] [--install-only]\n"
             << "  --dir DIR     the installation folder (created; reused when it holds one)\n"
             << "  --vouchers N  generated vouchers in a new installation (default 18)\n"
             << "  --mode M      1 voids the vouchers, any other number deletes them (default 1)\n"
             << "  --source S    source documents: 0 all, 1 NR, 2 NP, 3 81/82, 4 84/85, 5 86/87, 6 88\n"
             << "  --log Y|N     write the HTML run log (default Y)\n"
+            << "  --preview     list the vouchers the run would cancel; change nothing\n"
+            << "  --dry-run     cancel every voucher and roll it back; report what would fail\n"
             << "  --install-only  create the installation and stop (for btsvr run on it)\n";
   return kUsage;
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string* why) {
   try {
-    CommandLine cl(args, {{"dir", true}, {"vouchers", true}, {"mode", true}, {"source", true}, {"log", true}, {"install-only", false}});
+    CommandLine cl(args, {{"dir", true}, {"vouchers", true}, {"mode", true}, {"source", true}, {"log", true},
+                          {"install-only", false}, {"preview", false}, {"dry-run", false}});
     o->installOnly = cl.Has("install-only");
     o->dir = cl.Value("dir");
     o->vouchers = static_cast<int>(cl.Number("vouchers", 1, kMaxDemoVouchers, o->vouchers));
@@ -56,6 +61,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
     o->mode = cl.Value("mode", o->mode);
     o->source = cl.Value("source", o->source);
     o->log = cl.YesNo("log", true) ? "Y" : "N";
+    HostRunOptions().preview = cl.Has("preview");
+    HostRunOptions().dryRun = cl.Has("dry-run");
   } catch (const UsageError& e) {
     return *why = e.what(), false;
   }
@@ -102,6 +109,7 @@ int RunDemo(const std::vector<std::string>& args) {
   Options o;
   std::string why;
   if (!ParseOptions(args, &o, &why)) return Usage(why);
+  if (HostRunOptions().preview && HostRunOptions().dryRun) return Usage("--preview and --dry-run exclude each other");
 
   helmsor::Env* env = helmsor::CurrentEnv();
   std::string libDir = AbsoluteFolder(env->ExecutableDir() + "../lib");
@@ -142,20 +150,19 @@ int RunDemo(const std::vector<std::string>& args) {
 
   std::cout << "Cancelling vouchers (cancel mode " << o.mode << ", source type " << o.source << ") with "
             << library << "\n";
+  InstallSafeStop();
   RunResult r = RunLibrary(library, params);
   long long openAfter = DemoCount(p, kOpenVouchers);
   long long generatedAfter = DemoCount(p, kGeneratedHeaders);
 
-  std::string log = p.logDir() + "DEMO" + logName + ".htm";
   RunReport report = Assess(r);
   report.noun = "vouchers";
-  if (env->FileExists(log)) report.logFile = log;
   // Nothing to cancel is told below, with the counts that explain it.
   if (!FoundNothing(r)) std::cout << LeadSentence(report) << "\n";
   std::cout << "result code: " << r.code << "\n"
             << "result message: " << r.message << "\n";
   if (r.raised) std::cout << "the run raised: " << r.error << "\n";
-  if (!report.logFile.empty()) std::cout << "run log: " << log << "\n";
+  PrintOutcome(r);
   std::cout << "open vouchers: " << openBefore << " before, " << openAfter << " after\n"
             << "notes journal headers with an open voucher: " << generatedBefore << " before, " << generatedAfter
             << " after\n";
@@ -165,7 +172,7 @@ int RunDemo(const std::vector<std::string>& args) {
               << (generatedBefore == 0 ? " (an earlier run has cancelled them all).\n" : ".\n");
     return 0;
   }
-  return static_cast<int>(Judge(r));
+  return report.exitStatus;
 }
 
 }  // namespace btsvr

@@ -7,9 +7,10 @@ namespace btsvr {
 enum Exit : int {
   kExitOk = 0,            // the run finished and recorded only its closing summary, no rollbacks
   kExitErrors = 1,        // the run recorded errors
-  kExitRollbacks = 2,     // the run rolled back at least one record
+  kExitRollbacks = 2,     // at least one selected row was left undone
   kExitRaised = 3,        // Execute raised an exception
-  kExitNothingToDo = 4,   // the run selected nothing: no record matched the parameters
+  kExitStopped = 4,       // a stop request (SIGINT, SIGTERM) ended the run before its last row
+  kExitNothingToDo = 5,   // the run selected nothing: no record matched the parameters
   kExitUsage = 64,        // EX_USAGE: bad command line
   kExitBadParams = 65,    // EX_DATAERR: the parameter file is malformed or refused
   kExitNoInput = 66,      // EX_NOINPUT: the parameter file (or standard input) cannot be read
@@ -27,8 +28,9 @@ struct ExitLine {
 inline constexpr ExitLine kExitLines[] = {
     {kExitOk, "the run finished; only the closing summary was recorded, no rollbacks"},
     {kExitErrors, "the run recorded errors, or its summary notes a failed user-defined-field step"},
-    {kExitRollbacks, "the run rolled back at least one record"},
+    {kExitRollbacks, "at least one selected row was left undone (rolled back or not started)"},
     {kExitRaised, "the run raised an exception"},
+    {kExitStopped, "the run was stopped on request (SIGINT, SIGTERM) before its last row"},
     {kExitNothingToDo, "nothing to do: no record matched the parameters"},
     {kExitUsage, "bad usage"},
     {kExitBadParams, "the parameter file is malformed or a selection in it is refused"},

@@ -13,6 +13,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "ExitStatus.h"
+#include "HostRun.h"
 #include "JsonParams.h"
 #include "RunLibrary.h"
 #include "RunReport.h"
@@ -53,8 +54,13 @@ std::string UseRegistry(const std::string& file) {
 }
 
 int RunCommand(const std::vector<std::string>& args) {
-  CommandLine cl(args, {{"library", true}, {"params", true}, {"registry", true}, {"json", false}});
+  CommandLine cl(args, {{"library", true}, {"params", true}, {"registry", true}, {"json", false},
+                        {"preview", false}, {"dry-run", false}, {"results", true}});
   bool json = cl.Has("json");
+  HostRunOptions().preview = cl.Has("preview");
+  HostRunOptions().dryRun = cl.Has("dry-run");
+  HostRunOptions().resultsFile = cl.Value("results");
+  if (HostRunOptions().preview && HostRunOptions().dryRun) throw UsageError("--preview and --dry-run exclude each other");
   std::string library = cl.Required("library", "run");
   std::string paramsFile = cl.Required("params", "run");
 
@@ -78,6 +84,7 @@ int RunCommand(const std::vector<std::string>& args) {
 
   auto started = std::chrono::steady_clock::now();
   RunResult r;
+  InstallSafeStop();
   try {
     r = RunLibrary(library, params);
   } catch (const LibraryError& e) {
@@ -92,6 +99,7 @@ int RunCommand(const std::vector<std::string>& args) {
     std::cout << LeadSentence(rep) << "\n";
     std::cout << "result code: " << r.code << "\n";
     std::cout << "result message: " << r.message << "\n";
+    PrintOutcome(r);
   }
   if (r.raised) std::cerr << "btsvr: the run raised: " << r.error << "\n";
   return rep.exitStatus;

@@ -1,7 +1,5 @@
 #include "RunReport.h"
 
-#include <regex>
-
 #include <nlohmann/json.hpp>
 
 #include "ExitStatus.h"
@@ -10,15 +8,13 @@ namespace btsvr {
 
 namespace {
 
-// The framework's no-rows text, as the result message carries it (UTF-8).
-const char kNoRowsText[] = "\xE6\x97\xA0\xE7\xAC\xA6\xE5\x90\x88\xE7\x9A\x84\xE4\xBF\xA1\xE6\x81\xAF!!";
-
 const char* StatusName(Outcome o) {
   switch (o) {
     case Outcome::Clean: return "ok";
     case Outcome::Errors: return "errors";
     case Outcome::Rollbacks: return "rolled_back";
     case Outcome::Raised: return "raised";
+    case Outcome::Stopped: return "stopped";
   }
   return "errors";
 }
@@ -26,24 +22,32 @@ const char* StatusName(Outcome o) {
 }  // namespace
 
 bool FoundNothing(const RunResult& r) {
-  return !r.raised && r.message.find(kNoRowsText) != std::string::npos &&
-         r.message.find("Commits: 0 Records, RollBacks: 0 Records") != std::string::npos;
+  // The selection's no-rows text is the one entry besides the summary.
+  const helmsor::RunOutcome& o = r.outcome;
+  return !r.raised && o.closed && o.noRows && o.errors == 1 && o.commits == 0 && o.rollbacks == 0;
 }
 
 RunReport Assess(const RunResult& r) {
+  const helmsor::RunOutcome& o = r.outcome;
   RunReport rep;
   rep.resultCode = r.code;
   rep.resultMessage = r.message;
   rep.error = r.error;
-  std::smatch m;
-  static const std::regex summary("Commits: (\\d+) Records, RollBacks: (\\d+) Records");
-  if (std::regex_search(r.message, m, summary)) {
-    rep.commits = std::stoll(m[1]);
-    rep.rollbacks = std::stoll(m[2]);
+  if (o.closed) {
+    rep.selected = o.selected;
+    rep.commits = o.commits;
+    rep.rollbacks = o.rollbacks;
+    rep.skipped = o.skipped;
+    rep.failedBefore = o.failedBefore;
+    rep.notStarted = o.notStarted;
   }
-  Outcome o = Judge(r);
-  rep.status = StatusName(o);
-  rep.exitStatus = static_cast<int>(o);
+  rep.preview = o.preview;
+  rep.dryRun = o.dryRun;
+  rep.logFile = o.logFile;
+  rep.resultsFile = o.resultsFile;
+  Outcome judged = Judge(r);
+  rep.status = StatusName(judged);
+  rep.exitStatus = static_cast<int>(judged);
   if (FoundNothing(r)) {
     rep.status = "nothing_to_do";
     rep.exitStatus = kExitNothingToDo;
@@ -66,12 +70,22 @@ std::string LeadSentence(const RunReport& r) {
   std::string noun = n == 1 ? r.noun.substr(0, r.noun.size() - 1) : r.noun;
   std::string done = std::string(vouchers ? "Cancelled " : "Committed ") + std::to_string(n) + " " + noun;
   std::string back = r.rollbacks.value_or(0) ? ", " + std::to_string(*r.rollbacks) + " rolled back" : "";
-  if (r.status == "ok" || r.status == "rolled_back") return done + back + see;
+  if (r.preview && r.status == "ok")
+    return "Preview: " + std::to_string(r.selected.value_or(0)) + " " + r.noun + " would be handled; nothing changed";
+  if (r.dryRun && (r.status == "ok" || r.status == "rolled_back"))
+    return "Dry run: " + std::to_string(n) + " " + noun + " would commit" +
+           (r.rollbacks.value_or(0) ? ", " + std::to_string(*r.rollbacks) + " would fail" : "") +
+           "; everything was rolled back" + see;
+  if (r.status == "ok" || r.status == "rolled_back") {
+    long long before = r.failedBefore.value_or(0);
+    return done + back + (before ? ", " + std::to_string(before) + " failed before starting" : "") + see;
+  }
   if (r.status == "nothing_to_do")
     return std::string("Nothing to ") + (vouchers ? "cancel: no voucher" : "do: no record") + " matches the parameters" + see;
   if (r.status == "raised") return "The run failed: " + r.error;
   if (r.status == "refused") return "Refused: " + r.error;
-  if (r.status == "stopped") return "Stopped: " + done + back + see;
+  if (r.status == "stopped")
+    return "Stopped on request: " + done + back + ", " + std::to_string(r.notStarted.value_or(0)) + " not reached" + see;
   return "The run recorded errors (" + std::to_string(r.commits.value_or(0)) + " committed" + back +
          "): see the result message below" + (r.logFile.empty() ? "" : " and " + r.logFile);
 }
@@ -82,8 +96,12 @@ std::string ReportJson(const RunReport& r) {
   auto text = [](const std::string& s) { return s.empty() ? json() : json(s); };
   json j = {{"status", r.status},
             {"exitStatus", r.exitStatus},
+            {"selected", opt(r.selected)},
             {"commits", opt(r.commits)},
             {"rollbacks", opt(r.rollbacks)},
+            {"skipped", opt(r.skipped)},
+            {"failedBefore", opt(r.failedBefore)},
+            {"notStarted", opt(r.notStarted)},
             {"resultCode", text(r.resultCode)},
             {"resultMessage", text(r.resultMessage)},
             {"error", text(r.error)},

@@ -13,11 +13,13 @@ namespace btsvr {
 struct RunReport {
   std::string status;  // ok, nothing_to_do, rolled_back, errors, stopped, raised, refused
   int exitStatus = 0;
-  std::optional<long long> commits, rollbacks;
+  // The run's counts (RunOutcome); none when the run did not close.
+  std::optional<long long> selected, commits, rollbacks, skipped, failedBefore, notStarted;
   std::string resultCode, resultMessage;
   std::string error;  // why the run raised or was refused
   std::string logFile, resultsFile;  // empty when not known
   double elapsedSeconds = 0;
+  bool preview = false, dryRun = false;
   std::string noun = "records";  // what a commit is: "vouchers" for the voucher job
 };
 
