@@ -70,7 +70,7 @@ void TdmBatch::SetCompanyID(const std::string& companyID) {
   // and fails at its first statement, as before): otherwise the operator
   // reads only that the connection is not open.
   try {
-    std::string iniFileName;
+    std::string iniFileName, serverPath;
     bool haveSettings = false;
     {
       THelmsorIniS ini;
@@ -85,6 +85,7 @@ void TdmBatch::SetCompanyID(const std::string& companyID) {
         FPkgPath = FHomePath + "s_pkg" + kPathSep;
         FMainAlias = ini.FDBSettings.At(0, 0).AsString();
         iniFileName = ini.FIniFileName;
+        serverPath = ini.FServerPath;
 
         if (dbBatch.Connected()) Disconnect(dbBatch);
         dbBatch.SetConnectionString(ini.GetConnectionString());
@@ -108,7 +109,10 @@ void TdmBatch::SetCompanyID(const std::string& companyID) {
     if (!haveSettings) return;
     TIniFile file(iniFileName);
     std::string logPath = Trim(file.ReadString("BATCH Setting", "BATCHPath", ""));
-    FLogPath = IncludeTrailingSeparator(logPath);
+    // A relative folder is below the server folder, as every other folder of
+    // the configuration is (never below the current folder, which under cron
+    // is the home folder).
+    FLogPath = logPath.empty() ? std::string() : IncludeTrailingSeparator(ResolvePath(logPath, serverPath));
   } catch (const std::exception& e) {
     // Connect failures name the server and the database, never the password.
     AddError(kSetupFailed + std::string(e.what()));
