@@ -136,37 +136,13 @@ void TdmBatch::RunBatch(Variant params) {
   FResultsTried = false;
   FOutcome = RunOutcome{};
 
-  // 2. The parameter array, in index order.
-  SetQueueID(ParamText(params, 0));
-  SetCompanyID(ParamText(params, 1));
-  FUserID = ParamText(params, 2);
-  FJobParams = params[3];
-  std::string connection = ParamText(params, 4);
-  // The company database name becomes part of SQL text: only a plain name passes.
-  FConnection = IsPlainIdentifier(connection) ? connection : std::string();
-  FLogName = ParamText(params, 5);
-
-  // 3.-5.
-  FAuditCompany.clear();
-  FAuditUser.clear();
-  FAuditGroup.clear();
-  FMsgPrefix.clear();
-  FUserGroup = GetUserGroup();
-  FRollbackRequested = false;
-  FMoveNext = true;
-  FModiTransKey.clear();
-  FModiTransProgID.clear();
-  FSQLVersion.clear();
-
-  // 6. Preparation.
-  InitBatch();
-  StartServers();
-  if (CheckBatch() && GetParams()) {
-    StartModiTrans();
-    StartLog();
-    OpenResults();
-    PrepareBatch();
-    ApplyTablePrefix("All");
+  // 2.-6. An exception here reaches the caller without the closing step;
+  // the run's record is still closed, so no run goes without one.
+  try {
+    PrepareRun(params);
+  } catch (...) {
+    CloseRecord(false);
+    throw;
   }
 
   // 7. Main phase; its exception reaches the caller after the closing step.
@@ -207,10 +183,45 @@ void TdmBatch::RunBatch(Variant params) {
   WriteLog(kSeparatorLine);
   WriteLog(FResultMessage);
   if (!SaveLog()) AddError("Write To LogFile Error!! ");
-  CloseRecord();
+  CloseRecord(true);
 
   // 9.
   if (failure) std::rethrow_exception(failure);
+}
+
+void TdmBatch::PrepareRun(const Variant& params) {
+  // 2. The parameter array, in index order.
+  SetQueueID(ParamText(params, 0));
+  SetCompanyID(ParamText(params, 1));
+  FUserID = ParamText(params, 2);
+  FJobParams = params[3];
+  std::string connection = ParamText(params, 4);
+  // The company database name becomes part of SQL text: only a plain name passes.
+  FConnection = IsPlainIdentifier(connection) ? connection : std::string();
+  FLogName = ParamText(params, 5);
+
+  // 3.-5.
+  FAuditCompany.clear();
+  FAuditUser.clear();
+  FAuditGroup.clear();
+  FMsgPrefix.clear();
+  FUserGroup = GetUserGroup();
+  FRollbackRequested = false;
+  FMoveNext = true;
+  FModiTransKey.clear();
+  FModiTransProgID.clear();
+  FSQLVersion.clear();
+
+  // 6. Preparation.
+  InitBatch();
+  StartServers();
+  if (CheckBatch() && GetParams()) {
+    StartModiTrans();
+    StartLog();
+    OpenResults();
+    PrepareBatch();
+    ApplyTablePrefix("All");
+  }
 }
 
 void TdmBatch::RunBatchLoop(const std::string& keyFields, TfrmStatus* status) {

@@ -234,6 +234,9 @@ class TdmBatch : public TComponent {
 
  private:
   void dmBatchDestroy();
+  // Steps 2 to 6 of RunBatch: the parameter array, the company set-up and the
+  // preparation.
+  void PrepareRun(const Variant& params);
   void WalkRows(const std::string& keyFields, TfrmStatus* status);
   void PreviewRows();
   // One row of the loop: its steps, and a report when they fail before or
@@ -248,8 +251,8 @@ class TdmBatch : public TComponent {
   // Moves an earlier run's log and results file of the same name aside.
   void KeepEarlierRecord(const std::string& base);
   // Fills FOutcome, writes the summary line, closes the results file and
-  // tells the host.
-  void CloseRecord();
+  // tells the host; closed False for a run that raised before its main phase.
+  void CloseRecord(bool closed);
   const std::atomic<bool>* FStopRequest = nullptr;
   RunObserver* FRunObserver = nullptr;
   bool FUnitReported = false;

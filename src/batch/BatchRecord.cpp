@@ -216,12 +216,12 @@ void TdmBatch::OpenResults() {
   }
 }
 
-void TdmBatch::CloseRecord() {
+void TdmBatch::CloseRecord(bool closed) {
   // A run refused before its preparation still leaves its record.
   OpenResults();
   RunOutcome& o = FOutcome;
   o = RunOutcome{};
-  o.closed = true;
+  o.closed = closed;
   o.preview = FRunOptions.preview;
   o.dryRun = FRunOptions.dryRun;
   o.noRows = FNoRows;

@@ -79,12 +79,13 @@ Outcome Judge(const RunResult& r) {
 
 void PrintOutcome(const RunResult& r) {
   const helmsor::RunOutcome& o = r.outcome;
-  if (!o.closed) return;
-  std::cout << (o.preview ? "preview: " : o.dryRun ? "dry run: " : "") << "selected " << o.selected << ", "
-            << (o.dryRun ? "would commit " : "committed ") << o.commits << ", rolled back " << o.rollbacks
-            << ", skipped " << o.skipped << ", not started " << o.failedBefore;
-  if (o.stopped) std::cout << ", not reached (stopped) " << o.notStarted;
-  std::cout << "\n";
+  if (o.closed) {
+    std::cout << (o.preview ? "preview: " : o.dryRun ? "dry run: " : "") << "selected " << o.selected << ", "
+              << (o.dryRun ? "would commit " : "committed ") << o.commits << ", rolled back " << o.rollbacks
+              << ", skipped " << o.skipped << ", not started " << o.failedBefore;
+    if (o.stopped) std::cout << ", not reached (stopped) " << o.notStarted;
+    std::cout << "\n";
+  }
   if (!o.logFile.empty()) std::cout << "run log: " << o.logFile << "\n";
   if (!o.logError.empty()) std::cout << "run log not written: " << o.logError << "\n";
   if (!o.resultsFile.empty()) std::cout << "results file: " << o.resultsFile << "\n";
