@@ -75,12 +75,6 @@ int RunCommand(const std::vector<std::string>& args) {
 
   std::string registryProblem = UseRegistry(cl.Value("registry"));
   if (!registryProblem.empty()) return Refuse(json, kExitConfig, registryProblem);
-  {
-    helmsor::THelmsorIniS ini;
-    std::vector<Finding> config = CheckConfiguration(ini);
-    if (const Finding* f = FirstProblem(config))
-      return Refuse(json, f->status, "configuration: " + f->item + ": " + f->detail + " (see btsvr check)");
-  }
 
   auto started = std::chrono::steady_clock::now();
   RunResult r;
@@ -93,6 +87,18 @@ int RunCommand(const std::vector<std::string>& args) {
   RunReport rep = Assess(r);
   rep.elapsedSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   rep.noun = NounOf(library);
+  // The run itself records why its set-up failed (and leaves its record);
+  // btsvr tells a configuration fault by its own status.
+  std::string configProblem;
+  if (rep.status == "errors" || rep.status == "raised") {
+    helmsor::THelmsorIniS ini;
+    std::vector<Finding> config = CheckConfiguration(ini);
+    if (const Finding* f = FirstProblem(config)) {
+      configProblem = "configuration: " + f->item + ": " + f->detail + " (see btsvr check)";
+      rep.exitStatus = f->status;
+      if (rep.error.empty()) rep.error = configProblem;
+    }
+  }
   if (json) {
     std::cout << ReportJson(rep) << "\n";
   } else {
@@ -102,6 +108,7 @@ int RunCommand(const std::vector<std::string>& args) {
     PrintOutcome(r);
   }
   if (r.raised) std::cerr << "btsvr: the run raised: " << r.error << "\n";
+  if (!configProblem.empty()) std::cerr << "btsvr: " << configProblem << "\n";
   return rep.exitStatus;
 }
 
