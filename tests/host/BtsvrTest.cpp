@@ -80,12 +80,13 @@ TEST_F(BtsvrTest, BadInputIsOneLineAndItsOwnStatus) {
 }
 
 TEST_F(BtsvrTest, ProgressIsDrawnOnATerminalOnly) {
-  inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a'), (2, 'b')");
+  inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a'), (2, 'b'), (3, 'fail')");
   // The library finds the host's painter through the hooks btsvr exports;
   // script(1) gives btsvr a terminal.
   Outcome onTerminal = Capture("script -qec '" + BuiltProgram("btsvr") + " " + Run(Params("rows")) + "' /dev/null");
   EXPECT_NE(onTerminal.out.find("-[Q9]"), std::string::npos) << onTerminal.out;
-  EXPECT_NE(onTerminal.out.find("2/2"), std::string::npos) << onTerminal.out;
+  EXPECT_NE(onTerminal.out.find("3/3  1 rolled back"), std::string::npos) << onTerminal.out;
+  EXPECT_NE(onTerminal.out.find("3 of 3 done, 1 rolled back, in "), std::string::npos) << onTerminal.out;
 
   Outcome piped = Btsvr(Run(Params("rows")));
   EXPECT_EQ(piped.out.find("-[Q9]"), std::string::npos) << piped.out;
