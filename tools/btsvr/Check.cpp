@@ -1,7 +1,5 @@
 #include "Check.h"
 
-#include <strings.h>
-
 #include "platform/Env.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
@@ -13,15 +11,7 @@ using helmsor::THelmsorIniS;
 
 namespace {
 
-// The names "MainDBType" may hold; an empty value is the documented default.
-const char* const kDBTypeNames[] = {"", "MSSQL", "ORACLE", "DB2", "SQLITE", "POSTGRESQL", "PGSQL"};
 constexpr int kConfig = 78;
-
-bool KnownDBType(const std::string& name) {
-  for (const char* n : kDBTypeNames)
-    if (strcasecmp(n, name.c_str()) == 0) return true;
-  return false;
-}
 
 }  // namespace
 
@@ -52,9 +42,9 @@ std::vector<Finding> CheckConfiguration(const THelmsorIniS& ini) {
                (iniThere ? "" : " does not exist")))
     return out;
   std::string type = ini.FDBSettings.IsArray() ? ini.FDBSettings.At(0, 3).AsString() : "";
-  add(KnownDBType(type) ? 0 : kConfig, "database type",
-      "MainDBType=" + type +
-          (KnownDBType(type) ? "" : " is not a known product (MSSQL, ORACLE, DB2, SQLITE, POSTGRESQL)"));
+  bool known = helmsor::IsKnownMainDBType(type);
+  add(known ? 0 : kConfig, "database type",
+      "MainDBType=" + type + (known ? "" : " is not a known product (MSSQL, ORACLE, DB2, SQLITE, POSTGRESQL)"));
   return out;
 }
 
