@@ -40,23 +40,26 @@ TEST_F(BtsvrOutput, JsonTellsEveryStatus) {
     const char* status;
     int exit;
     int commits, rollbacks;  // -1: none reported
+    const char* options = "";
   } cases[] = {
       {R"(["", "rows", null, null, null, null, "Y", ""])", nullptr, "ok", 0, 2, 0},
       {R"(["", "norows", null, null, null, null, "Y", ""])", nullptr, "nothing_to_do", 5, 0, 0},
       {R"(["", "nosql", null, null, null, null, "Y", ""])", nullptr, "errors", 1, 0, 0},
       {R"(["", "rows", null, null, null, null, "Y", ""])", "INSERT INTO ITEMS (ID, NAME) VALUES (3, 'fail')",
        "rolled_back", 2, 2, 1},
+      {R"(["", "rows", null, null, null, null, "Y", ""])", nullptr, "rolled_back", 2, 2, 1, "--dry-run"},
       {"[]", nullptr, "raised", 3, -1, -1},
       {R"(["", {"list": []}])", nullptr, "refused", 65, -1, -1},
   };
   for (const Case& c : cases) {
     if (c.insert) inst_.ExecCompany(c.insert);
-    Outcome o = CaptureStdout(BuiltProgram("btsvr") + " " + Run(c.job, "--json"));
+    Outcome o = CaptureStdout(BuiltProgram("btsvr") + " " + Run(c.job, std::string("--json ") + c.options));
     EXPECT_EQ(o.status, c.exit) << c.job << "\n" << o.out;
     nlohmann::json j = nlohmann::json::parse(o.out, nullptr, false);
     ASSERT_TRUE(j.is_object()) << o.out;
     EXPECT_EQ(j["status"], c.status) << o.out;
     EXPECT_EQ(j["exitStatus"], c.exit) << o.out;
+    EXPECT_EQ(j["dryRun"], *c.options != '\0') << o.out;
     if (c.commits >= 0) {
       EXPECT_EQ(j["commits"], c.commits) << o.out;
       EXPECT_EQ(j["rollbacks"], c.rollbacks) << o.out;

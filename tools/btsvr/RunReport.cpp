@@ -96,6 +96,8 @@ std::string ReportJson(const RunReport& r) {
   auto text = [](const std::string& s) { return s.empty() ? json() : json(s); };
   json j = {{"status", r.status},
             {"exitStatus", r.exitStatus},
+            {"preview", r.preview},
+            {"dryRun", r.dryRun},
             {"selected", opt(r.selected)},
             {"commits", opt(r.commits)},
             {"rollbacks", opt(r.rollbacks)},
