@@ -15,8 +15,6 @@ const char kListTag[] = "\x05";
 // reach the job as a different value.
 constexpr double kExactLimit = 9007199254740992.0;  // 2^53
 
-const char kShapes[] =
-    "{\"all\": true}, {\"eq\": X}, {\"from\": X}, {\"to\": X}, {\"range\": [low, high]}, {\"list\": [X, ...]}";
 
 // A value inside a condition: a text, or (in the positional form) a number.
 // Empty texts are reported by the callers, which know what they would mean.
@@ -63,14 +61,17 @@ Variant ListShape(const json& l, const std::string& where, bool textsOnly) {
   return Variant::ArrayOf(std::move(out));
 }
 
-// The one key of a condition object and its value.
+}  // namespace
+
+const char kShapes[] =
+    "{\"all\": true}, {\"eq\": X}, {\"from\": X}, {\"to\": X}, {\"range\": [low, high]}, {\"list\": [X, ...]}";
+
 const std::string& ShapeKey(const json& j, const std::string& where) {
   if (j.size() != 1)
     throw ParamsError(where + ": a condition object has exactly one key, one of " + std::string(kShapes));
   return j.begin().key();
 }
 
-// The shapes both forms share; raises for an unknown key.
 Variant ConditionShape(const std::string& key, const json& v, const std::string& where, bool textsOnly) {
   std::string at = where + "." + key;
   if (key == "all") {
@@ -87,8 +88,6 @@ Variant ConditionShape(const std::string& key, const json& v, const std::string&
   if (key == "list") return ListShape(v, at, textsOnly);
   throw ParamsError(where + ": unknown shape \"" + key + "\"; a condition is one of " + std::string(kShapes));
 }
-
-}  // namespace
 
 Variant NumberVariant(const json& j, const std::string& where) {
   double d = j.get<double>();
@@ -134,37 +133,6 @@ Variant JobElement(const json& j, const std::string& where) {
     default:
       throw ParamsError(where + ": unsupported JSON value");
   }
-}
-
-Variant NamedCondition(const json& j, const std::string& where, const ColumnRule& rule) {
-  std::string ex = std::string("\"") + rule.example + "\"";
-  if (j.is_null())
-    throw ParamsError(where + ": missing; write {\"all\": true} to select every " + rule.what +
-                      ", or {\"eq\": " + ex + "} for one");
-  if (j.is_string() && rule.ranges)
-    throw ParamsError(where + ": a plain value selects " + j.dump() + " and every " + rule.what +
-                      " after it; write {\"eq\": " + j.dump() + "} for exactly that one, or {\"from\": " + j.dump() +
-                      "} if every later one is meant");
-  if (j.is_string())
-    throw ParamsError(where + ": write {\"eq\": " + j.dump() + "} for exactly that " + rule.what +
-                      ", or {\"list\": [" + j.dump() + ", ...]} for several");
-  if (j.is_array())
-    throw ParamsError(where + ": a plain array is not a condition; write {\"list\": " + j.dump() +
-                      "} for any of these values" + (rule.ranges ? ", or {\"range\": [low, high]} for a range" : ""));
-  if (!j.is_object())
-    throw ParamsError(where + ": " + j.dump() + " is a " + j.type_name() + "; write {\"eq\": " + ex + "} or another of " +
-                      kShapes);
-  const std::string& key = ShapeKey(j, where);
-  const json& v = j.begin().value();
-  bool rangeShape = key == "from" || key == "to" || key == "range";
-  if (rangeShape && !rule.ranges)
-    throw ParamsError(where + "." + key + ": the " + rule.what +
-                      " is chosen from a list (a range would be read as a list of its two bounds); write {\"list\": "
-                      "[...]} or {\"eq\": " + ex + "}");
-  Variant c = ConditionShape(key, v, where, true);
-  // On a list column the job reads a list: the exact value is a list of one.
-  if (key == "eq" && !rule.ranges) return Variant::ArrayOf({Variant(kListTag), c[1]});
-  return c;
 }
 
 }  // namespace btsvr

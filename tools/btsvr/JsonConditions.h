@@ -19,20 +19,21 @@
 
 namespace btsvr {
 
-// How a named condition field of a job is read.
-struct ColumnRule {
-  const char* what;     // "journal number": the column's name in messages
-  const char* example;  // a typical value for the messages, "0005"
-  bool ranges;          // the job builds a range condition on it (else a list)
-};
+// The condition shapes, for messages.
+extern const char kShapes[];
 
 // One element of a job's positional array: plain values as they are (the
 // batch server's meaning), condition objects as their variants; a plain
 // array is refused (write {"array": [...]} when the job reads one by position).
 helmsor::Variant JobElement(const nlohmann::json& j, const std::string& where);
 
-// A named condition field: always an object, values always texts.
-helmsor::Variant NamedCondition(const nlohmann::json& j, const std::string& where, const ColumnRule& rule);
+// The one key of a condition object (refused unless there is exactly one).
+const std::string& ShapeKey(const nlohmann::json& j, const std::string& where);
+// The variant of the condition shape key with value v; textsOnly refuses
+// numbers. Raises ParamsError for an unknown key or a shape that would
+// select something else than it says.
+helmsor::Variant ConditionShape(const std::string& key, const nlohmann::json& v, const std::string& where,
+                                bool textsOnly);
 
 // A number as a variant; refused when it cannot be held exactly.
 helmsor::Variant NumberVariant(const nlohmann::json& j, const std::string& where);
