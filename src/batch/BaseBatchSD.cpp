@@ -25,17 +25,6 @@ std::string NewRunID() {
   }
 }
 
-// The closing summary: the classic commit and rollback text, then what it
-// does not count, then the note of the user-defined-field step.
-std::string Summary(const TdmBatch& m, const std::string& note) {
-  std::string s = "Commits: " + std::to_string(m.FCommitCount) + " Records, RollBacks: " +
-                  std::to_string(m.FRollbackCount) + " Records";
-  if (m.FSkippedCount > 0) s += ", Skipped: " + std::to_string(m.FSkippedCount) + " Records";
-  if (m.FFailedBeforeCount > 0) s += ", Not started: " + std::to_string(m.FFailedBeforeCount) + " Records";
-  if (m.FRunOptions.dryRun) s += " (dry run: nothing was committed)";
-  if (m.FRunOptions.preview) s += " (preview: " + std::to_string(m.FSelectedCount) + " Records selected, nothing changed)";
-  return s + "\r\n" + note;
-}
 }  // namespace
 
 std::string ParamText(const Variant& params, int index) { return params[index].AsString(); }
@@ -179,7 +168,7 @@ void TdmBatch::RunBatch(Variant params) {
   if (FStopped)
     AddError("stopped after " + std::to_string(FRowsDone) + " of " + std::to_string(FSelectedCount) + " rows");
   FSummaryNote = FInitialized ? note : std::string();
-  if (FInitialized) AddError(Summary(*this, note));
+  if (FInitialized) AddError(ClosingSummary(note));
   WriteLog(kSeparatorLine);
   WriteLog(FResultMessage);
   if (!SaveLog()) AddError("Write To LogFile Error!! ");
@@ -212,16 +201,30 @@ void TdmBatch::PrepareRun(const Variant& params) {
   FModiTransProgID.clear();
   FSQLVersion.clear();
 
-  // 6. Preparation.
+  // 6. Preparation. A NUL inside the company or user identifier would cut
+  // every audited statement short at it: the run is refused with the cause
+  // instead of rolling back every unit.
   InitBatch();
   StartServers();
-  if (CheckBatch() && GetParams()) {
+  const bool plainIds = FCompanyID.find('\0') == std::string::npos && FUserID.find('\0') == std::string::npos;
+  if (!plainIds) AddError("The company or user identifier holds a NUL character; the run is refused");
+  if (plainIds && CheckBatch() && GetParams()) {
     StartModiTrans();
     StartLog();
     OpenResults();
     PrepareBatch();
     ApplyTablePrefix("All");
   }
+}
+
+std::string TdmBatch::ClosingSummary(const std::string& note) const {
+  std::string s = "Commits: " + std::to_string(FCommitCount) + " Records, RollBacks: " +
+                  std::to_string(FRollbackCount) + " Records";
+  if (FSkippedCount > 0) s += ", Skipped: " + std::to_string(FSkippedCount) + " Records";
+  if (FFailedBeforeCount > 0) s += ", Not started: " + std::to_string(FFailedBeforeCount) + " Records";
+  if (FRunOptions.dryRun) s += " (dry run: nothing was committed)";
+  if (FRunOptions.preview) s += " (preview: " + std::to_string(FSelectedCount) + " Records selected, nothing changed)";
+  return s + "\r\n" + note;
 }
 
 void TdmBatch::RunBatchLoop(const std::string& keyFields, TfrmStatus* status) {

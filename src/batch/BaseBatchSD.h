@@ -15,14 +15,22 @@
 // BatchResult.cpp (result recording, company set-up), BatchSQL.cpp (SQL
 // preparation), BatchTrans.cpp (transactions, audit columns), BatchLog.cpp
 // (HTML run log), BatchContext.cpp (context check), BatchServices.cpp
-// (back-end services, program rules), BatchModi.cpp (modification libraries).
+// (back-end services, program rules), BatchModi.cpp (modification libraries),
+// BatchUnits.cpp (the one report of every unit of work), BatchRecord.cpp
+// (the results file and the outcome handed to the host).
+//
+// Beyond the classic lifecycle a run takes its options from the host hooks
+// (helmsor/HostHooks.h): a preview selects and describes the rows and changes
+// nothing; a dry run rolls every unit back; a stop request ends the row loop
+// between rows and the run closes normally. Every run that gets past reading
+// its parameters leaves a results file and hands the host its counts.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "batch/LogLines.h"
@@ -78,6 +86,11 @@ class TdmBatch : public TComponent {
   // The counts of the last run that reached its closing step.
   const RunOutcome& Outcome() const { return FOutcome; }
 
+  // Everything below is the framework's side of a job: the steps a job
+  // overrides, the operations it calls and the module's state. Tests reach
+  // them through the one probe that republishes them
+  // (tests/support/TdmBatchProbe.h).
+ protected:
   // --- virtual steps, in slot order
   virtual void BeforeBatch() {}
   virtual void AfterBatch() {}
@@ -122,7 +135,7 @@ class TdmBatch : public TComponent {
   // default (written as UTF-8 in the source).
   std::string GetBatchText(const std::string& id, const std::string& defUtf8);
 
-  // --- framework operations (public so tests can reach each step)
+  // --- framework operations
   void SetCompanyID(const std::string& companyID);
   bool CheckBatchContext();
   std::string GetUserGroup();
@@ -140,7 +153,7 @@ class TdmBatch : public TComponent {
   // Forgets the last reading of the server's clock (a new connection).
   void ForgetServerClock() { FServerClock = {}; }
   bool HasEmptyKey(const TQvADOQuery& query, const std::string& keyFields) const;
-  // The company database's qualifier for "$$" in the current dialect.
+  // The company database's qualifier for "$$" for the current product.
   std::string TablePrefixFor(const std::string& prefix, bool byLine);
   // Qualifies one text's "$$" placeholders; attaches the company database
   // where the backend needs it.
@@ -220,23 +233,37 @@ class TdmBatch : public TComponent {
   int32_t FErrorCount = 0;  // texts recorded since the run began
   std::string FRunID;
   std::string FSkipReason;
-  std::string FSummaryNote;  // the note after the closing summary
-  std::string FLogFile;      // the HTML log saved by this run
-  std::string FLogSaveError; // why it could not be saved
+  std::string FSummaryNote;   // the note after the closing summary
+  std::string FLogFile;       // the HTML log saved by this run
+  std::string FLogSaveError;  // why it could not be saved
   std::unique_ptr<TResultsFile> FResults;
   std::string FResultsError;
   RunOutcome FOutcome;
 
- protected:
   // Creates a query component owned by the module (jobs create theirs in
   // their constructor, after the framework's).
   TQvADOQuery& NewQuery(const std::string& name);
 
+  // The routines of BaseBatchSDU.h work over a module from outside it.
+  friend void LookUpOnMain(TdmBatch&, const std::string&, const std::string&, const std::string&,
+                           const std::function<void(TQvADOQuery&)>&);
+  friend void ApplyTablePrefixByLine(TdmBatch&, const std::string&, const std::string&);
+  friend bool FindModiLibrary(TdmBatch&, const std::string&, std::string*);
+
  private:
+  // How one unit of work in its own transaction ended (BatchTrans.cpp).
+  enum class UnitEnd : uint8_t;
+  // *reason gets why the unit did not commit.
+  UnitEnd RunUnit(void (TdmBatch::*work)(), std::string* reason);
+  // Reports a unit's end; commits are tallied only when counted.
+  void ReportEnd(UnitEnd end, const std::string& reason, bool counted);
   void dmBatchDestroy();
   // Steps 2 to 6 of RunBatch: the parameter array, the company set-up and the
   // preparation.
   void PrepareRun(const Variant& params);
+  // The closing summary: the classic commit and rollback text, then what it
+  // does not count, then the note.
+  std::string ClosingSummary(const std::string& note) const;
   void WalkRows(const std::string& keyFields, TfrmStatus* status);
   void PreviewRows();
   // One row of the loop: its steps, and a report when they fail before or

@@ -1,7 +1,6 @@
-// The run's record beyond the HTML log: every unit of work reported through
-// one point (tally, log lines with the reason, results file, the host's
-// observer), the results file beside the log, and the run's outcome handed to
-// the host when the run closes.
+// The run's record beside the HTML log: the results file (ResultsFile.h)
+// opened when the preparation is accepted, and the run's outcome handed to
+// the host when the run closes (also when it raised before its main phase).
 //
 // An earlier run's log and results file of the same name are moved aside
 // with their time stamp, never overwritten. When the log folder cannot take
@@ -14,9 +13,7 @@
 #include "batch/ResultsFile.h"
 #include "lib/StrUtils.h"
 #include "platform/CodePage.h"
-#include "platform/ComObj.h"
 #include "platform/DateTime.h"
-#include "platform/Dialogs.h"
 #include "platform/Env.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -24,27 +21,6 @@
 namespace helmsor {
 
 namespace {
-
-const char* OutcomeName(UnitOutcome o) {
-  switch (o) {
-    case UnitOutcome::Committed: return "committed";
-    case UnitOutcome::WouldCommit: return "would_commit";
-    case UnitOutcome::RolledBack: return "rolled_back";
-    case UnitOutcome::Skipped: return "skipped";
-    case UnitOutcome::FailedBefore: return "failed_before";
-  }
-  return "";
-}
-
-using Keys = std::vector<std::pair<std::string, std::string>>;
-
-// "label: row n name=value name=value: reason", one log line naming the
-// unit (a unit outside the row loop has no row number).
-std::string UnitLine(const char* label, int64_t row, const Keys& keys, const std::string& reason) {
-  std::string unit = row > 0 ? "row " + std::to_string(row) : std::string();
-  for (const auto& [name, value] : keys) unit.append(unit.empty() ? "" : " ").append(name).append("=").append(value);
-  return std::string(label) + ": " + (unit.empty() ? unit : unit + ": ") + reason;
-}
 
 // The variant as JSON, for the results file's record of the job's parameters.
 nlohmann::ordered_json JsonOf(const Variant& v) {
@@ -77,75 +53,6 @@ bool TdmBatch::LogBaseName(std::string* base) const {
   if (FLogPath.empty() || !IsPlainFileNamePart(FQueueID) || !IsPlainFileNamePart(FLogName)) return false;
   *base = FLogPath + FQueueID + FLogName;
   return true;
-}
-
-void TdmBatch::DescribeUnit(Keys& /*keys*/, std::string& /*action*/) {}
-
-void TdmBatch::TakeHostRunHooks() {
-  const HostHooks* h = HostRunHooks();
-  FRunOptions = h != nullptr && h->runOptions != nullptr ? *h->runOptions : RunOptions{};
-  FStopRequest = h != nullptr ? h->stopRequest : nullptr;
-  FRunObserver = h != nullptr ? h->runObserver : nullptr;
-}
-
-void TdmBatch::SkipUnit(const std::string& reason) {
-  FSkipReason = reason;
-  FRollbackRequested = true;
-}
-
-void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool counted) {
-  FUnitReported = true;
-  const bool failed = outcome != UnitOutcome::Committed && outcome != UnitOutcome::WouldCommit;
-  // A commit is described only for the results file or the host; a unit that
-  // did not commit always names itself in the log.
-  Keys keys;
-  std::string action;
-  if (failed || FResults || FRunObserver) {
-    try {
-      DescribeUnit(keys, action);
-    } catch (const std::exception&) {
-      // A row that cannot be described is still reported, by its number.
-    }
-  }
-  switch (outcome) {
-    case UnitOutcome::Committed:
-    case UnitOutcome::WouldCommit:
-      if (counted) {
-        ++FCommitCount;
-        WriteLog(outcome == UnitOutcome::Committed ? "Commit !!" : "Commit !! (dry run: rolled back)");
-      }
-      break;
-    case UnitOutcome::RolledBack:
-      ++FRollbackCount;
-      WriteLog("RollBack !!");
-      WriteLog(UnitLine("RollBack reason", FRowNo, keys, reason));
-      break;
-    case UnitOutcome::Skipped:
-      // A bare rollback request (no reason given) stays out of the log.
-      ++FSkippedCount;
-      if (!reason.empty()) WriteLog(UnitLine("Skipped", FRowNo, keys, reason));
-      break;
-    case UnitOutcome::FailedBefore:
-      ++FFailedBeforeCount;
-      WriteLog(UnitLine("Not started", FRowNo, keys, reason));
-      break;
-  }
-  if (!FResults && !FRunObserver) return;
-  UnitReport u;
-  u.row = FRowNo;
-  for (auto& [name, value] : keys) u.keys.emplace_back(name, ToUtf8(value));
-  u.action = ToUtf8(action);
-  u.outcome = OutcomeName(outcome);
-  u.reason = ToUtf8(reason);
-  if (FResults) {
-    try {
-      FResults->WriteUnit(FRunID, u, CurrentEnv()->Now());
-    } catch (const std::exception& e) {
-      FResults.reset();
-      AddError(std::string("The results file cannot be written: ") + e.what());
-    }
-  }
-  if (FRunObserver) FRunObserver->UnitEnded(u);
 }
 
 void TdmBatch::KeepEarlierRecord(const std::string& base) {

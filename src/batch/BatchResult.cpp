@@ -4,7 +4,7 @@
 
 #include "batch/BaseBatchSD.h"
 #include "batch/BaseBatchSDU.h"
-#include "batch/Dialect.h"
+#include "db/Product.h"
 #include "config/HelmsorINI.h"
 #include "platform/Env.h"
 #include "platform/IniFile.h"
@@ -56,8 +56,7 @@ std::string ReaderProblem(const THelmsorIniS& ini) {
   }
   std::string type = ini.FDBSettings.At(0, 3).AsString();
   if (!IsKnownMainDBType(type))
-    return "unknown MainDBType '" + type + "' in " + ini.FIniFileName +
-           " (MSSQL, ORACLE, DB2, SQLITE, POSTGRESQL or PGSQL)";
+    return "unknown MainDBType '" + type + "' in " + ini.FIniFileName;
   return {};
 }
 
@@ -101,7 +100,7 @@ void TdmBatch::SetCompanyID(const std::string& companyID) {
 
         FDBType = ini.FDBType;
         qryGetDay.SQLClear();
-        qryGetDay.SQLAdd(DialectFor(FDBType).serverTimeSQL);
+        qryGetDay.SQLAdd(ProductFor(FDBType).serverTimeSQL);
         ForgetServerClock();
       }
       FWorkDLLPaths->Assign(ini.FWorkDLLPaths);

@@ -5,7 +5,7 @@
 
 #include "batch/BaseBatchSD.h"
 #include "batch/BaseBatchSDU.h"
-#include "batch/Dialect.h"
+#include "db/Product.h"
 #include "lib/StrUtils.h"
 #include "platform/Dialogs.h"
 #include "platform/Text.h"
@@ -37,17 +37,17 @@ bool Selected(const TQvADOQuery& q, const std::string& queryName, bool all) {
 }  // namespace
 
 std::string TdmBatch::TablePrefixFor(const std::string& prefix, bool byLine) {
-  return DialectPrefix(DialectFor(FDBType), prefix, byLine);
+  return ProductPrefix(ProductFor(FDBType), prefix, byLine);
 }
 
 std::string TdmBatch::ReplaceTablePrefix(const std::string& text, const std::string& prefix, bool byLine) {
   if (text.find(kPlaceholder) == std::string::npos) return text;
-  const Dialect& d = DialectFor(FDBType);
+  const Product& d = ProductFor(FDBType);
   std::string p = Trim(prefix);
   // The qualified names must resolve before the statement runs. Without a
   // connection the statement fails later, when it runs, as on every product.
   if (d.attachCompanyDatabase && !p.empty() && dbBatch.Connected()) dbBatch.AttachCompanyDatabase(p);
-  return ReplaceAll(text, kPlaceholder, DialectPrefix(d, p, byLine), true);
+  return ReplaceAll(text, kPlaceholder, ProductPrefix(d, p, byLine), true);
 }
 
 void TdmBatch::ApplyTablePrefix(const std::string& queryName) {

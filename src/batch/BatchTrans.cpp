@@ -3,7 +3,7 @@
 #include <string>
 
 #include "batch/BaseBatchSD.h"
-#include "batch/Dialect.h"
+#include "db/Product.h"
 #include "lib/StrUtils.h"
 #include "platform/DateTime.h"
 #include "platform/Env.h"
@@ -28,9 +28,7 @@ const std::string& AuditValue(const std::string& override, const std::string& va
 
 }  // namespace
 
-namespace {
-
-enum class UnitEnd { Committed, Rehearsed, RollbackRequested, Failed };
+enum class TdmBatch::UnitEnd : uint8_t { Committed, Rehearsed, RollbackRequested, Failed };
 
 // Runs one unit of work of the module in its own transaction and says how it
 // ended; *reason gets the failure's text. A transaction that cannot begin (a
@@ -38,60 +36,58 @@ enum class UnitEnd { Committed, Rehearsed, RollbackRequested, Failed };
 // is not lost in silence. In a dry run the work is rolled back where it would
 // have been committed. The rollback request is consumed however the work
 // ends, so it never reaches the next unit.
-UnitEnd RunUnit(TdmBatch& m, void (TdmBatch::*work)(), std::string* reason) {
-  m.FSkipReason.clear();
+TdmBatch::UnitEnd TdmBatch::RunUnit(void (TdmBatch::*work)(), std::string* reason) {
+  FSkipReason.clear();
   try {
-    m.dbBatch.StartTransaction();
+    dbBatch.StartTransaction();
   } catch (const std::exception& e) {
-    m.FRollbackRequested = false;
+    FRollbackRequested = false;
     *reason = std::string("the transaction could not begin: ") + e.what();
     return UnitEnd::Failed;
   }
   try {
-    (m.*work)();
-    if (m.FRollbackRequested) {
-      m.FRollbackRequested = false;
-      RollbackQuietly(m.dbBatch);
-      *reason = m.FSkipReason;
+    (this->*work)();
+    if (FRollbackRequested) {
+      FRollbackRequested = false;
+      RollbackQuietly(dbBatch);
+      *reason = FSkipReason;
       return UnitEnd::RollbackRequested;
     }
-    if (m.FRunOptions.dryRun) {
-      m.dbBatch.Rollback();
+    if (FRunOptions.dryRun) {
+      dbBatch.Rollback();
       return UnitEnd::Rehearsed;
     }
-    m.dbBatch.Commit();
+    dbBatch.Commit();
     return UnitEnd::Committed;
   } catch (const std::exception& e) {
     *reason = e.what();
   } catch (...) {
     *reason = "unknown failure";
   }
-  m.FRollbackRequested = false;
-  RollbackQuietly(m.dbBatch);
+  FRollbackRequested = false;
+  RollbackQuietly(dbBatch);
   return UnitEnd::Failed;
 }
 
-// Reports a unit's end; commits are tallied only when counted.
-void Report(TdmBatch& m, UnitEnd end, const std::string& reason, bool counted) {
+void TdmBatch::ReportEnd(UnitEnd end, const std::string& reason, bool counted) {
   switch (end) {
-    case UnitEnd::Committed: m.ReportUnit(UnitOutcome::Committed, reason, counted); break;
-    case UnitEnd::Rehearsed: m.ReportUnit(UnitOutcome::WouldCommit, reason, counted); break;
-    case UnitEnd::RollbackRequested: m.ReportUnit(UnitOutcome::Skipped, reason); break;
-    case UnitEnd::Failed: m.ReportUnit(UnitOutcome::RolledBack, reason); break;
+    case UnitEnd::Committed: ReportUnit(UnitOutcome::Committed, reason, counted); break;
+    case UnitEnd::Rehearsed: ReportUnit(UnitOutcome::WouldCommit, reason, counted); break;
+    case UnitEnd::RollbackRequested: ReportUnit(UnitOutcome::Skipped, reason); break;
+    case UnitEnd::Failed: ReportUnit(UnitOutcome::RolledBack, reason); break;
   }
 }
 
-}  // namespace
-
 void TdmBatch::TransOneBatch() {
   std::string reason;
-  Report(*this, RunUnit(*this, &TdmBatch::DoOneBatch, &reason), reason, FCountCommit);
+  UnitEnd end = RunUnit(&TdmBatch::DoOneBatch, &reason);
+  ReportEnd(end, reason, FCountCommit);
 }
 
 bool TdmBatch::TransSingleBatch() {
   std::string reason;
-  UnitEnd end = RunUnit(*this, &TdmBatch::DoSingleBatch, &reason);
-  Report(*this, end, reason, true);
+  UnitEnd end = RunUnit(&TdmBatch::DoSingleBatch, &reason);
+  ReportEnd(end, reason, true);
   return end != UnitEnd::Failed;
 }
 
@@ -128,7 +124,7 @@ bool TdmBatch::SplitAuditedUpdate(const std::string& sql, const std::string& com
   m.before.append(", MODIFIER=");
   AppendQuotedStr(m.before, user);
   m.before.append(", MODI_DATE=");
-  m.after.append(", ").append(DialectFlag(DialectFor(FDBType), table)).append(t);
+  m.after.append(", ").append(ProductFlag(ProductFor(FDBType), table)).append(t);
   m.sql = sql;
   m.company = company;
   m.user = user;

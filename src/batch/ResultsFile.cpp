@@ -16,14 +16,52 @@ void TResultsFile::WriteRun(const std::string& runId, nlohmann::ordered_json fie
   WriteLine(line);
 }
 
+namespace {
+
+// Appends text as a JSON string. Plain printable ASCII (what keys and
+// outcomes nearly always are) goes in as it is; anything else is escaped by
+// the JSON library, which also mends text that is not valid UTF-8.
+void AppendJsonString(std::string& out, const std::string& text) {
+  bool plain = true;
+  for (unsigned char c : text)
+    if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') {
+      plain = false;
+      break;
+    }
+  if (plain) {
+    out.append(1, '"').append(text).append(1, '"');
+    return;
+  }
+  out.append(nlohmann::ordered_json(text).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+void AppendField(std::string& out, const char* name, const std::string& value) {
+  out.append(",\"").append(name).append("\":");
+  AppendJsonString(out, value);
+}
+
+}  // namespace
+
+// A unit line is written once per row of a run: it is formatted directly
+// rather than built as a JSON object first, which costs several times more.
 void TResultsFile::WriteUnit(const std::string& runId, const UnitReport& unit, double time) {
-  nlohmann::ordered_json keys = nlohmann::ordered_json::object();
-  for (const auto& [name, value] : unit.keys) keys[name] = value;
-  nlohmann::ordered_json line = {{"type", "unit"}, {"run", runId},         {"row", unit.row},
-                         {"keys", keys},   {"action", unit.action}, {"outcome", unit.outcome}};
-  if (!unit.reason.empty()) line["reason"] = unit.reason;
-  line["time"] = FormatIsoDateTime(time, 'T');
-  WriteLine(line);
+  std::string& line = unitLine_;
+  line.assign("{\"type\":\"unit\"");
+  AppendField(line, "run", runId);
+  line.append(",\"row\":").append(std::to_string(unit.row)).append(",\"keys\":{");
+  for (size_t i = 0; i < unit.keys.size(); ++i) {
+    if (i > 0) line.append(1, ',');
+    AppendJsonString(line, unit.keys[i].first);
+    line.append(1, ':');
+    AppendJsonString(line, unit.keys[i].second);
+  }
+  line.append(1, '}');
+  AppendField(line, "action", unit.action);
+  AppendField(line, "outcome", unit.outcome);
+  if (!unit.reason.empty()) AppendField(line, "reason", unit.reason);
+  AppendField(line, "time", FormatIsoDateTime(time, 'T'));
+  line.append("}\n");
+  file_->Append(line);
 }
 
 void TResultsFile::WriteSummary(const std::string& runId, const RunOutcome& o, double time) {
@@ -41,6 +79,7 @@ void TResultsFile::WriteSummary(const std::string& runId, const RunOutcome& o, d
              {"result_code", o.resultCode},
              {"result_message", o.resultMessage},
              {"log", o.logFile},
+             {"log_error", o.logError},
              {"time", FormatIsoDateTime(time, 'T')}});
 }
 

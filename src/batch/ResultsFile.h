@@ -32,6 +32,7 @@ class TResultsFile {
  private:
   void WriteLine(const nlohmann::ordered_json& line);
   std::unique_ptr<AppendableFile> file_;
+  std::string unitLine_;  // the buffer of every unit line
 };
 
 }  // namespace helmsor

@@ -84,7 +84,7 @@ bool TdmVCHX12::BeforeOneBatch() {
   // All source types selected: the notes table follows the row's source
   // type. The prefix goes in before the audit columns, so a row's text is
   // ready as set; the values in the audit columns are taken as they are.
-  if (const char* unlink = UnlinkFor(*FStatements, FRowSourceDoc)) {
+  if (const char* unlink = UnlinkForSourceDoc(*FStatements, FRowSourceDoc)) {
     SetQuerySQL(qryTemp, PrefixedUnlink(unlink));
     FUnlinkSQL = unlink;
   } else {

@@ -70,8 +70,14 @@ class Env {
   virtual void RenameFile(const std::string& from, const std::string& to) = 0;
   // The local time a file was last written, as ERP date-time. Raises EOSError.
   virtual double FileModifiedTime(const std::string& path) = 0;
+  // Removes a folder and everything below it; links inside are removed, never
+  // followed. One that is not there counts as removed. Raises EOSError.
+  virtual void RemoveTree(const std::string& path) = 0;
   virtual std::string TempDir() = 0;        // with trailing separator ($TMPDIR, else /tmp/)
   virtual std::string ExecutableDir() = 0;  // with trailing separator
+  // The folder of the shared library this code was linked into (the
+  // executable's folder for a program linked with it), with trailing separator.
+  virtual std::string LibraryDir() = 0;
 
   // --- shared libraries (loaded with every symbol bound at once, kept local).
   // Raises EOSError naming the file and the loader's reason when it cannot load.
@@ -116,8 +122,10 @@ class EnvWrapper : public Env {
   void RemoveFile(const std::string& p) override { target_->RemoveFile(p); }
   void RenameFile(const std::string& f, const std::string& t) override { target_->RenameFile(f, t); }
   double FileModifiedTime(const std::string& p) override { return target_->FileModifiedTime(p); }
+  void RemoveTree(const std::string& p) override { target_->RemoveTree(p); }
   std::string TempDir() override { return target_->TempDir(); }
   std::string ExecutableDir() override { return target_->ExecutableDir(); }
+  std::string LibraryDir() override { return target_->LibraryDir(); }
   std::unique_ptr<DynLib> LoadLibrary(const std::string& p) override { return target_->LoadLibrary(p); }
   const Registry& GetRegistry() override { return target_->GetRegistry(); }
   int AnsiCodePage() override { return target_->AnsiCodePage(); }

@@ -334,3 +334,73 @@ TEST(PgSetupFaults, EachNamesItsCauseWithoutThePassword) {
 }
 
 }  // namespace helmsor::test
+
+namespace helmsor::test {
+
+namespace {
+
+// Vouchers cancelled halfway: a reset header with an open voucher, or a
+// voided voucher whose header is still marked generated.
+int HalfDone(Installation& inst) {
+  return std::stoi(inst.Query("SELECT COUNT(*) FROM AJSTA J JOIN ACTTA C ON J.TA004=C.TA001 AND J.TA005=C.TA002 "
+                              "WHERE (J.TA014='N' AND C.TA010<>'V') OR (J.TA014='Y' AND C.TA010<>'N')")[0][0]);
+}
+
+}  // namespace
+
+// The first signal waits for the unit in hand, which here waits for a write
+// lock; the second ends the process at once and the unit never commits.
+TEST(SafeStop, SecondSignalEndsTheRunAtOnce) {
+  std::unique_ptr<Installation> inst = MakeSQLiteInstallation();
+  Seed(*inst, {D("J1", "0001"), D("J1", "0002")});
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open((inst->WorkDir() + "DEMO.db").c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  pid_t pid = StartBtsvr(*inst, {}, "T");
+  // The results file's first line is written once the run is under way.
+  auto waitFor = [&](const std::string& file, const std::string& text) {
+    for (int i = 0; i < 60000; ++i) {
+      int ws = 0;
+      if (waitpid(pid, &ws, WNOHANG) != 0) return false;
+      if (FileExists(file) && ReadFile(file).find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  };
+  ASSERT_TRUE(waitFor(inst->LogDir() + "QT.jsonl", "\"type\":\"run\""));
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(waitFor(inst->WorkDir() + "T.out", "stopping after the current unit"));
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  int status = 0;
+  WaitBtsvr(*inst, pid, "T", &status);
+  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(CommittedSoFar(*inst), 0);
+  EXPECT_EQ(HalfDone(*inst), 0);
+}
+
+TEST_P(Conformance, TwoRunsAtOnceCountWhatTheyLeaveToEachOther) {
+  const int n = 400;
+  SeedMany(*inst, n);
+  pid_t first = StartBtsvr(*inst, {}, "A");
+  pid_t second = StartBtsvr(*inst, {}, "B");
+  int statusA = -1, statusB = -1;
+  Outcome a = WaitBtsvr(*inst, first, "A", &statusA);
+  Outcome b = WaitBtsvr(*inst, second, "B", &statusB);
+  int64_t commits = 0;
+  for (const Outcome* o : {&a, &b}) {
+    std::vector<Json> results = ReadResults(o->resultsFile);
+    ASSERT_FALSE(results.empty()) << o->error;
+    const Json& s = results.back();
+    ASSERT_EQ(s["type"], "summary") << o->error;
+    // Every selected row is accounted for: committed here or skipped as done by the other run.
+    EXPECT_EQ(s["commits"].get<int64_t>() + s["skipped"].get<int64_t>(), s["selected"].get<int64_t>()) << o->error;
+    EXPECT_EQ(s["rollbacks"], 0) << o->error;
+    EXPECT_EQ(Units(results, "skipped").size(), s["skipped"].get<size_t>());
+    commits += s["commits"].get<int64_t>();
+  }
+  EXPECT_EQ(commits, n);
+}
+
+}  // namespace helmsor::test

@@ -3,12 +3,14 @@
 // preparation, row loop with one transaction per row, log, result) runs for
 // real. Job parameter 1 chooses a variant of the job:
 //   "rows"   - every row of ITEMS (NAME "fail" makes its row fail and roll
-//              back; NAME "after" makes AfterOneBatch raise after the commit)
+//              back; NAME "after" makes AfterOneBatch raise after the commit;
+//              NAME "before" makes BeforeOneBatch raise)
 //   "norows" - a selection that finds nothing
 //   "nosql"  - leaves qryMain without SQL text
 //   "single" - the single-step run instead of the row loop
 //   "keys"   - like rows, with NAME listed as key field (blank names skipped)
 //   "udf"    - like rows, with the Tolvan service and its user-defined-field steps
+//   "raise"  - PrepareBatch raises, so the exception leaves Execute
 #include <atomic>
 
 #include "batch/BaseBatchSD.h"
@@ -41,11 +43,23 @@ class TdmTestJob : public TdmBatch {
 
   void PrepareBatch() override {
     if (mode_ == "nosql") return;
+    if (mode_ == "raise") throw EDatabaseError("the job's table is missing");
     if (mode_ == "single") FUseRowLoop = false;
     if (mode_ == "keys") FKeyFields = "ID,NAME";
     std::string where = mode_ == "norows" ? " WHERE 1=0" : "";
     SetQuerySQL(qryMain, " SELECT ID, NAME FROM $$ITEMS" + where + " ORDER BY ID ");
     SetQuerySQL(qryMark, " UPDATE $$ITEMS SET DONE=1 WHERE ID=:ID ");
+  }
+
+  bool BeforeOneBatch() override {
+    TdmBatch::BeforeOneBatch();
+    if (qryMain.FieldByName("NAME").AsString() == "before") throw Exception("before the row");
+    return true;
+  }
+
+  void DescribeUnit(std::vector<std::pair<std::string, std::string>>& keys, std::string& action) override {
+    keys.emplace_back("id", qryMain.FieldByName("ID").AsString());
+    action = "mark";
   }
 
   void DoOneBatch() override {

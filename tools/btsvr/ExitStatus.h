@@ -26,11 +26,17 @@ struct ExitLine {
 };
 
 inline constexpr ExitLine kExitLines[] = {
-    {kExitOk, "the run finished; only the closing summary was recorded, no rollbacks"},
-    {kExitErrors, "the run recorded errors, or its summary notes a failed user-defined-field step"},
-    {kExitRollbacks, "at least one selected row was left undone (rolled back or not started)"},
-    {kExitRaised, "the run raised an exception"},
-    {kExitStopped, "the run was stopped on request (SIGINT, SIGTERM) before its last row"},
+    {kExitOk,
+     "the run finished and recorded only its closing summary; every selected row was committed or skipped on "
+     "purpose"},
+    {kExitErrors,
+     "the run recorded errors (a set-up fault, a log that could not be written, ...), or its summary carries a "
+     "note that the user-defined-field step failed"},
+    {kExitRollbacks,
+     "at least one selected row was left undone: rolled back (also when its transaction could not begin) or not "
+     "started (its BeforeOneBatch failed)"},
+    {kExitRaised, "Execute raised an exception"},
+    {kExitStopped, "a stop request (SIGINT, SIGTERM) ended the run before its last row"},
     {kExitNothingToDo, "nothing to do: no record matched the parameters"},
     {kExitUsage, "bad usage"},
     {kExitBadParams, "the parameter file is malformed or a selection in it is refused"},
