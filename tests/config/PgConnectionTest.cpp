@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "config/ConfigEnv.h"
@@ -81,12 +82,15 @@ TEST_F(PgConnection, ConnectionTimeOutEndsALoginThatIsNeverAnswered) {
 }
 
 // The driver's log files of one process: "psqlodbc_..." or "mylog_..." in the
-// temporary folder, named with the process number.
-bool DriverLogOf(pid_t pid) {
+// temporary folder, named with the process number and written since `since`
+// (a file of an earlier process with the same number does not count).
+bool DriverLogOf(pid_t pid, std::filesystem::file_time_type since) {
   const std::string tail = std::to_string(pid) + ".log";
   for (const auto& e : std::filesystem::directory_iterator("/tmp")) {
     std::string name = e.path().filename().string();
     if (name.rfind("psqlodbc_", 0) != 0 && name.rfind("mylog_", 0) != 0) continue;
+    std::error_code ec;
+    if (std::filesystem::last_write_time(e.path(), ec) < since || ec) continue;
     if (name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0 &&
         !isdigit(static_cast<unsigned char>(name[name.size() - tail.size() - 1])))
       return true;
@@ -121,10 +125,13 @@ pid_t ConnectInChild(const std::string& cs) {
 
 TEST_F(PgConnection, DriverLogFilesOnlyWhenTheConfigurationAsksForThem) {
   PgTestDatabase db(server);
+  // File times may lag the clock by a tick: a second's margin is far less
+  // than the time since any earlier process could have had the same number.
+  auto since = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1);
   pid_t quiet = ConnectInChild(For(server.host, server.port, db.Name(), ""));
-  EXPECT_FALSE(DriverLogOf(quiet));
+  EXPECT_FALSE(DriverLogOf(quiet, since));
   pid_t logged = ConnectInChild(For(server.host, server.port, db.Name(), "MainODBCLog=Y\r\n"));
-  bool written = DriverLogOf(logged);
+  bool written = DriverLogOf(logged, since);
   EXPECT_TRUE(written);
   // The files the asked-for log left behind.
   for (const auto& e : std::filesystem::directory_iterator("/tmp")) {
