@@ -68,7 +68,8 @@ TEST(Readme, ThePostgreSQLInstallationRuns) {
 
 TEST(Readme, ExitStatusTableIsBtsvrsOwn) {
   std::string readme = ReadFile(SourcePath("README.md"));
-  std::string help = Btsvr("--help").out;
+  // Long meanings are wrapped in the help: read them as one line each.
+  std::string help = std::regex_replace(Btsvr("--help").out, std::regex("\n      "), " ");
   std::regex row(R"(\n\| (\d+) \| ([^|]+) \|)");
   int rows = 0;
   for (std::sregex_iterator it(readme.begin(), readme.end(), row), end; it != end; ++it) {

@@ -8,6 +8,7 @@
 
 namespace btsvr {
 
+void PrintHelp();
 int RunCommand(const std::vector<std::string>& args);
 int EncodePasswordCommand(const std::vector<std::string>& args);
 int CheckCommand(const std::vector<std::string>& args);
