@@ -38,8 +38,8 @@
 #include "helmsor/HostHooks.h"
 #include "helmsor/SvrController.h"
 #include "helmsor/Variant.h"
-#include "platform/Component.h"
 #include "platform/Env.h"
+#include "platform/Forms.h"
 #include "platform/StringList.h"
 
 namespace helmsor {
@@ -73,7 +73,8 @@ enum ServerMaskBits : uint8_t {
   smBrokma = 8,
 };
 
-class TdmBatch : public TComponent {
+class TdmBatch : public TDataModule {
+  HS_PUBLISHED(TdmBatch)
  public:
   TdmBatch();
   ~TdmBatch() override;
@@ -131,8 +132,9 @@ class TdmBatch : public TComponent {
   // The keys and the action of the current row, for the reports of its unit
   // and for a preview; must not change anything. The default names none.
   virtual void DescribeUnit(std::vector<std::pair<std::string, std::string>>& keys, std::string& action);
-  // The message with this identifier from the "TdmBatch" language pack, or the
-  // default (written as UTF-8 in the source).
+  // The message with this identifier from the server installation's
+  // "TdmBatch" language pack, or the default (written as UTF-8 in the source)
+  // when the pack or the message is missing.
   std::string GetBatchText(const std::string& id, const std::string& defUtf8);
 
   // --- framework operations

@@ -13,6 +13,7 @@
 #include "DemoData.h"
 #include "DemoInstall.h"
 #include "HostRun.h"
+#include "DemoLang.h"
 #include "RunLibrary.h"
 #include "RunReport.h"
 #include "platform/Env.h"
@@ -27,6 +28,7 @@ struct Options {
   std::string mode = "1";
   std::string source = "0";
   std::string log = "Y";
+  std::string lang;  // "" keeps the installation's language
   bool vouchersGiven = false;
   bool installOnly = false;  // create the installation, cancel nothing
 };
@@ -37,13 +39,15 @@ constexpr long kMaxDemoVouchers = 100000;
 
 int Usage(const std::string& why) {
   std::cerr << "btsvr: " << why << "\n"
-            << "usage: btsvr demo [--dir DIR] [--vouchers N] [--mode M] [--source S] [--log Y|N]"
-               " [--preview | --dry-run] [--install-only]\n"
+            << "usage: btsvr demo [--dir DIR] [--vouchers N] [--mode M] [--source S] [--log Y|N]\n"
+            << "                  [--lang CHS|CHT|ENG] [--preview | --dry-run] [--install-only]\n"
             << "  --dir DIR     the installation folder (created; reused when it holds one)\n"
             << "  --vouchers N  generated vouchers in a new installation (default 18)\n"
             << "  --mode M      1 voids the vouchers, any other number deletes them (default 1)\n"
             << "  --source S    source documents: 0 all, 1 NR, 2 NP, 3 81/82, 4 84/85, 5 86/87, 6 88\n"
             << "  --log Y|N     write the HTML run log (default Y)\n"
+            << "  --lang L      install the language packs and set the interface code page of L\n"
+            << "                (CHS 936, CHT 950, ENG 437)\n"
             << "  --preview     list the vouchers the run would cancel; change nothing\n"
             << "  --dry-run     cancel every voucher and roll it back; report what would fail\n"
             << "  --install-only  create the installation and stop (for btsvr run on it)\n";
@@ -53,7 +57,7 @@ int Usage(const std::string& why) {
 bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string* why) {
   try {
     CommandLine cl(args, {{"dir", true}, {"vouchers", true}, {"mode", true}, {"source", true}, {"log", true},
-                          {"install-only", false}, {"preview", false}, {"dry-run", false}});
+                          {"install-only", false}, {"preview", false}, {"dry-run", false}, {"lang", true}});
     o->installOnly = cl.Has("install-only");
     o->dir = cl.Value("dir");
     o->vouchers = static_cast<int>(cl.Number("vouchers", 1, kMaxDemoVouchers, o->vouchers));
@@ -63,6 +67,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
     o->log = cl.YesNo("log", true) ? "Y" : "N";
     HostRunOptions().preview = cl.Has("preview");
     HostRunOptions().dryRun = cl.Has("dry-run");
+    o->lang = cl.Value("lang");
+    if (cl.Has("lang") && LanguageCodePage(o->lang).empty()) throw UsageError("--lang wants CHS, CHT or ENG");
   } catch (const UsageError& e) {
     return *why = e.what(), false;
   }
@@ -127,6 +133,17 @@ int RunDemo(const std::vector<std::string>& args) {
     CreateDemoInstallation(p, libDir, o.vouchers);
     std::cout << "Created the demo installation in " << p.dir << " (company " << kDemoCompany << ", "
               << o.vouchers << " generated vouchers)\n";
+  }
+  if (!o.lang.empty()) {
+    InstallLanguage(p, AbsoluteFolder(env->ExecutableDir() + "../MultiLanguage"), o.lang);
+    std::cout << "Language " << o.lang << ": interface code page " << LanguageCodePage(o.lang) << "\n";
+    // A BIG5 interface converts the GB-designed windows through the
+    // translation library, which the job library finds beside itself.
+    if (LanguageCodePage(o.lang) == "950") {
+      std::string translator = libDir + "Dodaradadi.so";
+      if (!env->FileExists(translator)) throw DemoError("the translation library " + translator + " is not built");
+      std::cout << "Translation library: " << translator << "\n";
+    }
   }
   if (o.installOnly) {
     std::cout << "registry file: " << p.registry() << "\n";
