@@ -116,9 +116,11 @@ TEST_P(Conformance, DryRunReportsTheFailingVoucherWithItsReasonAndChangesNothing
   EXPECT_EQ(results.front()["dry_run"], true);
   EXPECT_EQ(Units(results, "would_commit"), (std::vector<std::string>{"J1-0001", "J1-0003"}));
   EXPECT_EQ(Units(results, "rolled_back"), (std::vector<std::string>{"J1-0002"}));
-  for (const Json& l : results)
-    if (l["type"] == "unit" && l["outcome"] == "rolled_back")
+  for (const Json& l : results) {
+    if (l["type"] == "unit" && l["outcome"] == "rolled_back") {
       EXPECT_NE(l.value("reason", "").find("update refused by the test"), std::string::npos) << l.dump();
+    }
+  }
   EXPECT_EQ(results.back()["type"], "summary");
   EXPECT_EQ(results.back()["rollbacks"], 1);
   std::string log = ReadFile(dry.logFile);
