@@ -33,7 +33,10 @@ const Product kProducts[] = {
      "Select TODAY=getdate()",
      " SELECT top  1   ", "",
      true, false,
-     "SQL SERVER", kNoKeys, "Microsoft SQL Server", false, kNoLogKeys},
+     "SQL SERVER", kNoKeys, "Microsoft SQL Server", false, kNoLogKeys,
+     // Installing: its company database is a database of its own, which the
+     // installer does not create.
+     "sqlserver", "", "", "", true},
     // Oracle takes no AS before a table alias.
     {kDBTypeOracle, "Oracle", kNamesOracle, "Oracle", false,
      db::OdbcConnectionString,
@@ -62,7 +65,8 @@ const Product kProducts[] = {
      "SELECT julianday('now','localtime') - 2415018.5 AS TODAY",
      " SELECT ", " LIMIT 1",
      false, true,
-     "", kNoKeys, "SQLite", true, kNoLogKeys},
+     "", kNoKeys, "SQLite", true, kNoLogKeys,
+     "sqlite", "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", "", "", false},
     // PostgreSQL: the company database is a schema of the main database. It
     // types a text parameter the driver sends without a type the way it types
     // a string literal in the same place, so literals may be bound; SQL
@@ -75,7 +79,12 @@ const Product kProducts[] = {
      "SELECT LOCALTIMESTAMP AS TODAY",
      " SELECT ", " LIMIT 1",
      false, false,
-     "POSTGRESQL", kPostgreSQLKeys, "PostgreSQL", true, kPostgreSQLLogKeys},
+     "POSTGRESQL", kPostgreSQLKeys, "PostgreSQL", true, kPostgreSQLLogKeys,
+     // Unquoted names are folded to lower case.
+     "postgresql",
+     "SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() AND "
+     "lower(table_name) = lower(?)",
+     "CREATE SCHEMA IF NOT EXISTS ", "SET search_path TO ", true},
 };
 
 bool StartsWithText(const std::string& s, const char* head) {
@@ -114,6 +123,10 @@ const Product* ProductOfDbmsName(const std::string& dbmsName) {
   for (const Product& p : kProducts)
     if (StartsWithText(dbmsName, p.dbmsName)) return &p;
   return nullptr;
+}
+
+bool ProductInstallable(const Product& p) {
+  return *p.schemaFolder && *p.tableExistsSQL && (p.fileDatabase || *p.createSchemaSQL);
 }
 
 std::string ProductPrefix(const Product& p, const std::string& prefix, bool byLine) {

@@ -84,7 +84,7 @@ void InstallThenRun(const EmptyInstallation& inst, const std::function<void()>& 
   Outcome again = inst.Install();
   EXPECT_EQ(again.status, 73) << again.out;
   EXPECT_NE(again.out.find("has MSGCHT, QVRMC, FILELIST"), std::string::npos) << again.out;
-  EXPECT_NE(again.out.find("nothing was changed"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("no table was created"), std::string::npos) << again.out;
 
   Outcome check = inst.Check();
   EXPECT_EQ(check.status, 0) << check.out;

@@ -36,6 +36,9 @@ class Installation {
   // From now on an UPDATE of the row of table whose keyColumn holds key
   // fails in the database.
   virtual void FailUpdatesOf(const std::string& table, const std::string& keyColumn, const std::string& key) = 0;
+  // From now on runs reach their databases through the fault-injecting VFS
+  // (support/FaultVfs.h); false when the product has none.
+  virtual bool RouteThroughFaultVfs() = 0;
 };
 
 struct Backend {

@@ -54,10 +54,4 @@ const Finding* FirstProblem(const std::vector<Finding>& findings) {
   return nullptr;
 }
 
-std::string SchemaProduct(const THelmsorIniS& ini) {
-  if (ini.FDBType == helmsor::kDBTypeSQLite) return "sqlite";
-  if (ini.FDBType == helmsor::kDBTypePostgreSQL) return "postgresql";
-  return {};
-}
-
 }  // namespace btsvr

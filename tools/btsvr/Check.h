@@ -28,8 +28,4 @@ std::vector<Finding> CheckConfiguration(const helmsor::THelmsorIniS& ini);
 // The first problem of the findings, or nullptr.
 const Finding* FirstProblem(const std::vector<Finding>& findings);
 
-// The schema folder of the configured product ("sqlite", "postgresql"), or
-// empty when btsvr cannot install that product.
-std::string SchemaProduct(const helmsor::THelmsorIniS& ini);
-
 }  // namespace btsvr

@@ -77,12 +77,12 @@ void Databases(const helmsor::THelmsorIniS& ini, const std::string& company, std
                                                                  : "set")});
   std::unique_ptr<InstallationDb> db;
   try {
-    db = std::make_unique<InstallationDb>(ini, false);
+    db = std::make_unique<InstallationDb>(ini);
     out->push_back({0, "connection", "connected to the " + db->Label("")});
   } catch (const std::exception& e) {
-    bool sqlite = ini.FDBType == helmsor::kDBTypeSQLite;
+    bool file = helmsor::ProductFor(ini.FDBType).fileDatabase;
     out->push_back({kExitUnavailable, "connection",
-                    e.what() + std::string(sqlite ? " (btsvr install creates the database files)" : "")});
+                    e.what() + std::string(file ? " (btsvr install creates the database files)" : "")});
     return;
   }
   try {

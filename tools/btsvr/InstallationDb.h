@@ -1,9 +1,11 @@
-// The databases of an installation as btsvr's install and check reach them:
-// the main database from the configuration's connection string, and a
-// company database (SQLite: the file NAME.db beside the main one, found
-// through the backend's own attachment; PostgreSQL: the schema NAME of the
-// main database). Every failure raises the backend's exception, which names
-// the database and never the password.
+// The databases of an installation as "btsvr check" reads them, changing
+// nothing: the main database from the configuration's connection string (a
+// missing file is an error, never created), and a company database (a file
+// product's NAME.db beside the main one, found through the backend's own
+// attachment; a server product's schema NAME of the main database). Every
+// failure raises the backend's exception, which names the database and
+// never the password. Creating tables is the installation library's
+// (install/Install.h).
 #pragma once
 
 #include <map>
@@ -18,26 +20,22 @@ namespace btsvr {
 
 class InstallationDb {
  public:
-  // create: SQLite files that do not exist are created (install); otherwise
-  // a missing file is an error (check).
-  InstallationDb(const helmsor::THelmsorIniS& ini, bool create);
+  explicit InstallationDb(const helmsor::THelmsorIniS& ini);
 
   // "main database /srv/helmsor/main.db", "company database DEMO (schema demo)".
   std::string Label(const std::string& company) const;
   // Which of tables exist in the main database (company empty) or a company's.
   std::vector<std::string> Existing(const std::string& company, const std::vector<std::string>& tables);
-  // Runs one schema script there, in one transaction.
-  void RunScript(const std::string& company, const std::string& script);
 
  private:
   helmsor::db::BackendConnection& Connection(const std::string& company);
-  std::string SchemaOf(const std::string& company) const;  // PostgreSQL
+  std::string SchemaOf(const std::string& company) const;  // a server product's company schema
 
-  bool sqlite_;
-  bool create_;
-  std::string mainFile_, mainLabel_;
+  const helmsor::Product* product_;
+  std::string connectionString_;  // holds the password: never shown
+  std::string mainLabel_;
   std::unique_ptr<helmsor::db::BackendConnection> main_;
-  std::map<std::string, std::unique_ptr<helmsor::db::BackendConnection>> companies_;  // SQLite
+  std::map<std::string, std::unique_ptr<helmsor::db::BackendConnection>> companies_;
   std::map<std::string, std::string> companyFiles_;
 };
 
