@@ -2,9 +2,6 @@
 // real installation; its exit status tells what happened.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -12,30 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "BtsvrRun.h"
 #include "support/Installation.h"
 
 namespace helmsor::test {
 namespace {
-
-struct Outcome {
-  int status;
-  std::string out;
-};
-
-// Runs a shell command, capturing what it writes on both outputs.
-Outcome Capture(const std::string& command) {
-  std::string cmd = command + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  Outcome o{-1, {}};
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) o.out.append(buf, n);
-  int rc = pclose(p);
-  o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return o;
-}
-
-Outcome Btsvr(const std::string& args) { return Capture(BuiltProgram("btsvr") + " " + args); }
 
 class BtsvrTest : public ::testing::Test {
  protected:
@@ -61,7 +39,8 @@ TEST_F(BtsvrTest, ExitStatusFollowsTheRun) {
 
   inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (3, 'fail')");
   EXPECT_EQ(Btsvr(Run(Params("rows"))).status, 2);
-  EXPECT_EQ(Btsvr(Run(Params("norows"))).status, 1);
+  // A selection that finds nothing is not an error: it has its own status.
+  EXPECT_EQ(Btsvr(Run(Params("norows"))).status, 5);
 }
 
 TEST_F(BtsvrTest, NoteOfAFailedUserDefinedFieldStepIsAnError) {
@@ -106,12 +85,13 @@ TEST_F(BtsvrTest, BadInputIsOneLineAndItsOwnStatus) {
 }
 
 TEST_F(BtsvrTest, ProgressIsDrawnOnATerminalOnly) {
-  inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a'), (2, 'b')");
+  inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a'), (2, 'b'), (3, 'fail')");
   // The library finds the host's painter through the hooks btsvr exports;
   // script(1) gives btsvr a terminal.
   Outcome onTerminal = Capture("script -qec '" + BuiltProgram("btsvr") + " " + Run(Params("rows")) + "' /dev/null");
   EXPECT_NE(onTerminal.out.find("-[Q9]"), std::string::npos) << onTerminal.out;
-  EXPECT_NE(onTerminal.out.find("2/2"), std::string::npos) << onTerminal.out;
+  EXPECT_NE(onTerminal.out.find("3/3  1 rolled back"), std::string::npos) << onTerminal.out;
+  EXPECT_NE(onTerminal.out.find("3 of 3 done, 1 rolled back, in "), std::string::npos) << onTerminal.out;
 
   Outcome piped = Btsvr(Run(Params("rows")));
   EXPECT_EQ(piped.out.find("-[Q9]"), std::string::npos) << piped.out;

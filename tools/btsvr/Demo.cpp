@@ -9,11 +9,13 @@
 #include <iostream>
 #include <string>
 
+#include "CommandLine.h"
 #include "DemoData.h"
 #include "DemoInstall.h"
 #include "HostRun.h"
 #include "DemoLang.h"
 #include "RunLibrary.h"
+#include "RunReport.h"
 #include "platform/Env.h"
 
 namespace btsvr {
@@ -28,14 +30,17 @@ struct Options {
   std::string log = "Y";
   std::string lang;  // "" keeps the installation's language
   bool vouchersGiven = false;
+  bool installOnly = false;  // create the installation, cancel nothing
 };
 
 constexpr int kUsage = 64;
+// The largest sample the demo generates.
+constexpr long kMaxDemoVouchers = 100000;
 
 int Usage(const std::string& why) {
   std::cerr << "btsvr: " << why << "\n"
             << "usage: btsvr demo [--dir DIR] [--vouchers N] [--mode M] [--source S] [--log Y|N]\n"
-            << "                  [--lang CHS|CHT|ENG] [--preview | --dry-run]\n"
+            << "                  [--lang CHS|CHT|ENG] [--preview | --dry-run] [--install-only]\n"
             << "  --dir DIR     the installation folder (created; reused when it holds one)\n"
             << "  --vouchers N  generated vouchers in a new installation (default 18)\n"
             << "  --mode M      1 voids the vouchers, any other number deletes them (default 1)\n"
@@ -44,39 +49,28 @@ int Usage(const std::string& why) {
             << "  --lang L      install the language packs and set the interface code page of L\n"
             << "                (CHS 936, CHT 950, ENG 437)\n"
             << "  --preview     list the vouchers the run would cancel; change nothing\n"
-            << "  --dry-run     cancel every voucher and roll it back; report what would fail\n";
+            << "  --dry-run     cancel every voucher and roll it back; report what would fail\n"
+            << "  --install-only  create the installation and stop (for btsvr run on it)\n";
   return kUsage;
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string* why) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--preview" || a == "--dry-run") {
-      (a == "--preview" ? HostRunOptions().preview : HostRunOptions().dryRun) = true;
-      continue;
-    }
-    if (i + 1 >= args.size()) return *why = "option " + a + " needs a value", false;
-    const std::string& v = args[++i];
-    if (a == "--dir") {
-      o->dir = v;
-    } else if (a == "--vouchers") {
-      char* end = nullptr;
-      long n = strtol(v.c_str(), &end, 10);
-      if (v.empty() || *end != '\0' || n < 1 || n > 100000) return *why = "--vouchers wants 1 to 100000", false;
-      o->vouchers = static_cast<int>(n);
-      o->vouchersGiven = true;
-    } else if (a == "--mode") {
-      o->mode = v;
-    } else if (a == "--source") {
-      o->source = v;
-    } else if (a == "--log") {
-      o->log = v;
-    } else if (a == "--lang") {
-      if (LanguageCodePage(v).empty()) return *why = "--lang wants CHS, CHT or ENG", false;
-      o->lang = v;
-    } else {
-      return *why = "unexpected argument '" + a + "'", false;
-    }
+  try {
+    CommandLine cl(args, {{"dir", true}, {"vouchers", true}, {"mode", true}, {"source", true}, {"log", true},
+                          {"install-only", false}, {"preview", false}, {"dry-run", false}, {"lang", true}});
+    o->installOnly = cl.Has("install-only");
+    o->dir = cl.Value("dir");
+    o->vouchers = static_cast<int>(cl.Number("vouchers", 1, kMaxDemoVouchers, o->vouchers));
+    o->vouchersGiven = cl.Has("vouchers");
+    o->mode = cl.Value("mode", o->mode);
+    o->source = cl.Value("source", o->source);
+    o->log = cl.YesNo("log", true) ? "Y" : "N";
+    HostRunOptions().preview = cl.Has("preview");
+    HostRunOptions().dryRun = cl.Has("dry-run");
+    o->lang = cl.Value("lang");
+    if (cl.Has("lang") && LanguageCodePage(o->lang).empty()) throw UsageError("--lang wants CHS, CHT or ENG");
+  } catch (const UsageError& e) {
+    return *why = e.what(), false;
   }
   return true;
 }
@@ -151,6 +145,10 @@ int RunDemo(const std::vector<std::string>& args) {
       std::cout << "Translation library: " << translator << "\n";
     }
   }
+  if (o.installOnly) {
+    std::cout << "registry file: " << p.registry() << "\n";
+    return 0;
+  }
   setenv("HELMSOR_REGISTRY", p.registry().c_str(), 1);
 
   long long openBefore = DemoCount(p, kOpenVouchers);
@@ -174,6 +172,10 @@ int RunDemo(const std::vector<std::string>& args) {
   long long openAfter = DemoCount(p, kOpenVouchers);
   long long generatedAfter = DemoCount(p, kGeneratedHeaders);
 
+  RunReport report = Assess(r);
+  report.noun = "vouchers";
+  // Nothing to cancel is told below, with the counts that explain it.
+  if (!FoundNothing(r)) std::cout << LeadSentence(report) << "\n";
   std::cout << "result code: " << r.code << "\n"
             << "result message: " << r.message << "\n";
   if (r.raised) std::cout << "the run raised: " << r.error << "\n";
@@ -182,16 +184,12 @@ int RunDemo(const std::vector<std::string>& args) {
             << "notes journal headers with an open voucher: " << generatedBefore << " before, " << generatedAfter
             << " after\n";
   // A second run over the same installation finds nothing: that is success.
-  // Told by the run's counts, whatever language its no-rows text is in.
-  const helmsor::RunOutcome& out = r.outcome;
-  bool nothingFound = !r.raised && out.closed && out.noRows && out.errors == 1 && out.commits == 0 &&
-                      out.rollbacks == 0;
-  if (nothingFound) {
+  if (FoundNothing(r)) {
     std::cout << "Nothing to cancel: no open voucher matches the job parameters"
               << (generatedBefore == 0 ? " (an earlier run has cancelled them all).\n" : ".\n");
     return 0;
   }
-  return static_cast<int>(Judge(r));
+  return report.exitStatus;
 }
 
 }  // namespace btsvr

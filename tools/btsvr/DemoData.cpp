@@ -96,18 +96,19 @@ std::string DemoCompanySql(int vouchers) {
     sql += NotesDocument(s, i, "V100", number, created);
   }
 
-  // Rows the cancellation leaves alone.
+  // Rows the cancellation leaves alone. Their numbers (202406...) and notes
+  // document (number 0) lie outside every generated one (202405..., 1 up).
   sql += "-- a header that was never journalised\n";
-  sql += Journal("NR01", "20240590001", "NR", "", "", "N", "20240520", created);
+  sql += Journal("NR01", "20240690001", "NR", "", "", "N", "20240520", created);
   sql += "-- a header whose voucher is already void\n";
-  sql += Journal("NR01", "20240590002", "NR", "V900", "20240590002", "Y", "20240520", created);
-  sql += Voucher("V900", "20240590002", "V", created);
-  sql += NotesDocument(kSources[0], 90002, "V900", "20240590002", created);
+  sql += Journal("NR01", "20240690002", "NR", "V900", "20240690002", "Y", "20240520", created);
+  sql += Voucher("V900", "20240690002", "V", created);
+  sql += NotesDocument(kSources[0], 0, "V900", "20240690002", created);
   sql += "-- a header whose voucher row is missing\n";
-  sql += Journal("NP01", "20240590003", "NP", "V900", "20240590003", "Y", "20240520", created);
+  sql += Journal("NP01", "20240690003", "NP", "V900", "20240690003", "Y", "20240520", created);
   sql += "-- an open voucher of a source type outside the notes module\n";
-  sql += Journal("XX01", "20240590004", "XX", "V900", "20240590004", "Y", "20240520", created);
-  sql += Voucher("V900", "20240590004", "N", created);
+  sql += Journal("XX01", "20240690004", "XX", "V900", "20240690004", "Y", "20240520", created);
+  sql += Voucher("V900", "20240690004", "N", created);
   sql += "COMMIT;\n";
   return sql;
 }

@@ -14,6 +14,7 @@ std::atomic<bool> g_stop{false};
 class Observer : public helmsor::RunObserver {
  public:
   void UnitEnded(const helmsor::UnitReport& u) override {
+    if (u.outcome == "rolled_back" || u.outcome == "failed_before") ++failed;
     if (!HostRunOptions().preview) return;
     std::cout << "  " << u.row;
     for (const auto& [name, value] : u.keys) std::cout << " " << name << "=" << value;
@@ -23,6 +24,7 @@ class Observer : public helmsor::RunObserver {
   }
   void RunClosed(const helmsor::RunOutcome& o) override { outcome = o; }
   helmsor::RunOutcome outcome;
+  std::atomic<int64_t> failed{0};  // units of the current run that did not commit
 };
 
 Observer& TheObserver() {
@@ -51,7 +53,11 @@ helmsor::RunOptions& HostRunOptions() {
 const std::atomic<bool>* HostStopRequest() { return &g_stop; }
 helmsor::RunObserver* HostRunObserver() { return &TheObserver(); }
 const helmsor::RunOutcome& LastOutcome() { return TheObserver().outcome; }
-void ForgetOutcome() { TheObserver().outcome = helmsor::RunOutcome{}; }
+void ForgetOutcome() {
+  TheObserver().outcome = helmsor::RunOutcome{};
+  TheObserver().failed = 0;
+}
+int64_t UnitsRolledBackSoFar() { return TheObserver().failed; }
 
 void InstallSafeStop() {
   struct sigaction sa {};

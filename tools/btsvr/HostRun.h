@@ -18,6 +18,9 @@ helmsor::RunObserver* HostRunObserver();
 // none did since ForgetOutcome.
 const helmsor::RunOutcome& LastOutcome();
 void ForgetOutcome();
+// Units of the run in hand that rolled back or failed before they began, so
+// far (for the progress bar).
+int64_t UnitsRolledBackSoFar();
 
 // The first SIGINT or SIGTERM asks the run to stop after the unit in hand;
 // a second one ends the process at once (the database rolls back the open

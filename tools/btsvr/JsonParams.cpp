@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "JobObject.h"
+#include "JsonConditions.h"
+
 namespace btsvr {
 
 using helmsor::Variant;
@@ -9,79 +12,62 @@ using nlohmann::json;
 
 namespace {
 
-const char kRangeTag[] = "\x04";
-const char kListTag[] = "\x05";
+const char* const kKeys[] = {"queue", "company", "user", "job", "connection", "logName"};
 
-Variant ToVariant(const json& j, const std::string& where);
-
-Variant ArrayToVariant(const json& items, const std::string& where, const char* tag) {
-  std::vector<Variant> out;
-  if (tag != nullptr) out.emplace_back(std::string(tag));
-  for (size_t i = 0; i < items.size(); ++i) out.push_back(ToVariant(items[i], where + "[" + std::to_string(i) + "]"));
-  return Variant::ArrayOf(std::move(out));
-}
-
-Variant ToVariant(const json& j, const std::string& where) {
-  switch (j.type()) {
-    case json::value_t::null:
-      return Variant();
-    case json::value_t::string:
-      return Variant(j.get<std::string>());
-    case json::value_t::boolean:
-      return Variant(j.get<bool>());
-    case json::value_t::number_unsigned: {
-      uint64_t v = j.get<uint64_t>();
-      if (v > static_cast<uint64_t>(INT32_MAX)) return Variant(static_cast<double>(v));
-      return Variant(static_cast<int32_t>(v));
-    }
-    case json::value_t::number_integer: {
-      int64_t v = j.get<int64_t>();
-      if (v < INT32_MIN || v > INT32_MAX) return Variant(static_cast<double>(v));
-      return Variant(static_cast<int32_t>(v));
-    }
-    case json::value_t::number_float:
-      return Variant(j.get<double>());
-    case json::value_t::array:
-      return ArrayToVariant(j, where, nullptr);
-    case json::value_t::object: {
-      if (j.size() == 1 && j.contains("null") && j["null"] == true) return Variant::Null();
-      if (j.size() == 1 && j.contains("range")) {
-        const json& r = j["range"];
-        if (!r.is_array() || r.size() != 2) throw ParamsError(where + ": \"range\" takes [low, high]");
-        return ArrayToVariant(r, where + ".range", kRangeTag);
-      }
-      if (j.size() == 1 && j.contains("list")) {
-        const json& l = j["list"];
-        if (!l.is_array()) throw ParamsError(where + ": \"list\" takes an array");
-        return ArrayToVariant(l, where + ".list", kListTag);
-      }
-      throw ParamsError(where + ": an object must be {\"null\": true}, {\"range\": [lo, hi]} or {\"list\": [...]}");
-    }
-    default:
-      throw ParamsError(where + ": unsupported JSON value");
+// The parser itself keeps its own stack, but everything after it (building
+// variants, destroying values) walks the tree: the depth is refused while
+// parsing, before any of that happens.
+json ParseBounded(const std::string& text) {
+  auto limit = [](int depth, json::parse_event_t event, json&) {
+    if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+        depth >= kMaxNesting)
+      throw ParamsError("nested deeper than " + std::to_string(kMaxNesting) + " levels");
+    return true;
+  };
+  // The library's messages begin with their own code in brackets.
+  auto plain = [](const json::exception& e) {
+    std::string what = e.what();
+    size_t end = what.rfind("] ", what.find(']'));
+    return end == std::string::npos ? what : what.substr(end + 2);
+  };
+  try {
+    return json::parse(text, limit);
+  } catch (const json::out_of_range& e) {
+    throw ParamsError("a number is out of range: " + plain(e));
+  } catch (const json::exception& e) {
+    throw ParamsError("not valid JSON: " + plain(e));
   }
 }
 
 // Elements 0, 1, 2, 4 and 5 are texts; numbers are accepted and kept.
 Variant TextElement(const json& j, const std::string& where) {
-  if (j.is_string() || j.is_number() || j.is_null()) return ToVariant(j, where);
+  if (j.is_string() || j.is_number() || j.is_null()) return JobElement(j, where);
   throw ParamsError(where + ": expected a text");
+}
+
+Variant PositionalJob(const json& job, const json& mode) {
+  if (!job.is_array() && !job.is_null()) throw ParamsError("job: expected the job's array or the job object");
+  std::vector<Variant> out;
+  for (size_t i = 0; i < job.size(); ++i) out.push_back(JobElement(job[i], "job[" + std::to_string(i) + "]"));
+  if (!mode.is_null()) {
+    if (out.size() < 2) throw ParamsError("mode: the job's array has no element 1 to hold the cancel mode");
+    if (!out[1].IsEmpty() && !(out[1].IsString() && out[1].AsString().empty()))
+      throw ParamsError("mode: job[1] holds the cancel mode already; give it once");
+    out[1] = CancelMode(mode, "mode");
+  }
+  return job.is_null() && mode.is_null() ? Variant() : Variant::ArrayOf(std::move(out));
 }
 
 }  // namespace
 
 Variant ParamsFromJson(const std::string& text) {
-  json doc;
-  try {
-    doc = json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw ParamsError(std::string("not valid JSON: ") + e.what());
-  }
-  static const char* const kKeys[] = {"queue", "company", "user", "job", "connection", "logName"};
+  json doc = ParseBounded(text);
   std::vector<json> elems(6);
+  json mode;
   if (doc.is_object()) {
     for (auto it = doc.begin(); it != doc.end(); ++it) {
-      bool known = false;
+      bool known = it.key() == "mode";
+      if (known) mode = it.value();
       for (int i = 0; i < 6; ++i)
         if (it.key() == kKeys[i]) {
           elems[i] = it.value();
@@ -97,11 +83,13 @@ Variant ParamsFromJson(const std::string& text) {
   }
   std::vector<Variant> out;
   for (int i = 0; i < 6; ++i) {
-    if (i == 3) {
-      if (!elems[3].is_array() && !elems[3].is_null()) throw ParamsError("job: expected an array");
-      out.push_back(ToVariant(elems[3], "job"));
-    } else {
+    if (i != 3) {
       out.push_back(TextElement(elems[i], kKeys[i]));
+    } else if (elems[3].is_object()) {
+      if (!mode.is_null()) throw ParamsError("mode: the job object gives the cancel mode in its field \"cancel\"");
+      out.push_back(JobFromObject(elems[3]));
+    } else {
+      out.push_back(PositionalJob(elems[3], mode));
     }
   }
   return Variant::ArrayOf(std::move(out));

@@ -24,13 +24,23 @@ class TerminalProgress : public helmsor::ProgressPainter {
   void Start(const std::string& caption, const std::string& label, int64_t low, int64_t high) override {
     low_ = low;
     high_ = high;
+    pos_ = low;
     started_ = Seconds();
     lastDraw_ = 0;
     fprintf(stderr, "%s\n%s\n", caption.c_str(), label.c_str());
     Draw(low, true);
   }
-  void Step(int64_t position) override { Draw(position, position >= high_); }
-  void Finish() override { fputc('\n', stderr); }
+  void Step(int64_t position) override {
+    pos_ = position;
+    Draw(position, position >= high_);
+  }
+  // The last state, and how long the run took.
+  void Finish() override {
+    Draw(pos_, true);
+    fprintf(stderr, "\n%lld of %lld done, %lld rolled back, in %.1fs\n", static_cast<long long>(pos_ - low_),
+            static_cast<long long>(high_ - low_), static_cast<long long>(btsvr::UnitsRolledBackSoFar()),
+            Seconds() - started_);
+  }
 
  private:
   void Draw(int64_t pos, bool force) {
@@ -48,12 +58,13 @@ class TerminalProgress : public helmsor::ProgressPainter {
     double elapsed = now - started_;
     double rate = elapsed > 0 ? (pos - low_) / elapsed : 0;
     double left = rate > 0 ? (high_ - pos) / rate : 0;
-    fprintf(stderr, "\r[%s] %lld/%lld  %.0f/s  %.0fs left ", bar.c_str(), static_cast<long long>(pos - low_),
-            static_cast<long long>(span), rate, left);
+    fprintf(stderr, "\r[%s] %lld/%lld  %lld rolled back  %.0f/s  %.0fs left ", bar.c_str(),
+            static_cast<long long>(pos - low_), static_cast<long long>(span),
+            static_cast<long long>(btsvr::UnitsRolledBackSoFar()), rate, left);
     fflush(stderr);
   }
 
-  int64_t low_ = 0, high_ = 0;
+  int64_t low_ = 0, high_ = 0, pos_ = 0;
   double started_ = 0, lastDraw_ = 0;
 };
 

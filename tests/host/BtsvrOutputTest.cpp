@@ -1,0 +1,204 @@
+// What btsvr tells a script and a person: the JSON object of every status,
+// the leading sentence, the configuration errors, the command-line
+// conventions and the password encoder.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "BtsvrRun.h"
+#include "config/HelmsorINI.h"
+#include "support/Installation.h"
+
+namespace helmsor::test {
+namespace {
+
+class BtsvrOutput : public ::testing::Test {
+ protected:
+  // A parameter file for the test job; job is the array's text.
+  std::string Params(const std::string& job) {
+    std::string file = inst_.Root() + "run.json";
+    WriteFile(file, R"({"queue": "Q", "company": "C1", "user": "U1", "connection": "COMP", "logName": "1", "job": )" +
+                        job + "}");
+    return file;
+  }
+  std::string Run(const std::string& job, const std::string& options = {}) {
+    return "run --library " + BuiltLibrary("TestJobS") + " --params " + Params(job) + " " + options;
+  }
+  Installation inst_;
+};
+
+TEST_F(BtsvrOutput, JsonTellsEveryStatus) {
+  inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a'), (2, 'b')");
+  struct Case {
+    const char* job;
+    const char* insert;  // rows added before the run
+    const char* status;
+    int exit;
+    int commits, rollbacks;  // -1: none reported
+    const char* options = "";
+  } cases[] = {
+      {R"(["", "rows", null, null, null, null, "Y", ""])", nullptr, "ok", 0, 2, 0},
+      {R"(["", "norows", null, null, null, null, "Y", ""])", nullptr, "nothing_to_do", 5, 0, 0},
+      {R"(["", "nosql", null, null, null, null, "Y", ""])", nullptr, "errors", 1, 0, 0},
+      {R"(["", "rows", null, null, null, null, "Y", ""])", "INSERT INTO ITEMS (ID, NAME) VALUES (3, 'fail')",
+       "rolled_back", 2, 2, 1},
+      {R"(["", "rows", null, null, null, null, "Y", ""])", nullptr, "rolled_back", 2, 2, 1, "--dry-run"},
+      {"[]", nullptr, "raised", 3, -1, -1},
+      {R"(["", {"list": []}])", nullptr, "refused", 65, -1, -1},
+  };
+  for (const Case& c : cases) {
+    if (c.insert) inst_.ExecCompany(c.insert);
+    Outcome o = CaptureStdout(BuiltProgram("btsvr") + " " + Run(c.job, std::string("--json ") + c.options));
+    EXPECT_EQ(o.status, c.exit) << c.job << "\n" << o.out;
+    nlohmann::json j = nlohmann::json::parse(o.out, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << o.out;
+    EXPECT_EQ(j["status"], c.status) << o.out;
+    EXPECT_EQ(j["exitStatus"], c.exit) << o.out;
+    EXPECT_EQ(j["dryRun"], *c.options != '\0') << o.out;
+    if (c.commits >= 0) {
+      EXPECT_EQ(j["commits"], c.commits) << o.out;
+      EXPECT_EQ(j["rollbacks"], c.rollbacks) << o.out;
+      EXPECT_TRUE(j["resultMessage"].is_string()) << o.out;
+      EXPECT_EQ(j["log"], inst_.LogDir() + "Q1.htm") << o.out;
+      EXPECT_EQ(j["results"], inst_.LogDir() + "Q1.jsonl") << o.out;
+    } else {
+      EXPECT_TRUE(j["commits"].is_null()) << o.out;
+      EXPECT_TRUE(j["error"].is_string()) << o.out;
+    }
+    EXPECT_TRUE(j["elapsedSeconds"].is_number()) << o.out;
+    for (const char* k : {"resultCode", "log", "results"}) EXPECT_TRUE(j.contains(k)) << k;
+  }
+}
+
+TEST_F(BtsvrOutput, APlainSentenceLeads) {
+  inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a'), (2, 'b'), (3, 'fail')");
+  Outcome o = Btsvr(Run(R"(["", "rows", null, null, null, null, "Y", ""])"));
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out.rfind("Committed 2 records, 1 rolled back", 0), 0u) << o.out;
+  EXPECT_NE(o.out.find("\nresult message: Commits: 2 Records, RollBacks: 1 Records; "), std::string::npos) << o.out;
+}
+
+TEST_F(BtsvrOutput, ConfigurationErrorsAreStatus78AndNameTheCause) {
+  std::string job = R"(["", "rows", null, null, null, null, "Y", ""])";
+  std::string registry = ReadFile(inst_.RegistryFile()), ini = ReadFile(inst_.IniFile());
+  struct Case {
+    const char* fault;
+    std::string registry, ini, options;
+    std::string message;
+  } cases[] = {
+      {"no registry file", registry, ini, "--registry " + inst_.Root() + "none.reg",
+       "cannot read registry file " + inst_.Root() + "none.reg"},
+      {"no installation key", "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Other]\r\n",
+       ini, "", "installation key: HKEY_LOCAL_MACHINE\\Software\\QVR\\Helmsor is missing"},
+      {"a Windows ServerPath",
+       "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\QVR\\Helmsor]\r\n"
+       "\"ServerPath\"=\"C:\\\\Helmsor\\\\\"\r\n",
+       ini, "", "is not a folder on this machine"},
+      {"no HelmsorS.ini", registry, "", "", "HelmsorS.ini: " + inst_.IniFile() + " does not exist"},
+      {"unknown database type", registry, "[DBE Setting]\r\nMainDBType=SQLIGHT\r\n", "",
+       "MainDBType=SQLIGHT is not a known product"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(inst_.RegistryFile(), c.registry);
+    if (c.ini.empty())
+      std::remove(inst_.IniFile().c_str());
+    else
+      WriteFile(inst_.IniFile(), c.ini);
+    Outcome o = Btsvr(Run(job, c.options));
+    EXPECT_EQ(o.status, 78) << c.fault << "\n" << o.out;
+    EXPECT_NE(o.out.find(c.message), std::string::npos) << c.fault << "\n" << o.out;
+  }
+}
+
+TEST_F(BtsvrOutput, CommandLineConventions) {
+  inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a')");
+  std::string params = Params(R"(["", "rows", null, null, null, null, "Y", ""])");
+  std::string lib = BuiltLibrary("TestJobS");
+  std::string libDir = lib.substr(0, lib.rfind('/'));
+  std::string bare = lib.substr(lib.rfind('/') + 1);
+  std::string btsvr = BuiltProgram("btsvr");
+  struct Case {
+    std::string command;
+    int status;
+    std::string output;
+  } cases[] = {
+      {btsvr + " --version", 0, "btsvr "},
+      {btsvr + " run --library=" + lib + " --params=" + params + " --registry=" + inst_.RegistryFile(), 0,
+       "Committed 1 record: see " + inst_.LogDir() + "Q1.htm"},
+      {"cd " + libDir + " && " + btsvr + " run --library " + bare + " --params " + params, 0, "Committed"},
+      {"cd " + inst_.Root() + " && " + btsvr + " run --library " + bare + " --params " + params, 67, "cannot load"},
+      {btsvr + " run --library " + lib + " --params " + params + " --params " + params, 64, "given twice"},
+      {btsvr + " run --library " + lib + " --params " + params + " --jsn", 64, "unknown option '--jsn'"},
+      {btsvr + " demo --log maybe", 64, "--log wants Y or N, not 'maybe'"},
+      {btsvr + " demo --vouchers 100001", 64, "--vouchers wants a number from 1 to 100000"},
+      {btsvr + " --help", 0, "HELMSOR_REGISTRY"},
+      {btsvr + " --help", 0, "{\"eq\": X}"},
+      {btsvr + " --help", 0, "78  the installation's configuration"},
+      {btsvr + " --help", 0, "5   nothing to do"},
+  };
+  for (const Case& c : cases) {
+    Outcome o = Capture(c.command);
+    EXPECT_EQ(o.status, c.status) << c.command << "\n" << o.out;
+    EXPECT_NE(o.out.find(c.output), std::string::npos) << c.command << "\n" << o.out;
+  }
+}
+
+TEST_F(BtsvrOutput, EncodedPasswordsRoundTripThroughTheConfigurationReader) {
+  const char* passwords[] = {"secret", "", "p@ss word;=\"{}", "\xE5\xAF\x86\xE7\xA0\x81", "a-long-password-0123456789"};
+  for (const char* pw : passwords) {
+    WriteFile(inst_.Root() + "pw.txt", std::string(pw) + "\n");
+    Outcome o = CaptureStdout(BuiltProgram("btsvr") + " encode-password < " + inst_.Root() + "pw.txt");
+    ASSERT_EQ(o.status, 0) << o.out;
+    std::string encoded = o.out.substr(0, o.out.find('\n'));
+    if (*pw) EXPECT_EQ(encoded.find(pw), std::string::npos) << encoded;
+    WriteFile(inst_.IniFile(), "[DBE Setting]\r\nMainDBType=SQLITE\r\nXXXXXX=" + encoded + "\r\n");
+    THelmsorIniS ini;
+    EXPECT_EQ(ini.FDBSettings.At(0, 2).AsString(), pw) << encoded;
+  }
+  Outcome none = Capture(BuiltProgram("btsvr") + " encode-password < /dev/null");
+  EXPECT_EQ(none.status, 66) << none.out;
+}
+
+// Reads from fd until the text has appeared (or the other end closed).
+bool ReadUntil(int fd, const std::string& text, std::string* seen) {
+  char buf[256];
+  while (seen->find(text) == std::string::npos) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) return false;
+    seen->append(buf, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+TEST_F(BtsvrOutput, EncodePasswordPromptsOnATerminalWithoutEcho) {
+  // btsvr on a terminal of its own; the password is typed after each prompt.
+  int pty = -1;
+  pid_t pid = forkpty(&pty, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::string program = BuiltProgram("btsvr");
+    execl(program.c_str(), program.c_str(), "encode-password", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string seen;
+  ASSERT_TRUE(ReadUntil(pty, "Password: ", &seen)) << seen;
+  ASSERT_EQ(write(pty, "hunter2\n", 8), 8);
+  ASSERT_TRUE(ReadUntil(pty, "again: ", &seen)) << seen;
+  ASSERT_EQ(write(pty, "hunter2\n", 8), 8);
+  ReadUntil(pty, "\n\n", &seen);  // to the end of the output
+  int ws = 0;
+  waitpid(pid, &ws, 0);
+  close(pty);
+  EXPECT_EQ(WIFEXITED(ws) ? WEXITSTATUS(ws) : -1, 0) << seen;
+  EXPECT_EQ(seen.find("hunter2"), std::string::npos) << seen;
+  Outcome piped = CaptureStdout("printf 'hunter2\\n' | " + BuiltProgram("btsvr") + " encode-password");
+  EXPECT_NE(seen.find(piped.out.substr(0, piped.out.find('\n'))), std::string::npos) << seen << piped.out;
+}
+
+}  // namespace
+}  // namespace helmsor::test

@@ -1,0 +1,86 @@
+// The README's examples run as written: every shell block marked
+// "<!-- example: NAME -->" runs with bash from a folder that holds the build
+// as build/ (as the repository's root does), and the exit statuses it
+// documents are the ones btsvr --help lists.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "BtsvrRun.h"
+#include "db/PgTestServer.h"
+
+namespace helmsor::test {
+namespace {
+
+// The text of the shell block that follows the marker of name.
+std::string Example(const std::string& name) {
+  std::string readme = ReadFile(SourcePath("README.md"));
+  std::string marker = "<!-- example: " + name + " -->\n```sh\n";
+  size_t start = readme.find(marker);
+  if (start == std::string::npos) return {};
+  start += marker.size();
+  return readme.substr(start, readme.find("\n```\n", start) - start + 1);
+}
+
+class ReadmeExample {
+ public:
+  ReadmeExample() { std::filesystem::create_directory_symlink(HELMSOR_BUILD_DIR, dir_.Path() + "build"); }
+  // Runs the block with the environment given (NAME=value ...) and stdin.
+  Outcome Run(const std::string& name, const std::string& env, const std::string& input = {}) const {
+    WriteFile(dir_.Path() + "example.sh", Example(name));
+    WriteFile(dir_.Path() + "input", input);
+    return Capture("cd " + dir_.Path() + " && env INST=" + dir_.Path() + "inst " + env +
+                   " bash -euo pipefail example.sh < input");
+  }
+
+ private:
+  TempDir dir_;
+};
+
+TEST(Readme, TheSQLiteExampleRuns) {
+  ASSERT_FALSE(Example("sqlite").empty());
+  Outcome o = ReadmeExample().Run("sqlite", "");
+  EXPECT_EQ(o.status, 0) << o.out;
+}
+
+TEST(Readme, ThePostgreSQLInstallationRuns) {
+  ASSERT_FALSE(Example("postgresql").empty());
+  PgServer server = PgServer::FromEnvironment();
+  if (!server.Available()) GTEST_SKIP() << "no PostgreSQL test server (HELMSOR_TEST_PG_PORT unset)";
+  // The password login may create in the database what its owner could.
+  std::string name = "readme_" + std::to_string(getpid());
+  auto admin = PgConnect(server.ConnectionString(server.database));
+  PgExec(*admin, "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+  PgExec(*admin, "CREATE DATABASE " + name);
+  PgExec(*admin, "GRANT ALL ON DATABASE " + name + " TO " + server.pwUser);
+  PgExec(*PgConnect(server.ConnectionString(name)), "GRANT ALL ON SCHEMA public TO " + server.pwUser);
+  std::string env = "PGHOST=" + server.host + " PGPORT=" + server.port + " PGUSER=" + server.pwUser +
+                    " PGDATABASE=" + name + " PGPASSWORD='" + server.password + "'";
+  Outcome o = ReadmeExample().Run("postgresql", env, server.password + "\n");
+  PgExec(*admin, "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+  EXPECT_EQ(o.status, 0) << o.out;
+  EXPECT_NE(o.out.find("check: no problems"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("Cancelled 1 voucher: see "), std::string::npos) << o.out;
+  EXPECT_EQ(o.out.find(server.password), std::string::npos) << o.out;
+}
+
+TEST(Readme, ExitStatusTableIsBtsvrsOwn) {
+  std::string readme = ReadFile(SourcePath("README.md"));
+  // Long meanings are wrapped in the help: read them as one line each.
+  std::string help = std::regex_replace(Btsvr("--help").out, std::regex("\n      "), " ");
+  std::regex row(R"(\n\| (\d+) \| ([^|]+) \|)");
+  int rows = 0;
+  for (std::sregex_iterator it(readme.begin(), readme.end(), row), end; it != end; ++it) {
+    std::string status = (*it)[1], meaning = std::regex_replace((*it)[2].str(), std::regex("`"), "");
+    meaning = meaning.substr(0, meaning.find_last_not_of(' ') + 1);
+    std::string line = "  " + status + std::string(4 - status.size(), ' ') + meaning + "\n";
+    EXPECT_NE(help.find(line), std::string::npos) << line;
+    ++rows;
+  }
+  EXPECT_GE(rows, 13);
+}
+
+}  // namespace
+}  // namespace helmsor::test

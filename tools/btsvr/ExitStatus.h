@@ -1,0 +1,50 @@
+// btsvr's exit statuses, in one place: the commands return them and the help
+// text lists them from here. Above 63 they follow sysexits(3).
+#pragma once
+
+namespace btsvr {
+
+enum Exit : int {
+  kExitOk = 0,            // the run finished and recorded only its closing summary, no rollbacks
+  kExitErrors = 1,        // the run recorded errors
+  kExitRollbacks = 2,     // at least one selected row was left undone
+  kExitRaised = 3,        // Execute raised an exception
+  kExitStopped = 4,       // a stop request (SIGINT, SIGTERM) ended the run before its last row
+  kExitNothingToDo = 5,   // the run selected nothing: no record matched the parameters
+  kExitUsage = 64,        // EX_USAGE: bad command line
+  kExitBadParams = 65,    // EX_DATAERR: the parameter file is malformed or refused
+  kExitNoInput = 66,      // EX_NOINPUT: the parameter file (or standard input) cannot be read
+  kExitNoLibrary = 67,    // the library cannot be loaded or lacks GetSvrController
+  kExitUnavailable = 69,  // EX_UNAVAILABLE: a database cannot be reached
+  kExitCantCreate = 73,   // EX_CANTCREAT: install refused (tables exist) or could not create them
+  kExitConfig = 78,       // EX_CONFIG: the installation's configuration is missing or wrong
+};
+
+struct ExitLine {
+  int status;
+  const char* meaning;
+};
+
+inline constexpr ExitLine kExitLines[] = {
+    {kExitOk,
+     "the run finished and recorded only its closing summary; every selected row was committed or skipped on "
+     "purpose"},
+    {kExitErrors,
+     "the run recorded errors (a set-up fault, a log that could not be written, ...), or its summary carries a "
+     "note that the user-defined-field step failed"},
+    {kExitRollbacks,
+     "at least one selected row was left undone: rolled back (also when its transaction could not begin) or not "
+     "started (its BeforeOneBatch failed)"},
+    {kExitRaised, "Execute raised an exception"},
+    {kExitStopped, "a stop request (SIGINT, SIGTERM) ended the run before its last row"},
+    {kExitNothingToDo, "nothing to do: no record matched the parameters"},
+    {kExitUsage, "bad usage"},
+    {kExitBadParams, "the parameter file is malformed or a selection in it is refused"},
+    {kExitNoInput, "the parameter file or standard input cannot be read"},
+    {kExitNoLibrary, "the library cannot be loaded or lacks GetSvrController"},
+    {kExitUnavailable, "a database of the installation cannot be reached"},
+    {kExitCantCreate, "install refused (the tables exist) or could not create the tables"},
+    {kExitConfig, "the installation's configuration is missing or wrong (registry, HelmsorS.ini)"},
+};
+
+}  // namespace btsvr

@@ -1,0 +1,89 @@
+// The text of "btsvr --help": the commands, the parameter file in brief,
+// the environment and the exit statuses (from ExitStatus.h).
+#include <iostream>
+#include <string>
+
+#include "Commands.h"
+#include "ExitStatus.h"
+
+namespace btsvr {
+
+namespace {
+
+const char kUsage[] =
+    "usage:\n"
+    "  btsvr run --library PATH --params FILE [--registry FILE] [--json]\n"
+    "            [--preview | --dry-run] [--results FILE]\n"
+    "      Loads the batch-job library PATH (a bare file name is looked for in the\n"
+    "      current folder first), runs it once with the parameter file and prints a\n"
+    "      sentence, the result code and message, the counts and the paths of the run\n"
+    "      log and the results file; --json prints one JSON object instead (status ok,\n"
+    "      nothing_to_do, rolled_back, errors, stopped, raised or refused; counts,\n"
+    "      result strings, log, results file, elapsed seconds).\n"
+    "      --preview     list the rows the run would handle, in its order; change nothing\n"
+    "      --dry-run     run every unit and roll it back; the report shows what would fail\n"
+    "      --results F   write the results file (JSON Lines) to F instead of beside the log\n"
+    "      The first SIGINT or SIGTERM stops the run after the unit in hand; a second ends\n"
+    "      btsvr at once (the open transaction rolls back).\n"
+    "  btsvr demo [--dir DIR] [--vouchers N] [--mode M] [--source S] [--log Y|N]\n"
+    "             [--lang CHS|CHT|ENG] [--preview | --dry-run] [--install-only]\n"
+    "      Creates the embedded demo installation and cancels its vouchers; --lang\n"
+    "      installs the language packs and sets the interface code page.\n"
+    "  btsvr install --registry FILE --company NAME\n"
+    "      Creates the tables of schema/<product>/ in the main database and the\n"
+    "      company database NAME of the installation (SQLite, PostgreSQL); refuses\n"
+    "      when any of them exists.\n"
+    "  btsvr check --registry FILE [--company NAME]\n"
+    "      Reads the configuration, connects, and reports every setting and problem.\n"
+    "  btsvr encode-password\n"
+    "      Reads a password (first line of standard input, or a prompt without echo)\n"
+    "      and prints the form HelmsorS.ini stores (key XXXXXX).\n"
+    "  btsvr help [params]    this text, or the shapes of the parameter file\n"
+    "  btsvr --version\n"
+    "Options take their value as --name VALUE or --name=VALUE.\n"
+    "\n"
+    "parameter file (btsvr help params has every shape with an example):\n"
+    "  {\"queue\", \"company\", \"user\", \"connection\", \"logName\", \"job\"}; the job is\n"
+    "  {\"cancel\": \"void\"|\"delete\", \"source\": \"all\"|\"NR\"|..., \"journalType\",\n"
+    "  \"journalNumber\", \"created\", \"creator\"}, each condition one of {\"all\": true},\n"
+    "  {\"eq\": X}, {\"list\": [...]}, {\"range\": [LOW, HIGH]}, {\"from\": X}, {\"to\": X};\n"
+    "  or the job's positional array as the batch server hands it.\n"
+    "\n"
+    "environment:\n"
+    "  HELMSOR_REGISTRY  the registry file (default /etc/helmsor/registry.reg);\n"
+    "                    --registry FILE sets it for one command\n"
+    "  TMPDIR            where the demo makes its folder (default /tmp)\n"
+    "\n"
+    "exit status:\n";
+
+}  // namespace
+
+void PrintHelp() {
+  std::cout << kUsage;
+  // Each meaning wrapped to the terminal's usual width, continued under itself.
+  for (const ExitLine& l : kExitLines) {
+    std::string n = std::to_string(l.status), line = "  " + n + std::string(4 - n.size(), ' ');
+    std::string word, text = l.meaning;
+    size_t width = line.size();
+    for (size_t i = 0; i <= text.size(); ++i) {
+      if (i < text.size() && text[i] != ' ') {
+        word += text[i];
+        continue;
+      }
+      if (width + word.size() > 78 && width > 6) {
+        std::cout << line << "\n";
+        line = std::string(6, ' ');
+        width = 6;
+      } else if (width > 6) {
+        line += ' ';
+        ++width;
+      }
+      line += word;
+      width += word.size();
+      word.clear();
+    }
+    std::cout << line << "\n";
+  }
+}
+
+}  // namespace btsvr

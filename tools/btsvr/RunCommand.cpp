@@ -1,0 +1,115 @@
+// btsvr run: one run of a job library with the parameter file, reported as
+// a sentence and the raw result strings, or as one JSON object (--json).
+#include <stdlib.h>
+#include <strings.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "Check.h"
+#include "CommandLine.h"
+#include "Commands.h"
+#include "ExitStatus.h"
+#include "HostRun.h"
+#include "JsonParams.h"
+#include "RunLibrary.h"
+#include "RunReport.h"
+#include "platform/Env.h"
+
+namespace btsvr {
+
+namespace {
+
+// Prints a refusal: one line on standard error, and the JSON object too
+// when asked for.
+int Refuse(bool json, int status, const std::string& why) {
+  std::cerr << "btsvr: " << why << "\n";
+  if (json) std::cout << ReportJson(Refused(status, why)) << "\n";
+  return status;
+}
+
+bool ReadParamsFile(const std::string& path, std::string* text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in || std::filesystem::is_directory(path)) return false;
+  text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// The voucher job's library counts vouchers; any other counts records.
+std::string NounOf(const std::string& library) {
+  std::string name = std::filesystem::path(library).filename().string();
+  return strncasecmp(name.c_str(), "VCHX12S", 7) == 0 ? "vouchers" : "records";
+}
+
+}  // namespace
+
+std::string UseRegistry(const std::string& file) {
+  if (file.empty()) return {};
+  if (!helmsor::CurrentEnv()->FileExists(file)) return "cannot read registry file " + file;
+  setenv("HELMSOR_REGISTRY", std::filesystem::absolute(file).c_str(), 1);
+  return {};
+}
+
+int RunCommand(const std::vector<std::string>& args) {
+  CommandLine cl(args, {{"library", true}, {"params", true}, {"registry", true}, {"json", false},
+                        {"preview", false}, {"dry-run", false}, {"results", true}});
+  bool json = cl.Has("json");
+  HostRunOptions().preview = cl.Has("preview");
+  HostRunOptions().dryRun = cl.Has("dry-run");
+  HostRunOptions().resultsFile = cl.Value("results");
+  if (HostRunOptions().preview && HostRunOptions().dryRun) throw UsageError("--preview and --dry-run exclude each other");
+  std::string library = cl.Required("library", "run");
+  std::string paramsFile = cl.Required("params", "run");
+
+  std::string text;
+  if (!ReadParamsFile(paramsFile, &text)) return Refuse(json, kExitNoInput, "cannot read parameter file " + paramsFile);
+  helmsor::Variant params;
+  try {
+    params = ParamsFromJson(text);
+  } catch (const ParamsError& e) {
+    return Refuse(json, kExitBadParams, paramsFile + ": " + e.what() + " (see btsvr help params)");
+  }
+
+  std::string registryProblem = UseRegistry(cl.Value("registry"));
+  if (!registryProblem.empty()) return Refuse(json, kExitConfig, registryProblem);
+
+  auto started = std::chrono::steady_clock::now();
+  RunResult r;
+  InstallSafeStop();
+  try {
+    r = RunLibrary(library, params);
+  } catch (const LibraryError& e) {
+    return Refuse(json, kExitNoLibrary, e.what());
+  }
+  RunReport rep = Assess(r);
+  rep.elapsedSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  rep.noun = NounOf(library);
+  // The run itself records why its set-up failed (and leaves its record);
+  // btsvr tells a configuration fault by its own status.
+  std::string configProblem;
+  if (rep.status == "errors" || rep.status == "raised") {
+    helmsor::THelmsorIniS ini;
+    std::vector<Finding> config = CheckConfiguration(ini);
+    if (const Finding* f = FirstProblem(config)) {
+      configProblem = "configuration: " + f->item + ": " + f->detail + " (see btsvr check)";
+      rep.exitStatus = f->status;
+      if (rep.error.empty()) rep.error = configProblem;
+    }
+  }
+  if (json) {
+    std::cout << ReportJson(rep) << "\n";
+  } else {
+    std::cout << LeadSentence(rep) << "\n";
+    std::cout << "result code: " << r.code << "\n";
+    std::cout << "result message: " << r.message << "\n";
+    PrintOutcome(r);
+  }
+  if (r.raised) std::cerr << "btsvr: the run raised: " << r.error << "\n";
+  if (!configProblem.empty()) std::cerr << "btsvr: " << configProblem << "\n";
+  return rep.exitStatus;
+}
+
+}  // namespace btsvr

@@ -1,0 +1,117 @@
+#include "RunReport.h"
+
+#include <nlohmann/json.hpp>
+
+#include "ExitStatus.h"
+
+namespace btsvr {
+
+namespace {
+
+const char* StatusName(Outcome o) {
+  switch (o) {
+    case Outcome::Clean: return "ok";
+    case Outcome::Errors: return "errors";
+    case Outcome::Rollbacks: return "rolled_back";
+    case Outcome::Raised: return "raised";
+    case Outcome::Stopped: return "stopped";
+  }
+  return "errors";
+}
+
+}  // namespace
+
+bool FoundNothing(const RunResult& r) {
+  // The selection's no-rows text is the one entry besides the summary.
+  const helmsor::RunOutcome& o = r.outcome;
+  return !r.raised && o.closed && o.noRows && o.errors == 1 && o.commits == 0 && o.rollbacks == 0;
+}
+
+RunReport Assess(const RunResult& r) {
+  const helmsor::RunOutcome& o = r.outcome;
+  RunReport rep;
+  rep.resultCode = r.code;
+  rep.resultMessage = r.message;
+  rep.error = r.error;
+  if (o.closed) {
+    rep.selected = o.selected;
+    rep.commits = o.commits;
+    rep.rollbacks = o.rollbacks;
+    rep.skipped = o.skipped;
+    rep.failedBefore = o.failedBefore;
+    rep.notStarted = o.notStarted;
+  }
+  rep.preview = o.preview;
+  rep.dryRun = o.dryRun;
+  rep.logFile = o.logFile;
+  rep.resultsFile = o.resultsFile;
+  Outcome judged = Judge(r);
+  rep.status = StatusName(judged);
+  rep.exitStatus = static_cast<int>(judged);
+  if (FoundNothing(r)) {
+    rep.status = "nothing_to_do";
+    rep.exitStatus = kExitNothingToDo;
+  }
+  return rep;
+}
+
+RunReport Refused(int exitStatus, const std::string& why) {
+  RunReport rep;
+  rep.status = "refused";
+  rep.exitStatus = exitStatus;
+  rep.error = why;
+  return rep;
+}
+
+std::string LeadSentence(const RunReport& r) {
+  bool vouchers = r.noun == "vouchers";
+  std::string see = r.logFile.empty() ? "." : ": see " + r.logFile;
+  long long n = r.commits.value_or(0);
+  std::string noun = n == 1 ? r.noun.substr(0, r.noun.size() - 1) : r.noun;
+  std::string done = std::string(vouchers ? "Cancelled " : "Committed ") + std::to_string(n) + " " + noun;
+  std::string back = r.rollbacks.value_or(0) ? ", " + std::to_string(*r.rollbacks) + " rolled back" : "";
+  if (r.preview && r.status == "ok")
+    return "Preview: " + std::to_string(r.selected.value_or(0)) + " " + r.noun + " would be handled; nothing changed";
+  if (r.dryRun && (r.status == "ok" || r.status == "rolled_back"))
+    return "Dry run: " + std::to_string(n) + " " + noun + " would commit" +
+           (r.rollbacks.value_or(0) ? ", " + std::to_string(*r.rollbacks) + " would fail" : "") +
+           "; everything was rolled back" + see;
+  if (r.status == "ok" || r.status == "rolled_back") {
+    long long before = r.failedBefore.value_or(0);
+    return done + back + (before ? ", " + std::to_string(before) + " failed before starting" : "") + see;
+  }
+  if (r.status == "nothing_to_do")
+    return std::string("Nothing to ") + (vouchers ? "cancel: no voucher" : "do: no record") + " matches the parameters" + see;
+  if (r.status == "raised") return "The run failed: " + r.error;
+  if (r.status == "refused") return "Refused: " + r.error;
+  if (r.status == "stopped")
+    return "Stopped on request: " + done + back + ", " + std::to_string(r.notStarted.value_or(0)) + " not reached" + see;
+  return "The run recorded errors (" + std::to_string(r.commits.value_or(0)) + " committed" + back +
+         "): see the result message below" + (r.logFile.empty() ? "" : " and " + r.logFile);
+}
+
+std::string ReportJson(const RunReport& r) {
+  using nlohmann::json;
+  auto opt = [](const std::optional<long long>& v) { return v ? json(*v) : json(); };
+  auto text = [](const std::string& s) { return s.empty() ? json() : json(s); };
+  json j = {{"status", r.status},
+            {"exitStatus", r.exitStatus},
+            {"preview", r.preview},
+            {"dryRun", r.dryRun},
+            {"selected", opt(r.selected)},
+            {"commits", opt(r.commits)},
+            {"rollbacks", opt(r.rollbacks)},
+            {"skipped", opt(r.skipped)},
+            {"failedBefore", opt(r.failedBefore)},
+            {"notStarted", opt(r.notStarted)},
+            {"resultCode", text(r.resultCode)},
+            {"resultMessage", text(r.resultMessage)},
+            {"error", text(r.error)},
+            {"log", text(r.logFile)},
+            {"results", text(r.resultsFile)},
+            {"elapsedSeconds", r.elapsedSeconds}};
+  // Texts from the database or a file may hold bytes that are not UTF-8.
+  return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace btsvr

@@ -1,0 +1,40 @@
+// What btsvr tells about a finished (or refused) run: the outcome with its
+// counts, a plain leading sentence for people and one JSON object for
+// scripts. The outcome decides the exit status.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "RunLibrary.h"
+
+namespace btsvr {
+
+struct RunReport {
+  std::string status;  // ok, nothing_to_do, rolled_back, errors, stopped, raised, refused
+  int exitStatus = 0;
+  // The run's counts (RunOutcome); none when the run did not close.
+  std::optional<long long> selected, commits, rollbacks, skipped, failedBefore, notStarted;
+  std::string resultCode, resultMessage;
+  std::string error;  // why the run raised or was refused
+  std::string logFile, resultsFile;  // empty when not known
+  double elapsedSeconds = 0;
+  bool preview = false, dryRun = false;
+  std::string noun = "records";  // what a commit is: "vouchers" for the voucher job
+};
+
+// The report of a run that happened.
+RunReport Assess(const RunResult& r);
+// The report of a run that did not start: btsvr refused it.
+RunReport Refused(int exitStatus, const std::string& why);
+
+// The plain sentence that leads the human output ("Cancelled 29 vouchers,
+// 1 rolled back: see /srv/helmsor/log/Q001_0001.htm").
+std::string LeadSentence(const RunReport& r);
+// One line of JSON.
+std::string ReportJson(const RunReport& r);
+
+// True when the result message says the selection found nothing.
+bool FoundNothing(const RunResult& r);
+
+}  // namespace btsvr
