@@ -13,7 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target vchx_benchmark -j"$(nproc)" >/dev/null
+cmake --build "$build" --target vchx_benchmark -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" >/dev/null
 
 pg=no
 for a in "$@"; do [[ "$a" == "--pg" ]] && pg=yes; done

@@ -18,4 +18,4 @@ if [[ -x "$root/scripts/pg-test-server.sh" ]]; then
 fi
 
 cd "$root/build"
-ctest --output-on-failure -j"$(nproc)" "$@"
+ctest --output-on-failure -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" "$@"

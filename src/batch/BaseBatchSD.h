@@ -113,7 +113,17 @@ class TdmBatch : public TComponent {
   void TransOneBatch();
   bool TransSingleBatch();
   std::string AddAuditColumns(const std::string& sql);
-  std::string GetServerTimestamp();
+  // The audited form of an INSERT or UPDATE as a template whose one value is
+  // the time stamp; the other audit values are those of this moment.
+  std::shared_ptr<const db::SqlTemplate> AuditTemplate(const std::string& sql) const;
+  // The time stamp an audited statement takes now (FAuditDate when set).
+  const std::string& AuditStamp();
+  // Gives the query an audited template with a fresh stamp and prepares it,
+  // as SetQuerySQL does for a text: a job that prepares its template once
+  // sets it for every row without building the text again.
+  void SetQueryTemplate(TQvADOQuery& query, std::shared_ptr<const db::SqlTemplate> audited);
+  // Returns FToday, which it sets.
+  const std::string& GetServerTimestamp();
   std::string GetRunGUID();
   bool UpdateUDFFields();
   void RunBatchLoop(const std::string& keyFields, TfrmStatus* status);
@@ -126,6 +136,8 @@ class TdmBatch : public TComponent {
   // Qualifies one text's "$$" placeholders; attaches the company database
   // where the backend needs it.
   std::string ReplaceTablePrefix(const std::string& text, const std::string& prefix, bool byLine);
+  // The same for the pieces of a template.
+  std::shared_ptr<const db::SqlTemplate> PrefixedTemplate(const db::SqlTemplate& t, const std::string& prefix);
   // All query components of the module in creation order.
   std::vector<TQvADOQuery*> Queries() const;
   bool LogStarted() const { return FLogStarted; }
@@ -192,12 +204,10 @@ class TdmBatch : public TComponent {
 
  private:
   void dmBatchDestroy();
+  // The qualifier for "$$", the company database attached where needed.
+  std::string CompanyQualifier(const std::string& prefix, bool byLine);
   void WalkRows(const std::string& keyFields, TfrmStatus* status);
   bool FLogStarted = false;
-  std::string AuditedInsert(std::string trimmed, const std::string& stamp);
-  // Splits an UPDATE into FAuditedUpdate; false (and nothing kept) for any
-  // other statement. Kept out of line: a job sets one text for every row.
-  [[gnu::cold]] bool SplitAuditedUpdate(const std::string& sql, const std::string& company, const std::string& user);
   // The last reading of the server's clock (or that it could not be read),
   // with the steady-clock time it was taken at.
   struct ServerClock {
@@ -206,14 +216,6 @@ class TdmBatch : public TComponent {
     double serverTime = 0;
     int64_t takenAt = 0;
   } FServerClock;
-  // The audited form of the last UPDATE text, split around its time stamp,
-  // with the values it was built for.
-  struct AuditedUpdate {
-    bool valid = false;
-    uint8_t dbType = 0;
-    std::string sql, company, user;
-    std::string before, after;  // the text up to "MODI_DATE=", the text after the stamp
-  } FAuditedUpdate;
 };
 
 // Reads a text element of a variant array the way the framework reads the

@@ -73,69 +73,46 @@ bool TdmBatch::TransSingleBatch() {
   return end != UnitEnd::Failed;
 }
 
-std::string TdmBatch::AddAuditColumns(const std::string& sql) {
-  const std::string& company = AuditValue(FAuditCompany, FCompanyID);
-  const std::string& user = AuditValue(FAuditUser, FUserID);
-  const std::string stamp = GetServerTimestamp();
-
-  // A job that sets the same UPDATE for every row (a fresh stamp each time)
-  // splits it once; only the stamp is put in anew.
-  const AuditedUpdate& m = FAuditedUpdate;
-  if (!(m.valid && m.dbType == FDBType && m.sql == sql && m.company == company && m.user == user) &&
-      !SplitAuditedUpdate(sql, company, user))
-    return AuditedInsert(Trim(sql), stamp);
-  std::string out;
-  out.reserve(m.before.size() + m.after.size() + stamp.size() + 4);
-  out.append(m.before);
-  AppendQuotedStr(out, AuditValue(FAuditDate, stamp));
-  out.append(m.after);
-  return out;
-}
-
-bool TdmBatch::SplitAuditedUpdate(const std::string& sql, const std::string& company, const std::string& user) {
-  std::string t = Trim(sql);
-  std::string word = UpperCase(t.substr(0, t.find(' ')));
-  if (word.find("UPDATE") == std::string::npos) return false;
-  std::string head;
-  SplitHead(t, " SET ", head);  // t keeps the assignments
-  std::string table = Trim(GetField(head, " ", 2));
-  AuditedUpdate& m = FAuditedUpdate;
-  m = AuditedUpdate{};
-  m.before.append(head).append(" SET COMPANY=");
-  AppendQuotedStr(m.before, company);
-  m.before.append(", MODIFIER=");
-  AppendQuotedStr(m.before, user);
-  m.before.append(", MODI_DATE=");
-  m.after.append(", ").append(DialectFlag(DialectFor(FDBType), table)).append(t);
-  m.sql = sql;
-  m.company = company;
-  m.user = user;
-  m.dbType = FDBType;
-  m.valid = true;
-  return true;
-}
-
-// The INSERT form: the audit columns after the column list, their values
-// after the value list or before the FROM of an INSERT ... SELECT.
-std::string TdmBatch::AuditedInsert(std::string t, const std::string& stamp) {
+// The stamp goes in as the template's one value, so a statement set again
+// for every row compiles once; every other audit value is part of the text.
+std::shared_ptr<const db::SqlTemplate> TdmBatch::AuditTemplate(const std::string& sql) const {
   std::string company = QuotedStr(AuditValue(FAuditCompany, FCompanyID));
   std::string user = QuotedStr(AuditValue(FAuditUser, FUserID));
-  std::string date = QuotedStr(AuditValue(FAuditDate, stamp));
-
-  std::string group = QuotedStr(AuditValue(FAuditGroup, FUserGroup));
-  std::string values = "," + company + "," + user + "," + group + "," + date + ",1";
-  std::string head;
+  std::string t = Trim(sql);
+  std::string word = UpperCase(t.substr(0, t.find(' ')));
+  std::string head, mid;
+  if (word.find("UPDATE") != std::string::npos) {
+    SplitHead(t, " SET ", head);  // t keeps the assignments
+    std::string table = Trim(GetField(head, " ", 2));
+    head.append(" SET COMPANY=").append(company).append(", MODIFIER=").append(user).append(", MODI_DATE=");
+    return std::make_shared<db::SqlTemplate>(
+        std::vector<std::string>{std::move(head), ", " + DialectFlag(DialectFor(FDBType), table) + t});
+  }
+  // The insert form: the audit columns after the column list, their values
+  // after the value list or before the FROM of an INSERT ... SELECT.
+  std::string values = "," + company + "," + user + "," + QuotedStr(AuditValue(FAuditGroup, FUserGroup)) + ",";
   SplitHead(t, ")", head);
   head += ",COMPANY,CREATOR,USR_GROUP,CREATE_DATE,FLAG)";
-  std::string mid;
+  std::string tail;
   if (t.find("FROM") != std::string::npos) {
     SplitHead(t, "FROM", mid);
-    mid += values + " FROM ";
+    tail = ",1 FROM " + t;
   } else {
     SplitHead(t, ")", mid);
-    mid += values + ")";
+    tail = ",1)" + t;
   }
-  return head + mid + t;
+  return std::make_shared<db::SqlTemplate>(std::vector<std::string>{head + mid + values, std::move(tail)});
+}
+
+const std::string& TdmBatch::AuditStamp() {
+  const std::string& stamp = GetServerTimestamp();
+  return AuditValue(FAuditDate, stamp);
+}
+
+std::string TdmBatch::AddAuditColumns(const std::string& sql) {
+  std::string out;
+  AuditTemplate(sql)->Text({AuditStamp()}, out);
+  return out;
 }
 
 namespace {
@@ -149,7 +126,7 @@ constexpr double kMicrosPerDay = 86400.0 * 1000000.0;
 
 }  // namespace
 
-std::string TdmBatch::GetServerTimestamp() {
+const std::string& TdmBatch::GetServerTimestamp() {
   const int64_t now = CurrentEnv()->SteadyMicros();
   if (!FServerClock.read || now - FServerClock.takenAt >= kServerClockReuseMicros) {
     FServerClock = {};

@@ -49,8 +49,8 @@ class BackendConnection {
   // backend has nothing to do (the company database is a schema there).
   virtual void AttachCompanyDatabase(const std::string& name) = 0;
   // True when a bound text means exactly what the same string literal means,
-  // so the components may compile data statements with their literals as
-  // parameters and reuse one compiled statement across literal values.
+  // so a template's values (db::SqlTemplate) may be bound as parameters and
+  // one compiled statement serve every value.
   virtual bool BindsLiteralsAsText() const { return false; }
 };
 

@@ -45,6 +45,7 @@ void TQvADOConnection::Close() {
     } catch (const EDatabaseError&) {
     }
   }
+  for (TQvADOQuery* q : clients_) q->ForgetStatement();
   statements_.clear();
   attached_.clear();
   backend_.reset();
@@ -89,33 +90,21 @@ void TQvADOConnection::AttachCompanyDatabase(const std::string& name) {
   attached_.push_back(name);
 }
 
-db::BackendStatement* TQvADOConnection::CachedStatement(const std::string& positionalSql) {
-  StatementHint none;
-  return CachedStatement(positionalSql, none);
-}
-
-db::BackendStatement* TQvADOConnection::CachedStatement(const std::string& positionalSql, StatementHint& hint) {
+std::shared_ptr<db::BackendStatement> TQvADOConnection::CachedStatement(const std::string& positionalSql) {
   RequireConnected("a statement");
-  if (std::shared_ptr<CachedEntry> known = hint.lock()) {
-    known->lastUse = ++useTick_;
-    return known->statement.get();
-  }
   auto it = statements_.find(positionalSql);
   if (it == statements_.end()) {
-    auto statement = db::Named(Name(), [&] { return backend_->Prepare(positionalSql); });
+    std::shared_ptr<db::BackendStatement> statement = db::Named(Name(), [&] { return backend_->Prepare(positionalSql); });
     if (statements_.size() >= kStatementCacheSize) {
       auto oldest = std::min_element(statements_.begin(), statements_.end(), [](const auto& a, const auto& b) {
-        return a.second->lastUse < b.second->lastUse;
+        return a.second.lastUse < b.second.lastUse;
       });
       statements_.erase(oldest);
     }
-    auto entry = std::make_shared<CachedEntry>();
-    entry->statement = std::move(statement);
-    it = statements_.emplace(positionalSql, std::move(entry)).first;
+    it = statements_.emplace(positionalSql, CachedEntry{std::move(statement), 0}).first;
   }
-  it->second->lastUse = ++useTick_;
-  hint = it->second;
-  return it->second->statement.get();
+  it->second.lastUse = ++useTick_;
+  return it->second.statement;
 }
 
 db::BackendConnection& TQvADOConnection::Backend() {
