@@ -1,5 +1,5 @@
-// What a host program can offer the libraries it loads: a dialog handler and
-// a progress painter.
+// What a host program can offer the libraries it loads: a dialog handler, a
+// progress painter and settings of its own that override the configuration.
 //
 // The host exports HELMSOR_HOST_HOOKS from its executable; a library finds it
 // when it first needs it. Without it, messages go to standard error, questions
@@ -33,6 +33,9 @@ class ProgressPainter {
 struct HostHooks {
   DialogHandler* dialogs = nullptr;
   ProgressPainter* progress = nullptr;
+  // Above 0: vouchers per database transaction, in place of the
+  // configuration's CommitInterval.
+  int commitInterval = 0;
 };
 
 }  // namespace helmsor

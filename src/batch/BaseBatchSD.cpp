@@ -7,6 +7,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/DateTime.h"
+#include "platform/Dialogs.h"
 #include "platform/Text.h"
 #include "ui/StatusForm.h"
 
@@ -105,6 +106,7 @@ void TdmBatch::RunBatch(Variant params) {
   // 2. The parameter array, in index order.
   SetQueueID(ParamText(params, 0));
   SetCompanyID(ParamText(params, 1));
+  if (int k = HostCommitInterval(); k > 0) FCommitInterval = k;
   FUserID = ParamText(params, 2);
   FJobParams = params[3];
   std::string connection = ParamText(params, 4);
@@ -185,6 +187,8 @@ void TdmBatch::RunBatchLoop(const std::string& keyFields, TfrmStatus* status) {
   try {
     WalkRows(keyFields, status);
   } catch (...) {
+    FWalking = false;
+    AbandonGroup();
     qryMain.Close();
     dbBatch.Close();
     throw;
@@ -203,23 +207,31 @@ void TdmBatch::WalkRows(const std::string& keyFields, TfrmStatus* status) {
     return;
   }
   if (status != nullptr) status->StartProgress("B", FQueueID, 0, qryMain.RecordCount());
+  FWalking = true;
   while (!qryMain.Eof()) {
     if (status != nullptr) status->StepProgress();
     if (HasEmptyKey(qryMain, keyFields)) {
       qryMain.Next();
       continue;
     }
-    try {
-      if (BeforeOneBatch()) {
-        OneBatch();
-        AfterOneBatch();
-      }
-    } catch (const std::exception&) {
-      WriteLog("BeforeOneBatch or AfterOneBatch Error!!");
-    }
+    RunRow();
+    if (FGroup.lost || (FGroup.open && FGroup.rows.size() >= static_cast<size_t>(FCommitInterval))) CommitGroup();
     if (FMoveNext) qryMain.Next();
   }
+  CommitOpenGroup();
+  FWalking = false;
   AfterBatch();
+}
+
+void TdmBatch::RunRow() {
+  try {
+    if (BeforeOneBatch()) {
+      OneBatch();
+      AfterOneBatch();
+    }
+  } catch (const std::exception&) {
+    WriteLog("BeforeOneBatch or AfterOneBatch Error!!");
+  }
 }
 
 void TdmBatch::RunSingleStep() {

@@ -112,6 +112,10 @@ class TdmBatch : public TComponent {
   std::string GetWebPage();
   void TransOneBatch();
   bool TransSingleBatch();
+  // Commits the open group of vouchers, if any; see BatchGroup.cpp.
+  void CommitOpenGroup() {
+    if (FGroup.open || FGroup.lost) CommitGroup();
+  }
   std::string AddAuditColumns(const std::string& sql);
   // The audited form of an INSERT or UPDATE as a template whose one value is
   // the time stamp; the other audit values are those of this moment.
@@ -196,6 +200,10 @@ class TdmBatch : public TComponent {
   std::string FKeyFields;
   TfrmStatus* FStatus = nullptr;
   uint8_t FServerMask = 0;
+  // Vouchers per database transaction in the row loop: CommitInterval of
+  // "BATCH Setting", or the host's (HostHooks::commitInterval). 1 commits
+  // every voucher alone; see BatchGroup.cpp for more.
+  int32_t FCommitInterval = 1;
 
  protected:
   // Creates a query component owned by the module (jobs create theirs in
@@ -207,6 +215,38 @@ class TdmBatch : public TComponent {
   // The qualifier for "$$", the company database attached where needed.
   std::string CompanyQualifier(const std::string& prefix, bool byLine);
   void WalkRows(const std::string& keyFields, TfrmStatus* status);
+  // One row's steps as the walk takes them: BeforeOneBatch, OneBatch,
+  // AfterOneBatch; a std::exception of theirs is logged and the walk goes on.
+  void RunRow();
+
+  // --- units of work and their reports (BatchTrans.cpp, BatchGroup.cpp)
+  enum class UnitEnd { Committed, RollbackRequested, Failed };
+  UnitEnd RunUnit(void (TdmBatch::*work)());
+  // The one point through which a unit's end is reported: its log line now,
+  // its tally held in FPending while a group of vouchers is open and final
+  // only when FlushReports runs after the commit.
+  void ReportUnit(UnitEnd end, bool countCommit);
+  void FlushReports();
+  bool Grouping() const;
+  void GroupedOneBatch();
+  void LoseGroup(const std::string& reason);
+  void CommitGroup();
+  void RedoGroup();
+  void AbandonGroup();
+  struct PendingReport {
+    UnitEnd end;
+  };
+  std::vector<PendingReport> FPending;
+  // The open group of vouchers (one database transaction).
+  struct Group {
+    bool open = false;   // its transaction is open
+    bool lost = false;   // the database rolled it back as a whole
+    std::string reason;  // why, for the log
+    int logMark = 0;     // the log lines from here on are its vouchers'
+    std::vector<int64_t> rows;  // qryMain's rows of its vouchers, in order
+  } FGroup;
+  bool FWalking = false;  // inside the walk, where vouchers may be grouped
+  bool FRedoing = false;  // a lost group's vouchers are done one by one
   bool FLogStarted = false;
   // The last reading of the server's clock (or that it could not be read),
   // with the steady-clock time it was taken at.

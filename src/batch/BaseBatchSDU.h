@@ -1,6 +1,7 @@
 // BaseBatchSDU: routines that work over a batch data module from outside it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -8,6 +9,15 @@ namespace helmsor {
 
 class TdmBatch;
 class TQvADOQuery;
+class TQvADOConnection;
+
+// The value of CommitInterval in "BATCH Setting": a whole number of at least
+// 1, else 1.
+int32_t CommitIntervalSetting(const std::string& value);
+
+// Rolls the open transaction back; a failure of the rollback is swallowed, so
+// that it cannot hide the failure the rollback follows.
+void RollbackQuietly(TQvADOConnection& db);
 
 // A one-row look-up on the module's qryMain: sql (audited and prefixed like
 // every statement the module sets) is opened with its one text parameter

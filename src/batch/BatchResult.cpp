@@ -1,5 +1,6 @@
 // Result recording (the code and message the batch server reads back) and
 // the company set-up that connects dbBatch and prepares the message query.
+#include <charconv>
 #include <string>
 
 #include "batch/BaseBatchSD.h"
@@ -33,8 +34,18 @@ void Disconnect(TQvADOConnection& db) {
 
 }  // namespace
 
+int32_t CommitIntervalSetting(const std::string& value) {
+  // The whole value must be a number of at least 1; anything else (empty
+  // included) keeps the default, one voucher per transaction.
+  std::string v = Trim(value);
+  int32_t k = 0;
+  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), k);
+  return ec == std::errc() && end == v.data() + v.size() && k >= 1 ? k : 1;
+}
+
 void TdmBatch::SetCompanyID(const std::string& companyID) {
   FCompanyID = companyID;
+  FCommitInterval = 1;
   FWorkDLLPaths = std::make_unique<TStringList>();
   // The set-up reports nothing: a failure shows later as a missing connection,
   // missing folders or a log that cannot be saved.
@@ -75,6 +86,7 @@ void TdmBatch::SetCompanyID(const std::string& companyID) {
     TIniFile file(iniFileName);
     std::string logPath = Trim(file.ReadString("BATCH Setting", "BATCHPath", ""));
     FLogPath = IncludeTrailingSeparator(logPath);
+    FCommitInterval = CommitIntervalSetting(file.ReadString("BATCH Setting", "CommitInterval", ""));
   } catch (...) {
   }
 }

@@ -1,8 +1,10 @@
 // Per-row transactions with the run's commit and rollback tallies, and the
 // audit columns stamped on the INSERT and UPDATE statements a job assigns.
+// Grouped commits (several vouchers per transaction) are in BatchGroup.cpp.
 #include <string>
 
 #include "batch/BaseBatchSD.h"
+#include "batch/BaseBatchSDU.h"
 #include "batch/Dialect.h"
 #include "lib/StrUtils.h"
 #include "platform/DateTime.h"
@@ -11,15 +13,14 @@
 
 namespace helmsor {
 
-namespace {
-
-// A rollback after a failure must not hide the failure it follows.
 void RollbackQuietly(TQvADOConnection& db) {
   try {
     db.Rollback();
   } catch (...) {
   }
 }
+
+namespace {
 
 // The override when it holds more than blanks, otherwise the run's value.
 const std::string& AuditValue(const std::string& override, const std::string& value) {
@@ -28,48 +29,38 @@ const std::string& AuditValue(const std::string& override, const std::string& va
 
 }  // namespace
 
-namespace {
-
-enum class UnitEnd { Committed, RollbackRequested, Failed };
-
 // Runs one unit of work of the module in its own transaction. A failure of the
-// work or of the commit is a tallied and logged rollback. The rollback request
-// is consumed however the work ends, so it never reaches the next unit.
-UnitEnd RunUnit(TdmBatch& m, void (TdmBatch::*work)()) {
-  m.dbBatch.StartTransaction();
+// work or of the commit ends in a rollback. The rollback request is consumed
+// however the work ends, so it never reaches the next unit.
+TdmBatch::UnitEnd TdmBatch::RunUnit(void (TdmBatch::*work)()) {
+  dbBatch.StartTransaction();
   try {
-    (m.*work)();
-    if (m.FRollbackRequested) {
-      m.FRollbackRequested = false;
-      RollbackQuietly(m.dbBatch);
+    (this->*work)();
+    if (FRollbackRequested) {
+      FRollbackRequested = false;
+      RollbackQuietly(dbBatch);
       return UnitEnd::RollbackRequested;
     }
-    m.dbBatch.Commit();
+    dbBatch.Commit();
     return UnitEnd::Committed;
   } catch (...) {
-    m.FRollbackRequested = false;
-    RollbackQuietly(m.dbBatch);
-    ++m.FRollbackCount;
-    m.WriteLog("RollBack !!");
+    FRollbackRequested = false;
+    RollbackQuietly(dbBatch);
     return UnitEnd::Failed;
   }
 }
 
-}  // namespace
-
 void TdmBatch::TransOneBatch() {
-  if (RunUnit(*this, &TdmBatch::DoOneBatch) == UnitEnd::Committed && FCountCommit) {
-    ++FCommitCount;
-    WriteLog("Commit !!");
+  if (Grouping()) {
+    GroupedOneBatch();
+    return;
   }
+  ReportUnit(RunUnit(&TdmBatch::DoOneBatch), FCountCommit);
 }
 
 bool TdmBatch::TransSingleBatch() {
-  UnitEnd end = RunUnit(*this, &TdmBatch::DoSingleBatch);
-  if (end == UnitEnd::Committed) {
-    ++FCommitCount;
-    WriteLog("Commit !!");
-  }
+  UnitEnd end = RunUnit(&TdmBatch::DoSingleBatch);
+  ReportUnit(end, true);
   return end != UnitEnd::Failed;
 }
 

@@ -70,6 +70,14 @@ const JobStatements kJobPostgreSQL = {
 // own: where it fails the local clock is used.
 constexpr const char* kGetDate = "Select TODAY=getdate()";
 
+// The standard forms; the name is the framework's own. Products without an
+// entry run every voucher in a transaction of its own whatever the setting.
+const Savepoints kSavepoints = {
+    "SAVEPOINT HELMSOR_VOUCHER",
+    "ROLLBACK TO SAVEPOINT HELMSOR_VOUCHER",
+    "RELEASE SAVEPOINT HELMSOR_VOUCHER",
+};
+
 const Dialect kDialects[] = {
     {0, "SQL Server", ".dbo.", ".dbo.", false,
      " FLAG=(convert(int,", ".FLAG))%999+1,",
@@ -89,12 +97,12 @@ const Dialect kDialects[] = {
      " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,",
      // The local time as days since 1899-12-30, the ERP's own date-time.
      "SELECT julianday('now','localtime') - 2415018.5 AS TODAY", false,
-     " SELECT ", " LIMIT 1", ".", &kJobStandard},
+     " SELECT ", " LIMIT 1", ".", &kJobStandard, &kSavepoints},
     // PostgreSQL: the company database is a schema of the main database.
     {4, "PostgreSQL", ".", ".", false,
      " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,",
      "SELECT LOCALTIMESTAMP AS TODAY", false,
-     " SELECT ", " LIMIT 1", ".", &kJobPostgreSQL},
+     " SELECT ", " LIMIT 1", ".", &kJobPostgreSQL, &kSavepoints},
 };
 
 }  // namespace

@@ -29,6 +29,14 @@ struct JobStatements {
   const char* headerGenerated;
 };
 
+// One voucher's savepoint inside a transaction that holds several (grouped
+// commits): set, undo and let go.
+struct Savepoints {
+  const char* set;
+  const char* rollbackTo;
+  const char* release;
+};
+
 struct Dialect {
   uint8_t code;
   const char* product;
@@ -60,6 +68,8 @@ struct Dialect {
 
   // The job's statements; null where the product has none.
   const JobStatements* job;
+  // Null where grouped commits are not offered (not tested there).
+  const Savepoints* savepoints = nullptr;
 };
 
 // The entry for a database type code.

@@ -67,6 +67,10 @@ class TQvADOConnection : public TComponent {
   void Commit();
   void Rollback();
   bool InTransaction() const { return inTransaction_; }
+  // Runs a statement without parameters or rows inside the open transaction
+  // (a savepoint), compiled once through the statement cache; raises
+  // EDBEngineError as a query does.
+  void ExecDirect(const std::string& sql);
 
   // Makes the company database name reachable as name.TABLE; a name that is
   // not letters, digits and underscores raises EDatabaseError, and so does a
@@ -195,6 +199,8 @@ class TQvADOQuery : public TComponent {
   void First();
   void Next();
   bool Eof() const;
+  // Goes to row number row (from 0, below RecordCount) of an open query.
+  void SetRecNo(int64_t row);
   int64_t RecordCount() const;
   bool IsEmpty() const;
 

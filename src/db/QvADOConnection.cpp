@@ -76,6 +76,12 @@ void TQvADOConnection::Rollback() {
   db::Named(Name(), [&] { backend_->Rollback(); });
 }
 
+void TQvADOConnection::ExecDirect(const std::string& sql) {
+  RequireConnected("ExecDirect");
+  std::shared_ptr<db::BackendStatement> st = CachedStatement(sql);
+  db::Named(Name(), [&] { st->Execute(); });
+}
+
 void TQvADOConnection::AttachCompanyDatabase(const std::string& name) {
   RequireConnected("AttachCompanyDatabase");
   // Asked again for every statement with the placeholder: a name already

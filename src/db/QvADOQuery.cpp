@@ -200,6 +200,14 @@ void TQvADOQuery::Next() {
     eof_ = true;
 }
 
+void TQvADOQuery::SetRecNo(int64_t row) {
+  RequireActive();
+  if (row < 0 || row >= rows_->RowCount())
+    throw EDatabaseError(Name() + ": row " + std::to_string(row) + " does not exist");
+  row_ = row;
+  eof_ = false;
+}
+
 bool TQvADOQuery::Eof() const { return !rows_ || eof_; }
 
 int64_t TQvADOQuery::RecordCount() const {

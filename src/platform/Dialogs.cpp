@@ -59,6 +59,11 @@ ProgressPainter* HostProgressPainter() {
   return hooks ? hooks->progress : nullptr;
 }
 
+int HostCommitInterval() {
+  HostHooks* hooks = FindHostHooks();
+  return hooks ? hooks->commitInterval : 0;
+}
+
 void SetDialogHandler(DialogHandler* handler) { g_dialogs.store(handler); }
 void SetProgressPainter(ProgressPainter* painter) { g_progress.store(painter); }
 

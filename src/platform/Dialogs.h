@@ -14,6 +14,8 @@ DialogAnswer AskAbortRetry(const std::string& text);
 
 // The progress painter the host offers, or nullptr.
 ProgressPainter* HostProgressPainter();
+// The host's commit interval (HostHooks::commitInterval), 0 for none.
+int HostCommitInterval();
 
 // For tests and hosts linked with the framework directly: replaces what the
 // host hooks would give (nullptr falls back to looking them up again).

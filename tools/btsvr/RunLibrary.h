@@ -24,6 +24,10 @@ struct RunResult {
 
 RunResult RunLibrary(const std::string& libPath, const helmsor::Variant& params);
 
+// Vouchers per database transaction the loaded libraries are told through
+// the host hooks, in place of the configuration's (k above 0).
+void SetCommitInterval(int k);
+
 // How a finished run is judged, for the exit status.
 enum class Outcome { Clean = 0, Errors = 1, Rollbacks = 2, Raised = 3 };
 Outcome Judge(const RunResult& r);

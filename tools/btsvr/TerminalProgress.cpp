@@ -1,12 +1,14 @@
 // The progress window of a run, drawn on standard error when that is a
 // terminal; nothing is drawn otherwise, so logs and CI output stay clean.
-// The libraries btsvr loads find it through the exported host hooks.
+// The libraries btsvr loads find it through the exported host hooks, which
+// also carry btsvr's commit interval.
 #include <stdio.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "RunLibrary.h"
 #include "helmsor/HostHooks.h"
 
 namespace {
@@ -67,3 +69,5 @@ extern "C" __attribute__((visibility("default"))) helmsor::HostHooks* HelmsorHos
   }();
   return &hooks;
 }
+
+void btsvr::SetCommitInterval(int k) { HelmsorHostHooks()->commitInterval = k; }

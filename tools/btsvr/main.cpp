@@ -1,5 +1,6 @@
 // btsvr: a stand-in for the ERP's batch server. It loads a batch-job library,
 // drives one run through its export and reports the result.
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -28,9 +29,11 @@ enum Exit {
 
 const char kHelp[] =
     "usage:\n"
-    "  btsvr run --library PATH --params FILE.json\n"
+    "  btsvr run --library PATH --params FILE.json [--commit-interval K]\n"
     "      Loads the batch-job library PATH, runs it once with the parameter array in\n"
-    "      FILE.json and prints the result code and message.\n"
+    "      FILE.json and prints the result code and message. --commit-interval puts\n"
+    "      K vouchers in one database transaction, in place of CommitInterval of\n"
+    "      section [BATCH Setting] in HelmsorS.ini (1, the default, commits each).\n"
     "  btsvr demo [--dir DIR] [--vouchers N] [--mode M] [--source S] [--log Y|N]\n"
     "      Creates the embedded demo installation and cancels its vouchers.\n"
     "  btsvr --help\n"
@@ -57,7 +60,14 @@ int Run(const std::vector<std::string>& args) {
       library = args[++i];
     else if (args[i] == "--params" && i + 1 < args.size())
       paramsFile = args[++i];
-    else
+    else if (args[i] == "--commit-interval" && i + 1 < args.size()) {
+      const std::string& k = args[++i];
+      int value = 0;
+      auto [end, ec] = std::from_chars(k.data(), k.data() + k.size(), value);
+      if (ec != std::errc() || end != k.data() + k.size() || value < 1)
+        return Fail(kUsage, "--commit-interval needs a whole number of at least 1, not '" + k + "'");
+      btsvr::SetCommitInterval(value);
+    } else
       return Fail(kUsage, "unexpected argument '" + args[i] + "' (see btsvr --help)");
   }
   if (library.empty() || paramsFile.empty()) return Fail(kUsage, "run needs --library and --params (see btsvr --help)");

@@ -1,0 +1,157 @@
+// Grouped commits: with a commit interval K above 1 the row loop keeps K
+// vouchers in one database transaction, each inside a savepoint of its own.
+//
+// A voucher that fails, or asks for its rollback, is rolled back to its
+// savepoint alone and reported as it would be alone. What a voucher reports
+// waits for the commit that makes it durable: its log lines go into the run
+// log from the group's mark on and its tallies wait in FPending; the commit
+// makes both final (FlushReports). When the database rolls the whole
+// transaction back (the commit fails, or a savepoint can no longer be rolled
+// back to: a lock time-out, a full disk, an I/O error, a lost connection),
+// the group's log lines and held reports are taken back and its vouchers
+// done again one by one, each in its own transaction, so none is reported
+// as committed that the database does not hold. A crash loses at most the
+// open group, which the next run selects again.
+//
+// Grouping applies to the row loop's default OneBatch on products whose
+// dialect has savepoint forms (SQLite, PostgreSQL); elsewhere, and with K 1,
+// every voucher is its own transaction as before.
+#include <string>
+#include <utility>
+
+#include "batch/BaseBatchSD.h"
+#include "batch/BaseBatchSDU.h"
+#include "batch/Dialect.h"
+
+namespace helmsor {
+
+bool TdmBatch::Grouping() const {
+  return FCommitInterval > 1 && FWalking && !FRedoing && DialectFor(FDBType).savepoints != nullptr;
+}
+
+void TdmBatch::ReportUnit(UnitEnd end, bool countCommit) {
+  if (end == UnitEnd::Committed) {
+    if (!countCommit) return;
+    WriteLog("Commit !!");
+  } else if (end == UnitEnd::Failed) {
+    WriteLog("RollBack !!");
+  } else {
+    return;  // a requested rollback is neither tallied nor logged
+  }
+  FPending.push_back({end});
+  if (!FGroup.open) FlushReports();
+}
+
+// The one place where a voucher's report becomes final.
+void TdmBatch::FlushReports() {
+  for (const PendingReport& r : FPending) {
+    if (r.end == UnitEnd::Committed)
+      ++FCommitCount;
+    else
+      ++FRollbackCount;
+  }
+  FPending.clear();
+}
+
+void TdmBatch::GroupedOneBatch() {
+  const Savepoints& sp = *DialectFor(FDBType).savepoints;
+  if (!FGroup.open) {
+    dbBatch.StartTransaction();  // as for a voucher alone: a failure leaves at once
+    FGroup.open = true;
+    FGroup.logMark = FLogLines ? FLogLines->Count() : 0;
+  }
+  FGroup.rows.push_back(qryMain.RecNo());
+  try {
+    dbBatch.ExecDirect(sp.set);
+  } catch (const std::exception& e) {
+    LoseGroup(e.what());
+    return;
+  }
+  UnitEnd end = UnitEnd::Committed;
+  try {
+    DoOneBatch();
+    if (FRollbackRequested) {
+      FRollbackRequested = false;
+      dbBatch.ExecDirect(sp.rollbackTo);
+      end = UnitEnd::RollbackRequested;
+    }
+    dbBatch.ExecDirect(sp.release);
+  } catch (...) {
+    FRollbackRequested = false;
+    try {
+      dbBatch.ExecDirect(sp.rollbackTo);
+      dbBatch.ExecDirect(sp.release);
+    } catch (const std::exception& e) {
+      // The savepoint is gone with the whole transaction.
+      LoseGroup(e.what());
+      return;
+    }
+    end = UnitEnd::Failed;
+  }
+  ReportUnit(end, FCountCommit);
+}
+
+void TdmBatch::LoseGroup(const std::string& reason) {
+  FRollbackRequested = false;
+  RollbackQuietly(dbBatch);
+  FGroup.open = false;
+  FGroup.lost = true;
+  FGroup.reason = reason;
+}
+
+void TdmBatch::CommitGroup() {
+  if (FGroup.open) {
+    FGroup.open = false;
+    try {
+      dbBatch.Commit();  // a failed commit leaves no transaction open
+      FlushReports();
+      FGroup.rows.clear();
+      return;
+    } catch (const std::exception& e) {
+      FGroup.lost = true;
+      FGroup.reason = e.what();
+    }
+  }
+  if (FGroup.lost) RedoGroup();
+}
+
+void TdmBatch::RedoGroup() {
+  FGroup.lost = false;
+  FPending.clear();
+  if (FLogLines) FLogLines->TakeBack(FGroup.logMark);
+  std::vector<int64_t> rows;
+  rows.swap(FGroup.rows);
+  WriteLog("The database rolled back the transaction of " + std::to_string(rows.size()) +
+           " vouchers (" + FGroup.reason + "); they are done again one by one");
+  // The walk goes on where it was once the group's vouchers are redone.
+  const int64_t resume = qryMain.RecNo();
+  const bool wasEof = qryMain.Eof();
+  const bool moveNext = FMoveNext;
+  FRedoing = true;
+  try {
+    for (int64_t row : rows) {
+      qryMain.SetRecNo(row);
+      RunRow();
+    }
+  } catch (...) {
+    FRedoing = false;
+    throw;
+  }
+  FRedoing = false;
+  qryMain.SetRecNo(resume);
+  if (wasEof) qryMain.Next();
+  FMoveNext = moveNext;
+  rows.clear();
+  FGroup.rows.swap(rows);  // keeps the storage for the next group
+}
+
+void TdmBatch::AbandonGroup() {
+  // The walk ends with a group open: the connection's closing rolls it back,
+  // and nothing of it was durable, so nothing of it is reported.
+  if (!FGroup.open && !FGroup.lost) return;
+  FGroup = Group{};
+  FPending.clear();
+  FRedoing = false;
+}
+
+}  // namespace helmsor
