@@ -68,6 +68,7 @@ void TdmBatch::GroupedOneBatch() {
     return;
   }
   UnitEnd end = UnitEnd::Committed;
+  std::string failure;
   try {
     DoOneBatch();
     if (FRollbackRequested) {
@@ -76,17 +77,24 @@ void TdmBatch::GroupedOneBatch() {
       end = UnitEnd::RollbackRequested;
     }
     dbBatch.ExecDirect(sp.release);
+  } catch (const std::exception& e) {
+    end = UnitEnd::Failed;
+    failure = e.what();
   } catch (...) {
+    end = UnitEnd::Failed;
+    failure = "a failure that is no std::exception";
+  }
+  if (end == UnitEnd::Failed) {
     FRollbackRequested = false;
     try {
       dbBatch.ExecDirect(sp.rollbackTo);
       dbBatch.ExecDirect(sp.release);
-    } catch (const std::exception& e) {
-      // The savepoint is gone with the whole transaction.
-      LoseGroup(e.what());
+    } catch (const std::exception&) {
+      // The savepoint went with the whole transaction: the voucher's own
+      // failure is why.
+      LoseGroup(failure);
       return;
     }
-    end = UnitEnd::Failed;
   }
   ReportUnit(end, FCountCommit);
 }

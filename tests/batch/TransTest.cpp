@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "BatchFixture.h"
+#include "batch/BaseBatchSDU.h"
 
 namespace helmsor::test {
 namespace {
@@ -120,6 +121,15 @@ TEST_F(Trans, RollbackRequestOfFailedWorkDoesNotReachTheNextUnit) {
   }
   EXPECT_EQ(Count(), "2");
   EXPECT_EQ(probe.FRollbackCount, 2);
+}
+
+TEST(CommitInterval, OnlyAWholeNumberOfAtLeastOneGroupsVouchers) {
+  struct Case {
+    const char* value;
+    int32_t interval;
+  } cases[] = {{"", 1},     {"1", 1},   {"100", 100}, {" 25 ", 25}, {"0", 1},   {"-5", 1},
+               {"12abc", 1}, {"0x10", 1}, {"1e3", 1},   {"abc", 1},   {"99999999999", 1}};
+  for (const Case& c : cases) EXPECT_EQ(CommitIntervalSetting(c.value), c.interval) << "'" << c.value << "'";
 }
 
 TEST(TransNoConnection, FailingStartLeavesAtOnce) {

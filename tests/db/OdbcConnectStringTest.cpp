@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The PostgreSQL driver rolls back the whole transaction on an error,
         // unless the string asks for its own level.
         MapCase{"Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=main;UID=u;PWD=p",
-                "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=main;UID=u;PWD=p;Protocol=7.4-1",
+                "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=main;UID=u;PWD=p;Protocol=7.4-0",
                 "127.0.0.1", "main", -1, -1},
         MapCase{"Provider=MSDASQL;Driver={PostgreSQL ANSI};Server=h;Protocol=7.4-2", "Driver={PostgreSQL ANSI};Server=h;Protocol=7.4-2",
                 "h", "", -1, -1},

@@ -50,7 +50,7 @@ class PgJobInstallation : public Installation {
                   "\r\nMainServerPort=" + port + "\r\nMainDBName=" + db_.Name() + "\r\nMainUserName=" + user +
                   "\r\nXXXXXX=" + encodedPassword +
                   "\r\nMainConnectionTimeOut=10\r\nMainCommandTimeOut=120\r\n"
-                  "[BATCH Setting]\r\nBATCHPath=" + LogDir() + "\r\n");
+                  "[BATCH Setting]\r\nBATCHPath=" + LogDir() + "\r\n" + batchSettings_);
   }
 
   // --- Installation
@@ -74,6 +74,18 @@ class PgJobInstallation : public Installation {
          " = ''" + key + "'' THEN RAISE EXCEPTION ''update refused by the test''; END IF; RETURN NEW; END'");
     Exec("CREATE TRIGGER fail_" + table + "_" + key + " BEFORE UPDATE ON demo." + table +
          " FOR EACH ROW EXECUTE FUNCTION " + name + "()");
+  }
+  void FailTransactionsUpdating(const std::string& table, const std::string& keyColumn,
+                                const std::string& key) override {
+    std::string name = "demo.rollback_" + table + "_" + key;
+    Exec("CREATE FUNCTION " + name + "() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN IF OLD." + keyColumn +
+         " = ''" + key + "'' THEN RAISE EXCEPTION ''transaction refused by the test''; END IF; RETURN NEW; END'");
+    Exec("CREATE CONSTRAINT TRIGGER rollback_" + table + "_" + key + " AFTER UPDATE ON demo." + table +
+         " DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION " + name + "()");
+  }
+  void AddBatchSetting(const std::string& line) override {
+    batchSettings_ += line + "\r\n";
+    WriteIni(server_.user, "", server_.port);
   }
 
   // n generated vouchers, each of a source type in turn, with journal header,
@@ -197,6 +209,7 @@ class PgJobInstallation : public Installation {
   TempDir dir_;
   PgServer server_;
   PgTestDatabase db_;
+  std::string batchSettings_;  // lines added to [BATCH Setting]
   std::unique_ptr<db::BackendConnection> main_, admin_;
 };
 

@@ -88,6 +88,15 @@ class SQLiteInstallation : public Installation {
     company_->Exec("CREATE TRIGGER FAIL_" + table + "_" + key + " BEFORE UPDATE ON " + table + " WHEN OLD." +
                    keyColumn + "='" + key + "' BEGIN SELECT RAISE(ABORT, 'update refused by the test'); END");
   }
+  void FailTransactionsUpdating(const std::string& table, const std::string& keyColumn,
+                                const std::string& key) override {
+    company_->Exec("CREATE TRIGGER ROLLBACK_" + table + "_" + key + " BEFORE UPDATE ON " + table + " WHEN OLD." +
+                   keyColumn + "='" + key + "' BEGIN SELECT RAISE(ROLLBACK, 'transaction refused by the test'); END");
+  }
+  // [BATCH Setting] is the file's last section.
+  void AddBatchSetting(const std::string& line) override {
+    WriteFile(dir_.Path() + "HelmsorS.ini", ReadFile(dir_.Path() + "HelmsorS.ini") + line + "\r\n");
+  }
 
  private:
   TempDir dir_;

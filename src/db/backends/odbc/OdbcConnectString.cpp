@@ -107,9 +107,11 @@ OdbcTarget MapMsdasql(const ConnectionString& cs) {
   }
   // The PostgreSQL driver by default wraps every statement of a transaction in
   // a savepoint (two more round trips each) to roll back that statement
-  // alone on an error. A unit of work here is rolled back whole on any error,
-  // so the driver's transaction level ("-1") is what it needs.
-  if (postgres && !protocolGiven) b.Add("Protocol", "7.4-1");
+  // alone on an error. The framework rolls back itself on any error, the
+  // whole unit of work or a voucher's own savepoint inside a group, so the
+  // driver is told to leave the transaction alone ("-0"): rolling it back
+  // itself ("-1") would take a group's earlier vouchers with it.
+  if (postgres && !protocolGiven) b.Add("Protocol", "7.4-0");
   if (!named)
     throw EDatabaseError("ODBC connection string names no DSN, Driver or server");
   t.loginTimeout = Seconds(cs.Get("Connect Timeout"));
