@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test. Tests that need PostgreSQL get a
 # throwaway server on 127.0.0.1, stopped and removed at the end even when
-# tests fail.
+# tests fail. Then the parsers' fuzz targets run briefly (scripts/fuzz.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
@@ -18,4 +18,11 @@ if [[ -x "$root/scripts/pg-test-server.sh" ]]; then
 fi
 
 cd "$root/build"
+<<<<<<< HEAD
 ctest --output-on-failure -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" "$@"
+=======
+ctest --output-on-failure -j"$(nproc)" "$@"
+
+# Every parser the outside world feeds, fuzzed briefly (clang's libFuzzer).
+"$root/scripts/fuzz.sh"
+>>>>>>> main

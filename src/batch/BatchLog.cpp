@@ -55,7 +55,9 @@ bool TdmBatch::SaveLog() {
   if (FWriteLog && FLogStarted && FLogLines) {
     FLogLines->Add("</PRE>");
     FLogLines->Add("<CENTER>");
-    FLogLines->Add("<A HREF=\"" + GetWebPage() + "\"><IMG SRC=\"logos64.gif\" ALT=\"Orvenna\" border=0></A>");
+    // The configured page is text like any other: a quote or markup in it must
+    // not end the attribute.
+    FLogLines->Add("<A HREF=\"" + EscapeHtmlAttribute(GetWebPage()) + "\"><IMG SRC=\"logos64.gif\" ALT=\"Orvenna\" border=0></A>");
     FLogLines->Add("</CENTER>");
     FLogLines->Add("</BODY>");
     FLogLines->Add("</HTML>");

@@ -1,6 +1,6 @@
 // Result recording (the code and message the batch server reads back) and
 // the company set-up that connects dbBatch and prepares the message query.
-#include <charconv>
+#include <algorithm>
 #include <string>
 
 #include "batch/BaseBatchSD.h"
@@ -34,13 +34,10 @@ void Disconnect(TQvADOConnection& db) {
 
 }  // namespace
 
-int32_t CommitIntervalSetting(const std::string& value) {
-  // The whole value must be a number of at least 1; anything else (empty
-  // included) keeps the default, one voucher per transaction.
-  std::string v = Trim(value);
-  int32_t k = 0;
-  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), k);
-  return ec == std::errc() && end == v.data() + v.size() && k >= 1 ? k : 1;
+int32_t CommitIntervalSetting(const TIniFile& file) {
+  // Anything but a whole number of at least 1 keeps the default, one voucher
+  // per transaction.
+  return std::max(1, file.ReadInteger("BATCH Setting", "CommitInterval", 1));
 }
 
 void TdmBatch::SetCompanyID(const std::string& companyID) {
@@ -50,7 +47,7 @@ void TdmBatch::SetCompanyID(const std::string& companyID) {
   // The set-up reports nothing: a failure shows later as a missing connection,
   // missing folders or a log that cannot be saved.
   try {
-    std::string iniFileName;
+    std::string iniFileName, serverPath;
     bool haveSettings = false;
     {
       THelmsorIniS ini;
@@ -62,6 +59,7 @@ void TdmBatch::SetCompanyID(const std::string& companyID) {
         FPkgPath = FHomePath + "s_pkg" + kPathSep;
         FMainAlias = ini.FDBSettings.At(0, 0).AsString();
         iniFileName = ini.FIniFileName;
+        serverPath = ini.FServerPath;
 
         if (dbBatch.Connected()) Disconnect(dbBatch);
         dbBatch.SetConnectionString(ini.GetConnectionString());
@@ -85,8 +83,11 @@ void TdmBatch::SetCompanyID(const std::string& companyID) {
     if (!haveSettings) return;
     TIniFile file(iniFileName);
     std::string logPath = Trim(file.ReadString("BATCH Setting", "BATCHPath", ""));
-    FLogPath = IncludeTrailingSeparator(logPath);
-    FCommitInterval = CommitIntervalSetting(file.ReadString("BATCH Setting", "CommitInterval", ""));
+    // A relative folder is below the server folder, as every other folder of
+    // the configuration is (never below the current folder, which under cron
+    // is the home folder).
+    FLogPath = logPath.empty() ? std::string() : IncludeTrailingSeparator(ResolvePath(logPath, serverPath));
+    FCommitInterval = CommitIntervalSetting(file);
   } catch (...) {
   }
 }

@@ -23,6 +23,21 @@ size_t PlainEnd(const std::string& text, size_t at) {
 
 }  // namespace
 
+std::string EscapeHtmlAttribute(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 void TLogLines::Append(std::string_view s) {
   if (s.empty()) return;
   if (s.size() > capacity_ - size_) {

@@ -19,6 +19,10 @@
 
 namespace helmsor {
 
+// A text made safe inside a double-quoted HTML attribute: &, <, > and " as
+// entities.
+std::string EscapeHtmlAttribute(std::string_view text);
+
 class TLogLines {
  public:
   // The line must not be a part of this log's own text.

@@ -33,8 +33,9 @@ constexpr uint8_t kDBTypePostgreSQL = 4;
 // The registry key both readers and the alert log read.
 inline constexpr const char* kHelmsorRegKey = "Software\\QVR\\Helmsor";
 
-// A folder made absolute: an absolute folder is returned unchanged, a relative
-// one is put below base (a leading separator, '/' or '\', is dropped first).
+// A folder made absolute: an absolute folder ("/var/log/") is returned
+// unchanged; a relative one ("log/", or "\log\" as a Windows installation
+// writes it, the backslash dropped) is put below base.
 std::string ResolvePath(const std::string& folder, const std::string& base);
 
 // Reader of the server configuration "HelmsorS.ini".

@@ -8,9 +8,8 @@ namespace helmsor {
 
 std::string ResolvePath(const std::string& folder, const std::string& base) {
   if (IsAbsolutePath(folder)) return folder;
-  // A leading separator means "below the base" here; a leading backslash is
-  // the same thing written by a Windows installation.
-  if (!folder.empty() && (folder[0] == kPathSep || folder[0] == '\\')) return base + folder.substr(1);
+  // A Windows installation writes "\log\" for "log below the server folder".
+  if (!folder.empty() && folder[0] == '\\') return base + folder.substr(1);
   return base + folder;
 }
 

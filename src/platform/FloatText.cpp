@@ -1,36 +1,48 @@
 #include "platform/FloatText.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <string_view>
 
 #include "platform/Text.h"
 
 namespace helmsor {
+
+namespace {
+
+// The scientific form of value with the given number of significant digits,
+// always with '.' whatever the host's locale.
+std::string Scientific(double value, int digits) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits - 1);
+  return std::string(buf, r.ptr);
+}
+
+}  // namespace
 
 std::string FloatText(double value, int precision) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
   if (value == 0) return "0";
   // Shortest round-trip within the precision: try fewer digits first.
-  char buf[64];
   int digitsUsed = precision;
   for (int p = 1; p <= precision; ++p) {
-    std::snprintf(buf, sizeof buf, "%.*e", p - 1, value);
-    double back = std::strtod(buf, nullptr);
+    std::string text = Scientific(value, p);
+    double back = 0;
+    std::from_chars(text.data(), text.data() + text.size(), back);
     bool same = precision >= 15 ? back == value : static_cast<float>(back) == static_cast<float>(value);
     if (same) {
       digitsUsed = p;
       break;
     }
   }
-  std::snprintf(buf, sizeof buf, "%.*e", digitsUsed - 1, value);
+  std::string s = Scientific(value, digitsUsed);
   // buf is [-]d[.ddd]e[+-]xx
-  std::string s(buf);
   bool negative = s[0] == '-';
   size_t e = s.find('e');
-  int exponent = std::atoi(s.c_str() + e + 1);
+  size_t expStart = e + 1 + (s[e + 1] == '+');
+  int exponent = 0;
+  std::from_chars(s.data() + expStart, s.data() + s.size(), exponent);
   std::string digits;
   for (size_t i = negative ? 1 : 0; i < e; ++i)
     if (s[i] != '.') digits += s[i];
@@ -58,14 +70,38 @@ std::string CurrencyText(int64_t scaled) {
   std::string out = (negative ? "-" : "") + std::to_string(u / 10000);
   unsigned frac = static_cast<unsigned>(u % 10000);
   if (frac) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%04u", frac);
-    std::string f(buf);
+    std::string f = std::to_string(10000 + frac).substr(1);
     while (f.back() == '0') f.pop_back();
     out += "." + f;
   }
   return out;
 }
+
+namespace {
+
+// Whether a checked decimal text that is out of range is so because it is
+// tiny: its order of magnitude (digits before the point, less the zeros after
+// it, plus the exponent) is negative.
+bool Underflows(std::string_view t) {
+  size_t i = t[0] == '-' ? 1 : 0;
+  while (i < t.size() && t[i] == '0') ++i;
+  long magnitude = 0;
+  bool seenDigit = false;
+  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) ++magnitude, seenDigit = true;
+  if (!seenDigit && i < t.size() && t[i] == '.')
+    for (++i; i < t.size() && t[i] == '0'; ++i) --magnitude;
+  size_t e = t.find_first_of("eE");
+  if (e != std::string_view::npos) {
+    long exponent = 0;
+    size_t at = e + 1 + (t[e + 1] == '+');
+    if (std::from_chars(t.data() + at, t.data() + t.size(), exponent).ec != std::errc())
+      return t[e + 1] == '-';  // an exponent beyond a long: its sign decides
+    magnitude += exponent;
+  }
+  return magnitude < 0;
+}
+
+}  // namespace
 
 bool ParseDecimal(const std::string& text, double* value) {
   std::string t = Trim(text);
@@ -89,9 +125,19 @@ bool ParseDecimal(const std::string& text, double* value) {
     if (expDigits == 0) return false;
   }
   if (i != t.size()) return false;
-  errno = 0;
-  double v = std::strtod(t.c_str(), nullptr);
-  if (errno == ERANGE && std::isinf(v)) return false;
+  // from_chars reads the C form whatever the host's locale; it takes no '+'.
+  std::string_view digits(t);
+  if (digits[0] == '+') digits.remove_prefix(1);
+  double v = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+  if (ec == std::errc::result_out_of_range) {
+    // Too small to hold reads as zero, as the C library's reading does; too
+    // large is no number.
+    if (!Underflows(digits)) return false;
+    v = digits[0] == '-' ? -0.0 : 0.0;
+  } else if (ec != std::errc()) {
+    return false;
+  }
   *value = v;
   return true;
 }

@@ -1,7 +1,7 @@
 // Number texts as the ERP prints them: the shortest text that reads back as
 // the value, with at most `precision` significant digits, no trailing zeros,
 // '.' as the decimal point and the scientific form ("1E20", "1.5E-7") only for
-// very large or very small values.
+// very large or very small values. Texts are the same under every host locale.
 #pragma once
 
 #include <cstdint>

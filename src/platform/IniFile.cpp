@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
-#include <climits>
+#include <charconv>
+#include <string_view>
 
 #include "platform/CodePage.h"
 #include "platform/Env.h"
@@ -41,10 +42,11 @@ void TIniFile::Parse(const std::string& raw) {
       size_t close = line.find(']');
       std::string name = Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1));
       // A repeated section is never looked at: the first one answers.
-      if (Find(name)) {
+      auto [at, added] = sectionIndex_.emplace(UpperCase(name), sections_.size());
+      if (!added) {
         current = nullptr;
       } else {
-        sections_.push_back(Section{name, {}});
+        sections_.push_back(Section{name, {}, {}});
         current = &sections_.back();
       }
       continue;
@@ -56,18 +58,15 @@ void TIniFile::Parse(const std::string& raw) {
     if (key.empty()) continue;
     if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
       value = value.substr(1, value.size() - 2);
-    bool known = false;
-    for (const auto& e : current->entries)
-      if (SameText(e.first, key)) known = true;
-    if (!known) current->entries.emplace_back(key, value);
+    // The first occurrence of a key answers.
+    if (current->index.emplace(UpperCase(key), current->entries.size()).second)
+      current->entries.emplace_back(key, value);
   }
 }
 
 const TIniFile::Section* TIniFile::Find(const std::string& section) const {
-  std::string s = Trim(section);
-  for (const Section& sec : sections_)
-    if (SameText(sec.name, s)) return &sec;
-  return nullptr;
+  auto at = sectionIndex_.find(UpperCase(Trim(section)));
+  return at == sectionIndex_.end() ? nullptr : &sections_[at->second];
 }
 
 bool TIniFile::SectionExists(const std::string& section) const { return Find(section) != nullptr; }
@@ -75,28 +74,22 @@ bool TIniFile::SectionExists(const std::string& section) const { return Find(sec
 std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
   const Section* s = Find(section);
   if (!s) return def;
-  std::string k = Trim(key);
-  for (const auto& e : s->entries)
-    if (SameText(e.first, k)) return e.second;
-  return def;
+  auto at = s->index.find(UpperCase(Trim(key)));
+  return at == s->index.end() ? def : s->entries[at->second].second;
 }
 
 int TIniFile::ReadInteger(const std::string& section, const std::string& key, int def) const {
-  // As the profile functions: the leading decimal digits count ("12abc" is
-  // 12); a value without any is the default.
+  // Only a value that is wholly a decimal number (sign allowed) counts:
+  // "12abc" or "0x1E" is not a number and gives the default, rather than a
+  // time-out of 12 or of 0, which means none at all.
   std::string v = ReadString(section, key, std::string());
-  size_t i = 0;
-  bool negative = false;
-  if (i < v.size() && (v[i] == '-' || v[i] == '+')) negative = v[i++] == '-';
-  if (i >= v.size() || v[i] < '0' || v[i] > '9') return def;
-  long long n = 0;
-  for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) {
-    n = n * 10 + (v[i] - '0');
-    if (n > static_cast<long long>(INT_MAX) + 1) return def;
-  }
-  if (negative) n = -n;
-  if (n > INT_MAX || n < INT_MIN) return def;
-  return static_cast<int>(n);
+  std::string_view digits(v);
+  if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
+  if (digits.empty() || digits[0] == '+') return def;
+  int n = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  if (ec != std::errc() || end != digits.data() + digits.size()) return def;
+  return n;
 }
 
 std::vector<std::pair<std::string, std::string>> TIniFile::ReadSection(const std::string& section) const {

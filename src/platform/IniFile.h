@@ -1,6 +1,6 @@
 // TIniFile: reads INI files with the semantics of the Windows profile
 // functions: sections and keys compare ignoring case, the first occurrence
-// wins, blanks around names and values are removed, a value in matching
+// wins (found by an index, so a large file reads in linear time), blanks around names and values are removed, a value in matching
 // quotes loses them, ';' starts a comment line only at the start of a line, a
 // missing file, section or key gives the default.
 //
@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -26,8 +27,8 @@ class TIniFile {
   bool Exists() const { return exists_; }
   bool SectionExists(const std::string& section) const;
   std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
-  // The leading decimal digits of the value, with an optional sign ("12abc"
-  // gives 12); the default when there are none or the number does not fit.
+  // The value as a decimal integer with an optional sign; the default when
+  // the value is anything else ("12abc", "0x1E", "") or does not fit.
   int ReadInteger(const std::string& section, const std::string& key, int def) const;
   // The section's entries in file order (first occurrence of each key), as
   // name=value pairs with the names as written.
@@ -39,12 +40,14 @@ class TIniFile {
   struct Section {
     std::string name;
     std::vector<std::pair<std::string, std::string>> entries;
+    std::unordered_map<std::string, size_t> index;  // upper-cased key -> entry
   };
   const Section* Find(const std::string& section) const;
 
   std::string fileName_;
   bool exists_ = false;
   std::vector<Section> sections_;
+  std::unordered_map<std::string, size_t> sectionIndex_;  // upper-cased name -> section
 };
 
 }  // namespace helmsor

@@ -103,6 +103,18 @@ TEST_F(Log, NameThatLeavesTheFolderIsRefused) {
   EXPECT_FALSE(FileExists(dir.Path() + "Q0001.htm"));
 }
 
+TEST_F(Log, WebPageIsEscapedInTheFooter) {
+  WriteFile(dir.Path() + "HelmsorS.ini",
+            "[BATCH Setting]\r\nWEBPAGE=http://x/?a=1&b=\"><script>alert(1)</script>\r\n");
+  m.StartLog();
+  ASSERT_TRUE(m.SaveLog());
+  std::string text = ReadFile(File());
+  EXPECT_NE(text.find("<A HREF=\"http://x/?a=1&amp;b=&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;\">"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("<script>"), std::string::npos);
+}
+
 TEST_F(Log, WebPageIsTrimmedAndBlanksKeepTheDefault) {
   EXPECT_EQ(m.GetWebPage(), "http://erp.local/");
   WriteFile(dir.Path() + "HelmsorS.ini", "[BATCH Setting]\r\nWEBPAGE=   \r\n");

@@ -112,12 +112,15 @@ TEST_F(SetUp, FailingConnectionKeepsTheFoldersOfTheInstallationOnly) {
   EXPECT_EQ(m.FWorkDLLPaths->Count(), 0);
 }
 
-TEST_F(SetUp, LogPathIsTrimmedAndEndsWithTheSeparator) {
+TEST_F(SetUp, LogPathIsTrimmedEndsWithTheSeparatorAndIsBelowTheServerFolder) {
   const std::pair<std::string, std::string> cases[] = {
       {inst.Root() + "log", inst.Root() + "log/"},
       {inst.Root() + "log/", inst.Root() + "log/"},
       {"   " + inst.Root() + "x  ", inst.Root() + "x/"},
       {"", ""},
+      // Relative folders are below the server folder, not the current one.
+      {"log", inst.Root() + "log/"},
+      {" runs/batch/ ", inst.Root() + "runs/batch/"},
   };
   for (const auto& [value, expected] : cases) {
     WriteFile(inst.IniFile(), "[DBE Setting]\r\nMainDBType=SQLITE\r\nMainDBName=main.db\r\n"

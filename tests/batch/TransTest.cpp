@@ -5,6 +5,8 @@
 
 #include "BatchFixture.h"
 #include "batch/BaseBatchSDU.h"
+#include "platform/IniFile.h"
+#include "support/TestSupport.h"
 
 namespace helmsor::test {
 namespace {
@@ -129,7 +131,11 @@ TEST(CommitInterval, OnlyAWholeNumberOfAtLeastOneGroupsVouchers) {
     int32_t interval;
   } cases[] = {{"", 1},     {"1", 1},   {"100", 100}, {" 25 ", 25}, {"0", 1},   {"-5", 1},
                {"12abc", 1}, {"0x10", 1}, {"1e3", 1},   {"abc", 1},   {"99999999999", 1}};
-  for (const Case& c : cases) EXPECT_EQ(CommitIntervalSetting(c.value), c.interval) << "'" << c.value << "'";
+  TempDir dir;
+  for (const Case& c : cases) {
+    WriteFile(dir.Path() + "HelmsorS.ini", std::string("[BATCH Setting]\r\nCommitInterval=") + c.value + "\r\n");
+    EXPECT_EQ(CommitIntervalSetting(TIniFile(dir.Path() + "HelmsorS.ini")), c.interval) << "'" << c.value << "'";
+  }
 }
 
 TEST(TransNoConnection, FailingStartLeavesAtOnce) {

@@ -133,6 +133,18 @@ TEST_F(ServerIniTest, KeysGoToTheirPlaces) {
   EXPECT_TRUE(ini.FSupportCallBack);
 }
 
+// Integer keys take their default when the value is not wholly a number.
+TEST_F(ServerIniTest, IntegerKeysOnlyTakeWholeNumbers) {
+  Ini("[DBE Setting]\r\nMainConnectionTimeOut=12abc\r\nMainCommandTimeOut=0x1E\r\n"
+      "TempConnectionTimeOut= 45 \r\nTempCommandTimeOut=-1\r\n");
+  THelmsorIniS ini;
+  const Variant& s = ini.FDBSettings;
+  EXPECT_EQ(s.At(0, 6).AsInt(), 300);
+  EXPECT_EQ(s.At(0, 7).AsInt(), 3000);
+  EXPECT_EQ(s.At(1, 6).AsInt(), 45);
+  EXPECT_EQ(s.At(1, 7).AsInt(), -1);
+}
+
 TEST_F(ServerIniTest, SupportCallBackValues) {
   std::pair<const char*, bool> cases[] = {{"1", true}, {"y", true}, {"Yes", true}, {"true", true},
                                           {"0", false}, {"N", false}, {"on", false}};

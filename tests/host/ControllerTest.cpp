@@ -52,11 +52,18 @@ TEST_F(ControllerTest, ReleaseTwiceAndReleaseWithoutRunDoNothing) {
   EXPECT_EQ(c->GetResultMessage(), u"Com Does not Execute!");
 }
 
-TEST_F(ControllerTest, DestroyingWithoutReleaseFreesTheModule) {
-  auto c = lib_.NewController();
-  EXPECT_THROW(c->Execute(Variant::ArrayOf({Variant("Q")})), std::exception);
-  c.reset();  // must not leak or crash (run under valgrind/ASan to see)
-  SUCCEED();
+TEST_F(ControllerTest, ReleaseAndDestroyingWithoutReleaseFreeTheModule) {
+  auto live = reinterpret_cast<int (*)()>(lib_.Symbol("TestJobLiveModules"));
+  ASSERT_NE(live, nullptr);
+  auto released = lib_.NewController();
+  auto destroyed = lib_.NewController();
+  EXPECT_THROW(released->Execute(Variant::ArrayOf({Variant("Q")})), std::exception);
+  EXPECT_THROW(destroyed->Execute(Variant::ArrayOf({Variant("Q")})), std::exception);
+  EXPECT_EQ(live(), 2);
+  released->ReleaseBatch();
+  EXPECT_EQ(live(), 1);
+  destroyed.reset();
+  EXPECT_EQ(live(), 0);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ const char* kText =
     "NoEquals\r\n"
     "logpath=second occurrence\r\n"
     "Num=12abc\r\n"
+    "Hex=0x1E\r\n"
+    "Plus= +42 \r\n"
     "Neg=-5\r\n"
     "Word=abc\r\n"
     "Big=99999999999\r\n"
@@ -61,10 +63,14 @@ TEST(IniFileTest, ReadStringFollowsTheProfileRules) {
   EXPECT_FALSE(ini.SectionExists("Missing"));
 }
 
-TEST(IniFileTest, ReadIntegerReadsLeadingDigits) {
+// A value that is not wholly a number takes the default: a time-out of
+// "12abc" must not become 12, nor "0x1E" become 0 (no time-out at all).
+TEST(IniFileTest, ReadIntegerTakesOnlyWholeNumbers) {
   TIniFile ini = TIniFile::FromText("HelmsorS.ini", kText);
   EXPECT_EQ(ini.ReadInteger("Other", "K", 7), 1);
-  EXPECT_EQ(ini.ReadInteger("BATCH Setting", "Num", 7), 12);
+  EXPECT_EQ(ini.ReadInteger("BATCH Setting", "Num", 7), 7);
+  EXPECT_EQ(ini.ReadInteger("BATCH Setting", "Hex", 7), 7);
+  EXPECT_EQ(ini.ReadInteger("BATCH Setting", "Plus", 7), 42);
   EXPECT_EQ(ini.ReadInteger("BATCH Setting", "Neg", 7), -5);
   EXPECT_EQ(ini.ReadInteger("BATCH Setting", "Word", 7), 7);
   EXPECT_EQ(ini.ReadInteger("BATCH Setting", "Empty", 7), 7);

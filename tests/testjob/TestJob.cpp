@@ -9,6 +9,8 @@
 //   "single" - the single-step run instead of the row loop
 //   "keys"   - like rows, with NAME listed as key field (blank names skipped)
 //   "udf"    - like rows, with the Tolvan service and its user-defined-field steps
+#include <atomic>
+
 #include "batch/BaseBatchSD.h"
 #include "host/DLLBTSvrCtrller.h"
 #include "platform/Text.h"
@@ -17,9 +19,13 @@ namespace {
 
 using namespace helmsor;
 
+// How many job modules exist, so tests can see the controller free its module.
+std::atomic<int> liveModules{0};
+
 class TdmTestJob : public TdmBatch {
  public:
-  TdmTestJob() : qryMark(NewQuery("qryMark")) {}
+  TdmTestJob() : qryMark(NewQuery("qryMark")) { ++liveModules; }
+  ~TdmTestJob() override { --liveModules; }
 
   void InitBatch() override {
     TdmBatch::InitBatch();
@@ -64,6 +70,13 @@ class TdmTestJob : public TdmBatch {
   TQvADOQuery& qryMark;
   std::string mode_;
 };
+
+}  // namespace
+
+// Looked up by name by the host tests; not part of a batch library's contract.
+extern "C" __attribute__((visibility("default"))) int TestJobLiveModules() { return liveModules; }
+
+namespace {
 
 const bool registered = [] {
   dmBatchClass = []() -> TdmBatch* { return new TdmTestJob(); };
