@@ -138,7 +138,7 @@ const std::string& TdmBatch::GetServerTimestamp() {
   double stamp = FServerClock.failed
                      ? Now()
                      : FServerClock.serverTime + static_cast<double>(now - FServerClock.takenAt) / kMicrosPerDay;
-  FToday = FormatTimestamp(stamp);
+  FormatTimestampTo(stamp, FToday);
   return FToday;
 }
 

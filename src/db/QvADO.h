@@ -241,6 +241,10 @@ class TQvADOQuery : public TComponent {
     std::shared_ptr<db::BackendStatement> statement;
   } compiled_;
   std::unique_ptr<db::RowSet> rows_;
+  // The last closed row set, whose storage the next opening fills: a query
+  // opened for every row allocates nothing new. Its size is the largest
+  // result the query has read; set a new text to let it go.
+  std::unique_ptr<db::RowSet> spareRows_;
   int64_t row_ = 0;
   bool eof_ = true;
   int64_t rowsAffected_ = 0;

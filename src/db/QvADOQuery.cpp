@@ -22,6 +22,7 @@ void TQvADOQuery::SetConnection(TQvADOConnection* c) {
 
 void TQvADOQuery::Changed() {
   Close();
+  spareRows_.reset();
   prepared_ = false;
   params_.clear();
   compiled_ = {};
@@ -162,7 +163,7 @@ void TQvADOQuery::CheckParamCount(int compiled, size_t named) {
 void TQvADOQuery::Open() {
   if (Active()) return;
   db::BackendStatement* st = Bound();
-  rows_ = db::Named(Name(), [&] { return st->Query(); });
+  rows_ = db::Named(Name(), [&] { return st->Query(std::move(spareRows_)); });
   row_ = 0;
   eof_ = rows_->RowCount() == 0;
   conn_->NotifyOpened(this);
@@ -175,7 +176,7 @@ void TQvADOQuery::ExecSQL() {
 
 void TQvADOQuery::Close() {
   if (rows_) {
-    rows_.reset();
+    spareRows_ = std::move(rows_);
     if (conn_) conn_->NotifyClosed(this);
   }
   row_ = 0;

@@ -18,6 +18,8 @@ double Now();
 std::string FormatYYYYMMDD(double dt);
 // YYYYMMDDHHNNSSZZZ (17 characters)
 std::string FormatTimestamp(double dt);
+// The same into s, in the storage it holds.
+void FormatTimestampTo(double dt, std::string& s);
 // The one display format ("short date and long time"): yyyy/mm/dd hh:nn:ss
 std::string FormatDisplayDateTime(double dt);
 // Parses "YYYY-MM-DD[ HH:MM:SS[.SSS]]" (also 'T' between, '/' in the date);
