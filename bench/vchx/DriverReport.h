@@ -18,7 +18,7 @@ struct Sample {
 
 struct CaseResult {
   RunSetup setup;
-  std::vector<Sample> hand, oursOff, oursOn, setBased;
+  std::vector<Sample> hand, oursOff, oursOn, setBased, python;
 };
 
 // Prints the tables to standard output; returns the number of missed targets.
