@@ -20,7 +20,8 @@ for a in "$@"; do [[ "$a" == "--pg" ]] && pg=yes; done
 if [[ $pg == yes ]]; then
   envfile=$(mktemp "${TMPDIR:-/tmp}/vchx-pg.XXXXXX")
   trap '"$root/scripts/pg-test-server.sh" stop "$envfile" || true; rm -f "$envfile"' EXIT
-  "$root/scripts/pg-test-server.sh" start "$envfile" >/dev/null
+  # synchronous_commit and fsync on: a commit waits for the disk, as in production.
+  HELMSOR_PG_DURABLE=1 "$root/scripts/pg-test-server.sh" start "$envfile" >/dev/null
   # shellcheck disable=SC1090
   source "$envfile"
 fi

@@ -14,13 +14,6 @@ namespace vchx {
 
 namespace {
 
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t m = v.size() / 2;
-  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
-
 // The disk's two states on this kind of machine: a sync of about 0.1 ms or
 // of about a millisecond and more, switching for minutes at a time.
 constexpr double kSlowSyncMs = 0.4;
@@ -92,8 +85,9 @@ GroupedResult RunGrouped(Runner& runner, const RunSetup& base, int runs) {
   GroupedResult g;
   g.setup = base;
   for (int k : {1, 10, 100, 1000}) g.slots.push_back({Contender::Ours, k, {}});
-  for (int k : {1, 100}) g.slots.push_back({Contender::Hand, k, {}});
-  if (PythonAvailable())
+  for (int k : {1, 100})
+    if (!base.pg || k == 1) g.slots.push_back({Contender::Hand, k, {}});  // libpq's loop commits each
+  if (!base.pg && PythonAvailable())
     for (int k : {1, 100}) g.slots.push_back({Contender::Python, k, {}});
   const size_t n = g.slots.size();
   for (int rep = 0; rep < runs; ++rep) {
@@ -115,9 +109,10 @@ int PrintGrouped(const std::vector<GroupedResult>& results) {
   int misses = 0;
   for (const GroupedResult& g : results) {
     const double n = static_cast<double>(SelectedCount(g.setup.shape, g.setup.sourceType));
-    std::printf("\nGrouped commits, SQLite durable, N=%lld, void, log off: vouchers per second, medians of the\n"
+    std::printf("\nGrouped commits, %s, N=%lld, %s, log off: vouchers per second, medians of the\n"
                 "steady repetitions (the sync probe, ms, before/after each; * = the disk changed state, left out)\n  ",
-                static_cast<long long>(g.setup.shape.open));
+                g.setup.pg ? "PostgreSQL through ODBC (synchronous_commit on)" : "SQLite durable",
+                static_cast<long long>(g.setup.shape.open), g.setup.voidMode ? "void" : "delete");
     size_t steady = 0;
     for (size_t r = 0; r < g.probeBefore.size(); ++r) {
       std::printf("%.2f/%.2f%s ", g.probeBefore[r], g.probeAfter[r], Steady(g, r) ? "" : "*");
@@ -144,7 +139,7 @@ int PrintGrouped(const std::vector<GroupedResult>& results) {
       int kb;
       double atLeast;
     } targets[] = {
-        {"btsvr K=100 / btsvr K=1", Contender::Ours, 100, Contender::Ours, 1, 4.0},
+        {"btsvr K=100 / btsvr K=1", Contender::Ours, 100, Contender::Ours, 1, g.setup.pg ? 2.0 : 4.0},
         {"btsvr K=100 / hand-written K=100", Contender::Ours, 100, Contender::Hand, 100, 0.8},
         {"btsvr K=1 / hand-written K=1", Contender::Ours, 1, Contender::Hand, 1, 0},
     };
@@ -211,7 +206,8 @@ std::vector<InstructionCount> CountInstructions(Runner& runner, const RunSetup& 
   return out;
 }
 
-int PrintInstructions(const std::vector<InstructionCount>& counts, int64_t vouchers) {
+int PrintInstructions(const std::vector<InstructionCount>& counts, int64_t vouchers, bool requested) {
+  if (!requested) return 0;
   if (counts.empty()) {
     std::printf("\nInstructions: valgrind is not installed, not counted\n");
     return 0;

@@ -39,6 +39,6 @@ struct InstructionCount {
 // regime, per voucher from the difference between two sizes; empty when
 // valgrind is not installed.
 std::vector<InstructionCount> CountInstructions(Runner& runner, const RunSetup& small, const RunSetup& large);
-int PrintInstructions(const std::vector<InstructionCount>& counts, int64_t vouchers);
+int PrintInstructions(const std::vector<InstructionCount>& counts, int64_t vouchers, bool requested);
 
 }  // namespace vchx

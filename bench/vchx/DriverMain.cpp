@@ -334,6 +334,17 @@ int Main(const std::vector<std::string>& args) {
     grouped.push_back(RunGrouped(runner, base, runs));
     Progress("\n");
   }
+  if (o.pg && o.grouped) {
+    RunSetup base;
+    base.pg = true;
+    base.sourceType = o.sourceType;
+    base.shape = shape;
+    base.shape.open = 10000;
+    int runs = o.runs > 0 ? o.runs : 3;
+    Progress("PostgreSQL grouped commits N=10000 x" + std::to_string(runs) + " ");
+    grouped.push_back(RunGrouped(runner, base, runs));
+    Progress("\n");
+  }
   std::vector<InstructionCount> instructions;
   const int64_t counted = 2000;
   if (o.instructions && !o.noSqlite) {
@@ -346,7 +357,7 @@ int Main(const std::vector<std::string>& args) {
   }
   int misses = PrintReport(results);
   misses += PrintGrouped(grouped);
-  misses += PrintInstructions(instructions, counted);
+  misses += PrintInstructions(instructions, counted, o.instructions && !o.noSqlite);
   std::printf("\n%s\n", misses == 0 ? "All targets met." : (std::to_string(misses) + " target(s) missed.").c_str());
   RemoveTree(o.tools.workDir);
   return misses == 0 ? 0 : 2;

@@ -7,14 +7,14 @@
 
 namespace vchx {
 
-namespace {
-
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
   size_t m = v.size() / 2;
   return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
+
+namespace {
 
 double MedianOf(const std::vector<Sample>& s, const std::function<double(const Sample&)>& f) {
   std::vector<double> v;
