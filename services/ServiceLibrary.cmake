@@ -1,5 +1,5 @@
-# add_service_library(NAME SOURCES...): a substitute service NAME.so in lib/,
-# exporting only HelmsorCreateObject.
+# add_service_library(NAME SOURCES...): a substitute library NAME.so in lib/,
+# exporting only what its sources mark visible (a service: HelmsorCreateObject).
 function(add_service_library name)
   add_library(${name} SHARED ${ARGN})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/services)

@@ -27,6 +27,6 @@ CREATE TABLE QVRMC (
 CREATE TABLE FILELIST (
   FILENAME VARCHAR(128) NOT NULL,      -- file name without folder, lower case
   PATH VARCHAR(255) NOT NULL DEFAULT '', -- folder at the download source
-  MODIFY VARCHAR(40) NOT NULL DEFAULT '', -- modification stamp of the published file
+  MODIFY VARCHAR(255) NOT NULL DEFAULT '', -- stamp of the published file: "sha256:<hex> [time:<text>]"
   PRIMARY KEY (FILENAME)
 );

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "TolvanS.h"
-#include "batch/Dialect.h"
 #include "config/HelmsorINI.h"
+#include "db/Product.h"
 #include "db/QvADO.h"
 #include "helmsor/Exceptions.h"
 #include "lib/StrUtils.h"
@@ -19,14 +19,14 @@ namespace {
 // A connection to the main database of the server configuration.
 struct MainDatabase {
   TQvADOConnection conn;
-  const Dialect* dialect = nullptr;
+  const Product* product = nullptr;
 
   explicit MainDatabase(const std::string& what) {
     THelmsorIniS ini;
     if (!ini.FErrorCode.empty() || !ini.FDBSettings.IsArray())
       throw Exception(std::string(kProgID) + ": " + what + ": no server configuration (registry key \"" +
                       kHelmsorRegKey + "\")");
-    dialect = &DialectFor(ini.FDBType);
+    product = &ProductFor(ini.FDBType);
     conn.SetConnectionString(ini.GetConnectionString());
     conn.Open();
   }
@@ -91,8 +91,8 @@ Variant RunSimpleSQL(const std::string& statement, const std::string& companyDat
     MainDatabase db("SimpleSQL");
     std::string sql = statement;
     if (sql.find("$$") != std::string::npos) {
-      if (!companyDatabase.empty() && db.dialect->attachCompanyDatabase) db.conn.AttachCompanyDatabase(companyDatabase);
-      sql = ReplaceAll(sql, "$$", DialectPrefix(*db.dialect, companyDatabase, false), false);
+      if (!companyDatabase.empty() && db.product->attachCompanyDatabase) db.conn.AttachCompanyDatabase(companyDatabase);
+      sql = ReplaceAll(sql, "$$", ProductPrefix(*db.product, companyDatabase, false), false);
     }
     TQvADOQuery q(nullptr, "qrySimpleSQL");
     q.SetConnection(&db.conn);

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,11 @@ class TdmBatch : public TComponent {
   const std::string& ResultCode() const { return FResultCode; }
   const std::string& ResultMessage() const { return FResultMessage; }
 
+  // Everything below is the framework's side of a job: the steps a job
+  // overrides, the operations it calls and the module's state. Tests reach
+  // them through the one probe that republishes them
+  // (tests/support/TdmBatchProbe.h).
+ protected:
   // --- virtual steps, in slot order
   virtual void BeforeBatch() {}
   virtual void AfterBatch() {}
@@ -103,7 +109,7 @@ class TdmBatch : public TComponent {
   // default (written as UTF-8 in the source).
   std::string GetBatchText(const std::string& id, const std::string& defUtf8);
 
-  // --- framework operations (public so tests can reach each step)
+  // --- framework operations
   void SetCompanyID(const std::string& companyID);
   bool CheckBatchContext();
   std::string GetUserGroup();
@@ -135,7 +141,7 @@ class TdmBatch : public TComponent {
   // Forgets the last reading of the server's clock (a new connection).
   void ForgetServerClock() { FServerClock = {}; }
   bool HasEmptyKey(const TQvADOQuery& query, const std::string& keyFields) const;
-  // The company database's qualifier for "$$" in the current dialect.
+  // The company database's qualifier for "$$" for the current product.
   std::string TablePrefixFor(const std::string& prefix, bool byLine);
   // Qualifies one text's "$$" placeholders; attaches the company database
   // where the backend needs it.
@@ -205,10 +211,15 @@ class TdmBatch : public TComponent {
   // every voucher alone; see BatchGroup.cpp for more.
   int32_t FCommitInterval = 1;
 
- protected:
   // Creates a query component owned by the module (jobs create theirs in
   // their constructor, after the framework's).
   TQvADOQuery& NewQuery(const std::string& name);
+
+  // The routines of BaseBatchSDU.h work over a module from outside it.
+  friend void LookUpOnMain(TdmBatch&, const std::string&, const std::string&, const std::string&,
+                           const std::function<void(TQvADOQuery&)>&);
+  friend void ApplyTablePrefixByLine(TdmBatch&, const std::string&, const std::string&);
+  friend bool FindModiLibrary(TdmBatch&, const std::string&, std::string*);
 
  private:
   void dmBatchDestroy();
@@ -220,7 +231,8 @@ class TdmBatch : public TComponent {
   void RunRow();
 
   // --- units of work and their reports (BatchTrans.cpp, BatchGroup.cpp)
-  enum class UnitEnd { Committed, RollbackRequested, Failed };
+  // How one unit of work ended.
+  enum class UnitEnd : uint8_t { Committed, RollbackRequested, Failed };
   UnitEnd RunUnit(void (TdmBatch::*work)());
   // The one point through which a unit's end is reported: its log line now,
   // its tally held in FPending while a group of vouchers is open and final

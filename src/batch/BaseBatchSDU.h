@@ -30,9 +30,17 @@ void LookUpOnMain(TdmBatch& module, const std::string& sql, const std::string& p
 
 // Qualifies the "$$" placeholder line by line in the SQL text of the query
 // component named queryName (any case; "All" for every query) with prefix,
-// in the module's dialect. Lines without the placeholder keep their form;
+// in the module's product form. Lines without the placeholder keep their form;
 // changed lines are trimmed.
 void ApplyTablePrefixByLine(TdmBatch& module, const std::string& queryName, const std::string& prefix);
+
+// The modification library of program name: the first of the module's
+// FWorkDLLPaths holding name + "S" + the library ending that is up to date
+// (CheckFileUpdate on dbBatch); else the first folder whose name holds
+// "S_PKG" (any case), else the first folder, checked (and so downloaded)
+// once more. False for an empty folder list or a failed last check; the
+// file list's failures raise.
+bool FindModiLibrary(TdmBatch& module, const std::string& name, std::string* file);
 
 }  // namespace helmsor
 
@@ -41,5 +49,10 @@ namespace helmsor {
 // The SQL Server release named by a version text: "6.5" when it holds
 // " 6.50", else "7.0" when it holds " 7.00", else "8.0".
 std::string SqlVersionFromText(const std::string& versionText);
+
+// GetProgramRuleField's statement for a database type code: the rule table
+// ADMMQ, or EFSMC when efsmc, qualified with owner (the company database with
+// its default owner; empty for the connection's own tables).
+std::string ProgramRuleFieldSQL(uint8_t dbType, bool efsmc, const std::string& owner);
 
 }  // namespace helmsor

@@ -4,7 +4,7 @@
 
 #include "batch/BaseBatchSD.h"
 #include "batch/BaseBatchSDU.h"
-#include "batch/Dialect.h"
+#include "db/Product.h"
 
 namespace helmsor {
 
@@ -33,7 +33,7 @@ bool TdmBatch::CheckBatchContext() {
     WriteLog(r.logged);
   }
 
-  if (DialectFor(FDBType).detectVersion) {
+  if (ProductFor(FDBType).detectVersion) {
     try {
       qryMain.Close();
       qryMain.SQLClear();

@@ -14,19 +14,19 @@
 // open group, which the next run selects again.
 //
 // Grouping applies to the row loop's default OneBatch on products whose
-// dialect has savepoint forms (SQLite, PostgreSQL); elsewhere, and with K 1,
+// entry in the product table has savepoint forms (SQLite, PostgreSQL); elsewhere, and with K 1,
 // every voucher is its own transaction as before.
 #include <string>
 #include <utility>
 
 #include "batch/BaseBatchSD.h"
 #include "batch/BaseBatchSDU.h"
-#include "batch/Dialect.h"
+#include "db/Product.h"
 
 namespace helmsor {
 
 bool TdmBatch::Grouping() const {
-  return FCommitInterval > 1 && FWalking && !FRedoing && DialectFor(FDBType).savepoints != nullptr;
+  return FCommitInterval > 1 && FWalking && !FRedoing && ProductFor(FDBType).savepoints != nullptr;
 }
 
 void TdmBatch::ReportUnit(UnitEnd end, bool countCommit) {
@@ -54,7 +54,7 @@ void TdmBatch::FlushReports() {
 }
 
 void TdmBatch::GroupedOneBatch() {
-  const Savepoints& sp = *DialectFor(FDBType).savepoints;
+  const Savepoints& sp = *ProductFor(FDBType).savepoints;
   if (!FGroup.open) {
     dbBatch.StartTransaction();  // as for a voucher alone: a failure leaves at once
     FGroup.open = true;

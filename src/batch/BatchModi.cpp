@@ -1,12 +1,17 @@
 // Modification libraries: a customer's own build of a batch-job library,
 // named after the program with "S" and the platform's library ending, kept in
-// one of the installation's modification folders.
+// one of the installation's modification folders and brought up to date from
+// the main database's file list before it is loaded.
 #include <exception>
+#include <optional>
 
 #include "batch/BaseBatchSD.h"
+#include "batch/BaseBatchSDU.h"
+#include "batch/ModiController.h"
 #include "platform/Env.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "update/CheckFileUpdate.h"
 
 namespace helmsor {
 
@@ -20,19 +25,14 @@ TBTSvr::~TBTSvr() {
   FLibHandle.reset();
 }
 
-namespace {
-
-// The first folder holding the library wins; without one, the first folder
-// whose name says it is the package folder, else the first folder. Bringing
-// files up to date from the database's file list is not part of this server
-// build, so a file is taken as it is.
-bool FindModiLibrary(const TStringList* folders, const std::string& name, std::string* file) {
+bool FindModiLibrary(TdmBatch& module, const std::string& name, std::string* file) {
+  const TStringList* folders = module.FWorkDLLPaths.get();
   if (folders == nullptr || folders->Count() == 0) return false;
   const std::string libName = PlatformLibraryName(name + "S.DLL");
-  std::string fallback;
+  std::string fallback, error;
   for (const std::string& folder : folders->Lines()) {
     std::string candidate = folder + libName;
-    if (CurrentEnv()->FileExists(candidate)) {
+    if (CurrentEnv()->FileExists(candidate) && CheckFileUpdate(candidate, &error, module.dbBatch)) {
       *file = candidate;
       return true;
     }
@@ -40,14 +40,12 @@ bool FindModiLibrary(const TStringList* folders, const std::string& name, std::s
   }
   if (fallback.empty()) fallback = (*folders)[0];
   *file = fallback + libName;
-  return true;
+  return CheckFileUpdate(*file, &error, module.dbBatch);
 }
-
-}  // namespace
 
 bool TdmBatch::LoadModiServer(const std::string& name, std::unique_ptr<TBTSvr>& server) {
   std::string file;
-  if (!FindModiLibrary(FWorkDLLPaths.get(), name, &file)) return false;
+  if (!FindModiLibrary(*this, name, &file)) return false;
   std::unique_ptr<DynLib> lib;
   try {
     lib = CurrentEnv()->LoadLibrary(file);
@@ -56,9 +54,20 @@ bool TdmBatch::LoadModiServer(const std::string& name, std::unique_ptr<TBTSvr>& 
   }
   auto getController = reinterpret_cast<GetSvrControllerFunc>(lib->Symbol(HELMSOR_CONTROLLER_EXPORT));
   if (getController == nullptr) return false;
-  TDLLBaseSvrController* controller = getController();
+  TDLLBaseSvrController* controller = nullptr;
+  std::optional<ELibraryException> raised;
+  try {
+    controller = getController();
+  } catch (...) {
+    // Copied while the library is loaded; only then is it unloaded.
+    raised.emplace(CopyOfCurrentException(file));
+  }
+  if (raised) {
+    lib.reset();
+    throw *raised;
+  }
   if (controller == nullptr) return false;
-  server = std::make_unique<TBTSvr>(std::move(lib), controller);
+  server = std::make_unique<TBTSvr>(std::move(lib), new TModiController(controller, file));
   return true;
 }
 

@@ -5,7 +5,7 @@
 
 #include "batch/BaseBatchSD.h"
 #include "batch/BaseBatchSDU.h"
-#include "batch/Dialect.h"
+#include "db/Product.h"
 #include "config/HelmsorINI.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
@@ -75,7 +75,7 @@ void TdmBatch::SetCompanyID(const std::string& companyID) {
 
         FDBType = ini.FDBType;
         qryGetDay.SQLClear();
-        qryGetDay.SQLAdd(DialectFor(FDBType).serverTimeSQL);
+        qryGetDay.SQLAdd(ProductFor(FDBType).serverTimeSQL);
         ForgetServerClock();
       }
       FWorkDLLPaths->Assign(ini.FWorkDLLPaths);

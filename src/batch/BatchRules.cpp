@@ -4,7 +4,8 @@
 #include <string>
 
 #include "batch/BaseBatchSD.h"
-#include "batch/Dialect.h"
+#include "batch/BaseBatchSDU.h"
+#include "db/Product.h"
 #include "lib/StrUtils.h"
 #include "platform/Text.h"
 
@@ -41,7 +42,7 @@ Variant TdmBatch::GetProgramRule(const std::string& programID, const std::string
   const std::string column = src.columns[kind];
   const std::string program = UpperCase(Trim(programID));
   const std::string key = program + "-" + Trim(subKey) + "-" + column;
-  const Dialect& d = DialectFor(FDBType);
+  const Product& d = ProductFor(FDBType);
 
   auto open = [this](const std::string& sql) {
     qryTemp.Close();
@@ -82,16 +83,22 @@ Variant TdmBatch::GetProgramRule(const std::string& programID, const std::string
   return RuleAnswer(GetField(entry, kCacheSep, 1), GetField(entry, kCacheSep, 2));
 }
 
+std::string ProgramRuleFieldSQL(uint8_t dbType, bool efsmc, const std::string& owner) {
+  const Product& d = ProductFor(dbType);
+  const std::string table = efsmc ? "EFSMC" : "ADMMQ";
+  std::string sql = efsmc ? " SELECT MC001,MC002,MC006 \r\n FROM " : " SELECT MQ001,MQ002,MQ003 \r\n FROM ";
+  sql += owner + table + d.aliasWord + table + " \r\n";
+  sql += efsmc ? " WHERE MC001=:MQ001 AND (MC002=:MQ002 OR MC002='****') "
+               : " WHERE MQ001=:MQ001 AND (MQ002=:MQ002 OR MQ002='****') ";
+  return sql;
+}
+
 Variant TdmBatch::GetProgramRuleField(const std::string& programID, const std::string& subKey) {
   bool efsmc = GetSysValue("SYS174") == "Y";
-  std::string sql = efsmc ? " SELECT MC001,MC002,MC006 \r\n FROM $$EFSMC AS EFSMC \r\n"
-                            " WHERE MC001=:MQ001 AND (MC002=:MQ002 OR MC002='****') "
-                          : " SELECT MQ001,MQ002,MQ003 \r\n FROM $$ADMMQ AS ADMMQ \r\n"
-                            " WHERE MQ001=:MQ001 AND (MQ002=:MQ002 OR MQ002='****') ";
   const char* valueColumn = efsmc ? "MC006" : "MQ003";
   // The company database with its default owner; without a company database
   // the tables are the connection's own.
-  const Dialect& d = DialectFor(FDBType);
+  const Product& d = ProductFor(FDBType);
   std::string owner;
   if (!FConnection.empty()) {
     if (d.attachCompanyDatabase) dbBatch.AttachCompanyDatabase(FConnection);
@@ -99,7 +106,7 @@ Variant TdmBatch::GetProgramRuleField(const std::string& programID, const std::s
   }
   TQvADOQuery query(nullptr, "qryRuleField");
   query.SetConnection(&dbBatch);
-  query.SetSQLText(ReplaceAll(sql, "$$", owner, false));
+  query.SetSQLText(ProgramRuleFieldSQL(FDBType, efsmc, owner));
   query.ParamByName("MQ001").SetAsString(programID);
   query.ParamByName("MQ002").SetAsString(subKey);
   query.Open();

@@ -5,7 +5,7 @@
 
 #include "batch/BaseBatchSD.h"
 #include "batch/BaseBatchSDU.h"
-#include "batch/Dialect.h"
+#include "db/Product.h"
 #include "lib/StrUtils.h"
 #include "platform/Dialogs.h"
 #include "platform/Text.h"
@@ -37,16 +37,16 @@ bool Selected(const TQvADOQuery& q, const std::string& queryName, bool all) {
 }  // namespace
 
 std::string TdmBatch::TablePrefixFor(const std::string& prefix, bool byLine) {
-  return DialectPrefix(DialectFor(FDBType), prefix, byLine);
+  return ProductPrefix(ProductFor(FDBType), prefix, byLine);
 }
 
 std::string TdmBatch::CompanyQualifier(const std::string& prefix, bool byLine) {
-  const Dialect& d = DialectFor(FDBType);
+  const Product& d = ProductFor(FDBType);
   std::string p = Trim(prefix);
   // The qualified names must resolve before the statement runs. Without a
   // connection the statement fails later, when it runs, as on every product.
   if (d.attachCompanyDatabase && !p.empty() && dbBatch.Connected()) dbBatch.AttachCompanyDatabase(p);
-  return DialectPrefix(d, p, byLine);
+  return ProductPrefix(d, p, byLine);
 }
 
 std::string TdmBatch::ReplaceTablePrefix(const std::string& text, const std::string& prefix, bool byLine) {

@@ -5,7 +5,7 @@
 
 #include "batch/BaseBatchSD.h"
 #include "batch/BaseBatchSDU.h"
-#include "batch/Dialect.h"
+#include "db/Product.h"
 #include "lib/StrUtils.h"
 #include "platform/DateTime.h"
 #include "platform/Env.h"
@@ -77,7 +77,7 @@ std::shared_ptr<const db::SqlTemplate> TdmBatch::AuditTemplate(const std::string
     std::string table = Trim(GetField(head, " ", 2));
     head.append(" SET COMPANY=").append(company).append(", MODIFIER=").append(user).append(", MODI_DATE=");
     return std::make_shared<db::SqlTemplate>(
-        std::vector<std::string>{std::move(head), ", " + DialectFlag(DialectFor(FDBType), table) + t});
+        std::vector<std::string>{std::move(head), ", " + ProductFlag(ProductFor(FDBType), table) + t});
   }
   // The insert form: the audit columns after the column list, their values
   // after the value list or before the FROM of an INSERT ... SELECT.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "db/Product.h"
 #include "helmsor/Variant.h"
 #include "platform/StringList.h"
 
@@ -22,13 +23,6 @@ enum TConvertType : uint8_t { ctNone = 0, ctBig5ToGB = 1, ctGBToBig5 = 2, ctBig5
 
 // Which configuration and installation folder a window component uses.
 enum TDesignType : uint8_t { dtClient = 0, dtServer = 1 };
-
-// Database product of the main database (THelmsorIniS::FDBType).
-constexpr uint8_t kDBTypeMSSQL = 0;
-constexpr uint8_t kDBTypeOracle = 1;
-constexpr uint8_t kDBTypeDB2 = 2;
-constexpr uint8_t kDBTypeSQLite = 3;
-constexpr uint8_t kDBTypePostgreSQL = 4;
 
 // The registry key both readers and the alert log read.
 inline constexpr const char* kHelmsorRegKey = "Software\\QVR\\Helmsor";
@@ -77,11 +71,13 @@ class THelmsorIniS {
   uint8_t FDBType = kDBTypeMSSQL;
   std::string FSystemControlAddress;
   std::string FOtherSystemControlAddress;
-  // ODBC products (Oracle, DB2, PostgreSQL): driver name ("MainODBCDriver",
-  // the product's default when absent) and port ("MainServerPort", empty for
-  // the driver's default).
+  // ODBC products: driver name ("MainODBCDriver", the product's default when
+  // absent), port ("MainServerPort", empty for the driver's default) and
+  // whether the driver may write its own log files ("MainODBCLog", off unless
+  // "Y" or "1").
   std::string FMainODBCDriver;
   std::string FMainServerPort;
+  bool FMainODBCLog = false;
   // SQLite: the engine's synchronous setting ("MainSynchronous": FULL, EXTRA,
   // NORMAL or OFF; empty for the backend's default FULL). OFF gives up
   // durability and is meant for measurements and throwaway copies.

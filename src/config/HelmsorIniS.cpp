@@ -10,23 +10,6 @@ namespace {
 
 constexpr const char* kDBE = "DBE Setting";
 
-uint8_t DBTypeOf(const std::string& type) {
-  if (SameText(type, "ORACLE")) return kDBTypeOracle;
-  if (SameText(type, "DB2")) return kDBTypeDB2;
-  if (SameText(type, "SQLITE")) return kDBTypeSQLite;
-  if (SameText(type, "POSTGRESQL") || SameText(type, "PGSQL")) return kDBTypePostgreSQL;
-  return kDBTypeMSSQL;
-}
-
-std::string DefaultODBCDriver(uint8_t dbType) {
-  switch (dbType) {
-    case kDBTypeOracle: return "Oracle";
-    case kDBTypeDB2: return "IBM DB2 ODBC DRIVER";
-    case kDBTypePostgreSQL: return "PostgreSQL Unicode";
-    default: return {};
-  }
-}
-
 // The value of a key, or fallback when it is blank after trimming.
 std::string OrWhenBlank(const std::string& value, const std::string& fallback) {
   return Trim(value).empty() ? fallback : value;
@@ -68,6 +51,7 @@ bool THelmsorIniS::ReadSettings() {
   s.At(0, 7) = ini.ReadInteger(kDBE, "MainCommandTimeOut", 3000);
   FMainODBCDriver = ini.ReadString(kDBE, "MainODBCDriver", "");
   FMainServerPort = ini.ReadString(kDBE, "MainServerPort", "");
+  FMainODBCLog = config::IsYes(ini.ReadString(kDBE, "MainODBCLog", "N"));
   FMainSynchronous = Trim(ini.ReadString(kDBE, "MainSynchronous", ""));
   s.At(1, 0) = ini.ReadString(kDBE, "TempAlias", "FendrelTemp");
   s.At(1, 1) = ini.ReadString(kDBE, "TempUserName", "sa");
@@ -87,8 +71,8 @@ bool THelmsorIniS::ReadSettings() {
   s.At(3, 2) = ini.ReadString(kDBE, "EctPassword", "");
   config::ReadWorkDLLSection(ini, &FWorkDLLPaths);
 
-  FDBType = DBTypeOf(s.At(0, 3).AsString());
-  if (FMainODBCDriver.empty()) FMainODBCDriver = DefaultODBCDriver(FDBType);
+  FDBType = ProductCodeOf(s.At(0, 3).AsString());
+  if (FMainODBCDriver.empty()) FMainODBCDriver = ProductFor(FDBType).odbcDriver;
   FUIConvertType = config::UIConvertType(FUICodePage, FOSCodePage);
   FDBConvertType = config::DBConvertType(FUICodePage, FDBCodePage);
   config::ResolveWorkDLLPaths(&FWorkDLLPaths, FServerPath, std::string("S_PKG") + kPathSep);

@@ -11,12 +11,12 @@ TDLLBTSvrCtrller::~TDLLBTSvrCtrller() { ReleaseBatch(); }
 
 std::u16string TDLLBTSvrCtrller::GetResultCode() {
   if (FdmBatch == nullptr) return u"-1";
-  return AnsiToWide(FdmBatch->FResultCode);
+  return AnsiToWide(FdmBatch->ResultCode());
 }
 
 std::u16string TDLLBTSvrCtrller::GetResultMessage() {
   if (FdmBatch == nullptr) return u"Com Does not Execute!";
-  return AnsiToWide(FdmBatch->FResultMessage);
+  return AnsiToWide(FdmBatch->ResultMessage());
 }
 
 void TDLLBTSvrCtrller::Execute(Variant params) {

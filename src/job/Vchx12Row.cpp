@@ -62,7 +62,7 @@ bool TdmVCHX12::BeforeOneBatch() {
   // All source types selected: the notes table follows the row's source
   // type. Its statement was audited and prefixed when the run was prepared;
   // the row gives it a fresh stamp.
-  const char* unlink = UnlinkFor(*FStatements, FRowSourceDoc);
+  const char* unlink = UnlinkForSourceDoc(*FStatements, FRowSourceDoc);
   FRowUnlink = nullptr;
   for (const Unlink& u : FUnlinks)
     if (u.text == unlink) FRowUnlink = &u;

@@ -30,37 +30,6 @@ void TdmVCHX12::Refuse(const std::string& text) {
   FUseRowLoop = false;
 }
 
-const char* TdmVCHX12::SourceFilter(int sourceType) {
-  switch (sourceType) {
-    case 0: return " AND J.TA015 IN('NR','NP','81','82','84','85','86','87','88') ";
-    case 1: return " AND J.TA015='NR' ";
-    case 2: return " AND J.TA015='NP' ";
-    case 3: return " AND J.TA015 IN('81','82') ";
-    case 4: return " AND J.TA015 IN('84','85') ";
-    case 5: return " AND J.TA015 IN('86','87') ";
-    case 6: return " AND J.TA015 = '88' ";
-    default: return "";
-  }
-}
-
-const char* TdmVCHX12::UnlinkForSourceType(const JobStatements& st, int sourceType) {
-  switch (sourceType) {
-    case 1: return st.unlinkNOTTD;
-    case 2: return st.unlinkNOTTB;
-    case 3: case 6: return st.unlinkNOTTF;
-    case 4: case 5: return st.unlinkNOTTL;
-    default: return nullptr;
-  }
-}
-
-const char* TdmVCHX12::UnlinkFor(const JobStatements& st, const std::string& t) {
-  if (t == "NR") return st.unlinkNOTTD;
-  if (t == "NP") return st.unlinkNOTTB;
-  if (t == "81" || t == "82" || t == "88") return st.unlinkNOTTF;
-  if (t == "84" || t == "85" || t == "86" || t == "87") return st.unlinkNOTTL;
-  return nullptr;
-}
-
 bool TdmVCHX12::GetParams() {
   if (!TdmBatch::GetParams()) return false;
   struct Read {
@@ -124,15 +93,14 @@ bool TdmVCHX12::CheckJobParams() {
 }
 
 bool TdmVCHX12::AppendPeriodLimit(std::string& selection) {
-  Variant option = CallServerFunc("SimpleSQL", Variant::ArrayOf({Variant("Select MC014 FROM $$ACTMC as ACTMC"),
-                                                                 Variant("MC014")}));
+  const JobStatements& st = *FStatements;
+  Variant option = CallServerFunc("SimpleSQL", Variant::ArrayOf({Variant(st.periodOption), Variant("MC014")}));
   std::string mc014;
   if (!FirstValue(option, &mc014) || mc014 != "2") return true;
 
   std::string year = GetSysValue("sys019");
   std::string period = GetSysValue("sys015");
-  std::string sql = "Select MH003 FROM $$ACTMH as ACTMH where MH001=" + QuotedStr(year) +
-                    " and MH002=" + QuotedStr(period);
+  std::string sql = st.periodStartHead + QuotedStr(year) + st.periodStartAnd + QuotedStr(period);
   Variant start = CallServerFunc("SimpleSQL", Variant::ArrayOf({Variant(sql), Variant("MH003")}));
   std::string date;
   if (!FirstValue(start, &date) || Trim(date).empty()) {
@@ -147,7 +115,7 @@ void TdmVCHX12::PrepareBatch() {
   TdmBatch::PrepareBatch();
   FUseRowLoop = true;
   FUnlinkSQL.clear();
-  FStatements = DialectFor(FDBType).job;
+  FStatements = JobStatementsFor(FDBType);
   if (FStatements == nullptr) {
     Refuse(NoStatementsText(FDBType));
     return;

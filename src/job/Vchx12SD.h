@@ -15,7 +15,7 @@
 // has no start date. A refused run walks no rows (it takes the single-step
 // path, which does nothing for this job).
 //
-// The statements come from the dialect table (batch/Dialect.h) for the
+// The statements come from the job's own table (job/Vchx12SQL.h) for the
 // company database's product; values from the caller reach them only as
 // bound parameters or quoted literals.
 #pragma once
@@ -27,20 +27,13 @@
 #include <vector>
 
 #include "batch/BaseBatchSD.h"
-#include "batch/Dialect.h"
+#include "job/Vchx12SQL.h"
 
 namespace helmsor {
 
 class TdmVCHX12 : public TdmBatch {
  public:
   TdmVCHX12();
-
-  void InitBatch() override;
-  bool GetParams() override;
-  void PrepareBatch() override;
-  void BeforeBatch() override;
-  bool BeforeOneBatch() override;
-  void DoOneBatch() override;
 
   // --- statement components, created after the framework's in this order
   TQvADOQuery& UpdateACTTA;
@@ -62,13 +55,14 @@ class TdmVCHX12 : public TdmBatch {
   Variant FDelHeadParams;    // (voucher type, voucher number)
   Variant FDelLineParams;    // (voucher type, voucher number)
 
-  // The unlink statement for a source document type (TA015) in this
-  // product's form; nullptr for a type that has no notes table.
-  static const char* UnlinkFor(const JobStatements& st, const std::string& sourceDocType);
-  // The unlink statement prepared for a source type parameter 1-6.
-  static const char* UnlinkForSourceType(const JobStatements& st, int sourceType);
-  // The source filter appended to the selection for source type 0-6.
-  static const char* SourceFilter(int sourceType);
+ protected:
+  // --- the framework's steps this job fills in
+  void InitBatch() override;
+  bool GetParams() override;
+  void PrepareBatch() override;
+  void BeforeBatch() override;
+  bool BeforeOneBatch() override;
+  void DoOneBatch() override;
 
  private:
   // Records a refusal: the error goes to the result, and the run walks no rows.

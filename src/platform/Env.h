@@ -52,8 +52,14 @@ class Env {
   virtual void AppendFile(const std::string& path, const std::string& content) = 0;
   // Removes a file; one that is not there counts as removed. Raises EOSError.
   virtual void RemoveFile(const std::string& path) = 0;
+  // Removes a folder and everything below it; links inside are removed, never
+  // followed. One that is not there counts as removed. Raises EOSError.
+  virtual void RemoveTree(const std::string& path) = 0;
   virtual std::string TempDir() = 0;        // with trailing separator ($TMPDIR, else /tmp/)
   virtual std::string ExecutableDir() = 0;  // with trailing separator
+  // The folder of the shared library this code was linked into (the
+  // executable's folder for a program linked with it), with trailing separator.
+  virtual std::string LibraryDir() = 0;
 
   // --- shared libraries (loaded with every symbol bound at once, kept local).
   // Raises EOSError naming the file and the loader's reason when it cannot load.
@@ -93,8 +99,10 @@ class EnvWrapper : public Env {
   void WriteFileAtomic(const std::string& p, std::string_view c) override { target_->WriteFileAtomic(p, c); }
   void AppendFile(const std::string& p, const std::string& c) override { target_->AppendFile(p, c); }
   void RemoveFile(const std::string& p) override { target_->RemoveFile(p); }
+  void RemoveTree(const std::string& p) override { target_->RemoveTree(p); }
   std::string TempDir() override { return target_->TempDir(); }
   std::string ExecutableDir() override { return target_->ExecutableDir(); }
+  std::string LibraryDir() override { return target_->LibraryDir(); }
   std::unique_ptr<DynLib> LoadLibrary(const std::string& p) override { return target_->LoadLibrary(p); }
   const Registry& GetRegistry() override { return target_->GetRegistry(); }
   int AnsiCodePage() override { return target_->AnsiCodePage(); }

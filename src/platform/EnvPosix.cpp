@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 
 #include <dlfcn.h>
@@ -139,6 +140,12 @@ class PosixEnv : public Env {
       throw EOSError("Cannot remove file \"" + path + "\": " + SysError(errno), errno);
   }
 
+  void RemoveTree(const std::string& path) override {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+    if (ec) throw EOSError("Cannot remove folder \"" + path + "\": " + ec.message(), ec.value());
+  }
+
   std::string TempDir() override {
     std::string t = EnvironmentVariable("TMPDIR");
     return IncludeTrailingSeparator(t.empty() ? "/tmp" : t);
@@ -149,6 +156,15 @@ class PosixEnv : public Env {
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n < 0) throw EOSError("Cannot find the program's folder: " + SysError(errno), errno);
     return ExtractFilePath(std::string(buf, static_cast<size_t>(n)));
+  }
+
+  std::string LibraryDir() override {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&SysError), &info) == 0 || info.dli_fname == nullptr)
+      return ExecutableDir();
+    std::string path = info.dli_fname;
+    // The program itself is named as it was started; ask the system instead.
+    return IsAbsolutePath(path) ? ExtractFilePath(path) : ExecutableDir();
   }
 
   std::unique_ptr<DynLib> LoadLibrary(const std::string& path) override {

@@ -55,6 +55,13 @@ inline std::string UpperCase(std::string s) {
   return s;
 }
 
+// ASCII letters only: bytes of a multi-byte code page keep their values.
+inline std::string LowerCase(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
 inline bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {

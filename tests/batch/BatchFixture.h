@@ -11,11 +11,12 @@
 #include <string>
 
 #include "batch/BaseBatchSD.h"
+#include "support/TdmBatchProbe.h"
 #include "support/Installation.h"
 
 namespace helmsor::test {
 
-class TdmProbe : public TdmBatch {
+class TdmProbe : public TdmBatchProbe<> {
  public:
   TdmProbe() : qryWork(NewQuery("qryWork")) {}
 

@@ -3,45 +3,15 @@
 // company database COMP is the schema comp of the main database), binding.
 #include <gtest/gtest.h>
 
-#include "batch/BatchFixture.h"
-#include "batch/Dialect.h"
-#include "db/PgTestServer.h"
+#include "batch/PgProbe.h"
+#include "db/Product.h"
 
 namespace helmsor::test {
 namespace {
 
 constexpr uint8_t kPostgreSQL = 4;
 
-class PgDialect : public ::testing::Test {
- protected:
-  void SetUp() override {
-    PgServer server = PgServer::FromEnvironment();
-    if (!server.Available()) GTEST_SKIP() << "no PostgreSQL test server (HELMSOR_TEST_PG_PORT unset)";
-    db_ = std::make_unique<PgTestDatabase>(server);
-    PgRunScript(*db_->Connect(), "schema/postgresql/company.sql", "comp");
-    probe_.dbBatch.SetConnectionString(db_->ConnectionString());
-    probe_.dbBatch.Open();
-    probe_.FDBType = kPostgreSQL;
-    probe_.FCompanyID = "C1";
-    probe_.FUserID = "U'1";  // a quote in an audit value
-    probe_.FUserGroup = "G1";
-    probe_.FAuditDate = "20240301101500123";
-    probe_.FConnection = "COMP";
-  }
-
-  std::string Value(const std::string& sql) {
-    TQvADOQuery q(nullptr, "qryCheck");
-    q.SetConnection(&probe_.dbBatch);
-    q.SQLAdd(sql);
-    q.Open();
-    return q.Eof() ? "<none>" : q.FieldByName(q.Rows()->ColumnName(0)).AsString();
-  }
-
-  const JobStatements& Job() const { return *DialectFor(kPostgreSQL).job; }
-
-  std::unique_ptr<PgTestDatabase> db_;
-  TdmProbe probe_;
-};
+class PgDialect : public PgProbeTest {};
 
 TEST_F(PgDialect, AuditedInsertAndWrappingFlag) {
   probe_.Run("INSERT INTO $$ACTTA (TA001, TA002, TA010) VALUES (:A, :B, 'N')", Texts({"V1", "0001"}));
@@ -50,56 +20,15 @@ TEST_F(PgDialect, AuditedInsertAndWrappingFlag) {
   probe_.FAutoAudit = false;
   probe_.Run("UPDATE $$ACTTA SET FLAG=998 WHERE TA001='V1'");
   probe_.FAutoAudit = true;
-  probe_.Run(Job().updateACTTA, Texts({"V1", "0001"}));
+  const char* update = " UPDATE $$ACTTA SET TA010='V'  WHERE TA001=:TA001 AND TA002=:TA002 ";
+  probe_.Run(update, Texts({"V1", "0001"}));
   EXPECT_EQ(Value("SELECT TA010 || FLAG || MODIFIER FROM comp.ACTTA"), "V999U'1");
-  probe_.Run(Job().updateACTTA, Texts({"V1", "0001"}));
+  probe_.Run(update, Texts({"V1", "0001"}));
   EXPECT_EQ(Value("SELECT FLAG FROM comp.ACTTA"), "1");
 }
 
-TEST_F(PgDialect, TheJobsStatementsRunAndDoWhatTheySay) {
-  probe_.Run("INSERT INTO $$AJSTA (TA001, TA002, TA004, TA005, TA014, TA015) VALUES (:A,:B,:C,:D,'Y',:E)",
-             Texts({"J1", "0001", "V1", "0001", "NR"}));
-  probe_.Run("INSERT INTO $$AJSTA (TA001, TA002, TA004, TA005, TA014, TA015) VALUES (:A,:B,:C,:D,'Y',:E)",
-             Texts({"J1", "0002", "V1", "0002", "NP"}));
-  probe_.Run("INSERT INTO $$ACTTA (TA001, TA002) VALUES (:A,:B)", Texts({"V1", "0001"}));
-  probe_.Run("INSERT INTO $$ACTTA (TA001, TA002, TA010) VALUES (:A,:B,'V')", Texts({"V1", "0002"}));
-  probe_.Run("INSERT INTO $$ACTTB (TB001, TB002, TB003) VALUES (:A,:B,'1')", Texts({"V1", "0001"}));
-  probe_.Run("INSERT INTO $$NOTTD (TD001, TD006, TD007) VALUES ('N1', :A, :B)", Texts({"V1", "0001"}));
-  probe_.Run("INSERT INTO $$NOTTB (TB001, TB006, TB007) VALUES ('N2', :A, :B)", Texts({"V1", "0001"}));
-  probe_.Run("INSERT INTO $$NOTTF (TF001, TF002, TF008, TF009) VALUES ('F', '1', :A, :B)", Texts({"V1", "0001"}));
-  probe_.Run("INSERT INTO $$NOTTL (TL001, TL002, TL016, TL017) VALUES ('L', '1', :A, :B)", Texts({"V1", "0001"}));
-
-  // The selection: only the header whose voucher is open, with a range and a
-  // list condition of the framework's builders.
-  probe_.Run(std::string(Job().selectionBase) + " AND J.TA015 IN('NR','NP') AND J.TA002 BETWEEN :LO AND :HI "
-                                               " ORDER BY J.TA001, J.TA002 ",
-             Texts({"0000", "9999"}));
-  ASSERT_EQ(probe_.qryWork.RecordCount(), 1);
-  EXPECT_EQ(probe_.qryWork.FieldByName("TA002").AsString(), "0001");
-  EXPECT_EQ(probe_.qryWork.FieldByName("ta015").AsString(), "NR");
-
-  probe_.Run(Job().headerGenerated, Texts({"J1", "0001"}));
-  EXPECT_EQ(probe_.qryWork.RecordCount(), 1);
-
-  const Variant voucher = Texts({"V1", "0001"});
-  probe_.Run(Job().deleteACTTB, voucher);
-  probe_.Run(Job().deleteACTTA, voucher);
-  probe_.Run(Job().updateAJSTA, Texts({"J1", "0001"}));
-  for (const char* unlink : {Job().unlinkNOTTD, Job().unlinkNOTTB, Job().unlinkNOTTF, Job().unlinkNOTTL})
-    probe_.Run(unlink, voucher);
-
-  EXPECT_EQ(Value("SELECT COUNT(*) FROM comp.ACTTA WHERE TA002='0001'"), "0");
-  EXPECT_EQ(Value("SELECT COUNT(*) FROM comp.ACTTB"), "0");
-  EXPECT_EQ(Value("SELECT TA014 || '[' || TA005 || ']' || MODIFIER FROM comp.AJSTA WHERE TA002='0001'"), "N[]U'1");
-  EXPECT_EQ(Value("SELECT TD006 || TD007 || TB006 || TB007 || TF008 || TF009 || TL016 || TL017 "
-                  "FROM comp.NOTTD, comp.NOTTB, comp.NOTTF, comp.NOTTL"),
-            "");
-  probe_.Run(Job().headerGenerated, Texts({"J1", "0001"}));
-  EXPECT_EQ(probe_.qryWork.RecordCount(), 0);
-}
-
 TEST_F(PgDialect, FrameworkFormsRun) {
-  const Dialect& d = DialectFor(kPostgreSQL);
+  const Product& d = ProductFor(kPostgreSQL);
   // Server time, readable as a date-time.
   probe_.qryGetDay.SetSQLText(d.serverTimeSQL);
   probe_.qryGetDay.Open();

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "BatchFixture.h"
-#include "batch/Dialect.h"
+#include "db/Product.h"
 #include "support/FakeEnv.h"
 
 namespace helmsor::test {

@@ -7,7 +7,7 @@
 namespace helmsor::test {
 namespace {
 
-class TdmMarkJob : public TdmBatch {
+class TdmMarkJob : public TdmBatchProbe<> {
  public:
   TdmMarkJob() : qryMark(NewQuery("qryMark")) {}
   void InitBatch() override {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "BatchFixture.h"
-#include "batch/Dialect.h"
+#include "db/Product.h"
 #include "platform/Dialogs.h"
 #include "support/FakeEnv.h"
 
@@ -30,7 +30,7 @@ class SqlRun : public ::testing::Test, public ConnectedProbe {
 
 TEST_F(SqlRun, SetUpChoosesTheSQLiteDialect) {
   EXPECT_EQ(probe.FDBType, 3);
-  EXPECT_EQ(probe.qryGetDay.SQL()[0], DialectFor(3).serverTimeSQL);
+  EXPECT_EQ(probe.qryGetDay.SQL()[0], ProductFor(3).serverTimeSQL);
   std::string stamp = probe.GetServerTimestamp();
   EXPECT_EQ(stamp.size(), 17u);
   EXPECT_EQ(stamp.find_first_not_of("0123456789"), std::string::npos);
@@ -142,22 +142,6 @@ TEST_F(SqlRun, DeleteIsStoredUnchanged) {
   probe.SetQuerySQL(probe.qryWork, sql);
   EXPECT_EQ(probe.qryWork.SQL()[0], sql);
   EXPECT_TRUE(probe.qryWork.Prepared());
-}
-
-TEST_F(SqlRun, JobStatementsOfTheStandardFormRun) {
-  const JobStatements& job = *DialectFor(3).job;
-  inst.ExecCompany("CREATE TABLE ACTTA (TA001 TEXT, TA002 TEXT, TA010 TEXT, COMPANY TEXT, MODIFIER TEXT, "
-                   "MODI_DATE TEXT, FLAG INTEGER);"
-                   "CREATE TABLE ACTTB (TB001 TEXT, TB002 TEXT);"
-                   "INSERT INTO ACTTA VALUES ('A', '1', 'N', '', '', '', 1), ('A', '2', 'N', '', '', '', 1);"
-                   "INSERT INTO ACTTB VALUES ('A', '2')");
-  Variant key1 = Texts({"A", "1"}), key2 = Texts({"A", "2"});
-  probe.Run(job.updateACTTA, key1);
-  probe.Run(job.deleteACTTA, key2);
-  probe.Run(job.deleteACTTB, key2);
-  EXPECT_EQ(inst.QueryCompany("SELECT TA010 || FLAG FROM ACTTA WHERE TA002='1'"), "V2");
-  EXPECT_EQ(inst.QueryCompany("SELECT count(*) FROM ACTTA"), "1");
-  EXPECT_EQ(inst.QueryCompany("SELECT count(*) FROM ACTTB"), "0");
 }
 
 }  // namespace

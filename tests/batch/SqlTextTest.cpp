@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "batch/BaseBatchSDU.h"
-#include "batch/Dialect.h"
+#include "db/Product.h"
 #include "BatchFixture.h"
 
 namespace helmsor::test {
@@ -100,10 +100,11 @@ TEST_P(AuditText, Golden) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, AuditText, ::testing::Values(
-    AuditCase{"VoidSqlServer", 0, DialectFor(0).job->updateACTTA,
+    AuditCase{"VoidSqlServer", 0, " UPDATE $$ACTTA SET TA010='V'  WHERE TA001=:TA001 AND TA002=:TA002 ",
               "UPDATE $$ACTTA SET COMPANY='C', MODIFIER='U', MODI_DATE='S',  FLAG=(convert(int,$$ACTTA.FLAG))%999+1,"
               "TA010='V'  WHERE TA001=:TA001 AND TA002=:TA002"},
-    AuditCase{"VoidOracle", 1, DialectFor(1).job->updateACTTA,
+    AuditCase{"VoidOracle", 1,
+              " UPDATE $$ACTTA SET TA010='V'  WHERE NVL(TA001,CHR(3))=NVL(:TA001,CHR(3)) AND  NVL(TA002,CHR(3))=NVL(:TA002,CHR(3)) ",
               "UPDATE $$ACTTA SET COMPANY='C', MODIFIER='U', MODI_DATE='S',  FLAG=MOD($$ACTTA.FLAG+1,1000), "
               "TA010='V'  WHERE NVL(TA001,CHR(3))=NVL(:TA001,CHR(3)) AND  NVL(TA002,CHR(3))=NVL(:TA002,CHR(3))"},
     AuditCase{"InsertValues", 0, " INSERT INTO $$NOTTB (TB001,TB002) VALUES (:A,'x') ",
@@ -170,15 +171,40 @@ TEST(AuditColumns, WithoutServerTheLocalClockStampsAndFillsFToday) {
   EXPECT_EQ(m.FToday, stamp);
 }
 
-TEST(Dialects, EveryCodeHasItsEntryAndUnknownCodesFallBack) {
-  for (uint8_t code = 0; code <= 4; ++code) {
-    EXPECT_EQ(DialectFor(code).code, code);
-    EXPECT_NE(DialectFor(code).job, nullptr);
-  }
-  EXPECT_EQ(DialectFor(9).code, 0);
-  EXPECT_TRUE(DialectFor(0).detectVersion);
-  for (uint8_t code = 1; code <= 4; ++code) EXPECT_FALSE(DialectFor(code).detectVersion);
-  EXPECT_STREQ(DialectFor(0).serverTimeSQL, "Select TODAY=getdate()");
+TEST(Products, EveryCodeHasItsEntryAndUnknownCodesFallBack) {
+  for (uint8_t code = 0; code <= 4; ++code) EXPECT_EQ(ProductFor(code).code, code);
+  EXPECT_EQ(ProductFor(9).code, 0);
+  EXPECT_TRUE(ProductFor(0).detectVersion);
+  for (uint8_t code = 1; code <= 4; ++code) EXPECT_FALSE(ProductFor(code).detectVersion);
+}
+
+// SQL Server keeps the ERP's time query; every other product has a form it
+// can run (column TODAY, a date-time).
+TEST(Products, ServerTimeQueryPerProduct) {
+  const char* expected[] = {"Select TODAY=getdate()", "SELECT SYSDATE AS TODAY FROM DUAL",
+                            "SELECT CURRENT TIMESTAMP AS TODAY FROM SYSIBM.SYSDUMMY1",
+                            "SELECT julianday('now','localtime') - 2415018.5 AS TODAY",
+                            "SELECT LOCALTIMESTAMP AS TODAY"};
+  for (uint8_t code = 0; code <= 4; ++code) EXPECT_STREQ(ProductFor(code).serverTimeSQL, expected[code]);
+}
+
+// Oracle rejects AS before a table alias; SQL Server keeps the ERP's text.
+TEST(ProgramRuleField, StatementPerProduct) {
+  const char* admmq = " WHERE MQ001=:MQ001 AND (MQ002=:MQ002 OR MQ002='****') ";
+  const char* efsmc = " WHERE MC001=:MQ001 AND (MC002=:MQ002 OR MC002='****') ";
+  struct Case {
+    uint8_t dbType;
+    bool efsmc;
+    const char* owner;
+    std::string expected;
+  } cases[] = {
+      {0, false, "DEMO..", std::string(" SELECT MQ001,MQ002,MQ003 \r\n FROM DEMO..ADMMQ AS ADMMQ \r\n") + admmq},
+      {0, true, "", std::string(" SELECT MC001,MC002,MC006 \r\n FROM EFSMC AS EFSMC \r\n") + efsmc},
+      {1, false, "DEMO.", std::string(" SELECT MQ001,MQ002,MQ003 \r\n FROM DEMO.ADMMQ ADMMQ \r\n") + admmq},
+      {1, true, "DEMO.", std::string(" SELECT MC001,MC002,MC006 \r\n FROM DEMO.EFSMC EFSMC \r\n") + efsmc},
+      {2, false, "", std::string(" SELECT MQ001,MQ002,MQ003 \r\n FROM ADMMQ ADMMQ \r\n") + admmq},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProgramRuleFieldSQL(c.dbType, c.efsmc, c.owner), c.expected);
 }
 
 }  // namespace

@@ -47,11 +47,23 @@ TEST_F(MainConnectionStringTest, OrdinaryValuesPerProduct) {
       {"MainDBType=SQLITE\r\nMainDBName=/var/erp/main.db\r\nMainSynchronous= OFF \r\n",
        "Provider=SQLite;Data Source=/var/erp/main.db;Busy Timeout=300;Synchronous=OFF"},
       {std::string("MainDBType=PGSQL\r\nMainServerPort=5433\r\n") + kServer,
-       "Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=db01;Port=5433;Database=LEADER;UID=erp;PWD=pw"},
+       "Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=db01;Port=5433;Database=LEADER;UID=erp;PWD=pw;Connect Timeout=15;Command Timeout=3000;CommLog=0;Debug=0"},
       {std::string("MainDBType=Oracle\r\n") + kServer,
-       "Provider=MSDASQL;Driver={Oracle};Server=db01;Database=LEADER;UID=erp;PWD=pw"},
+       "Provider=MSDASQL;Driver={Oracle};Server=db01;Database=LEADER;UID=erp;PWD=pw;Connect Timeout=15;Command Timeout=3000"},
       {std::string("MainDBType=DB2\r\nMainODBCDriver=My DB2\r\n") + kServer,
-       "Provider=MSDASQL;Driver={My DB2};Server=db01;Database=LEADER;UID=erp;PWD=pw"},
+       "Provider=MSDASQL;Driver={My DB2};Server=db01;Database=LEADER;UID=erp;PWD=pw;Connect Timeout=15;Command Timeout=3000"},
+      // The configuration may let the PostgreSQL driver write its own log files.
+      {std::string("MainDBType=POSTGRESQL\r\nMainODBCLog=Y\r\nMainCommandTimeOut=7\r\n") + kServer,
+       "Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=db01;Database=LEADER;UID=erp;PWD=pw;Connect Timeout=15;"
+       "Command Timeout=7;CommLog=1;Debug=1"},
+      // Naming SQL Server's default driver changes nothing.
+      {std::string("MainODBCDriver=ODBC Driver 18 for SQL Server\r\n") + kServer,
+       "Provider=SQLOLEDB.1;Password=pw;Persist Security Info=True;User ID=erp;Initial Catalog=LEADER;"
+       "Data Source=db01;Auto Translate=False;Connect Timeout=15;Extended Properties=\"Command Timeout=3000\""},
+      {std::string("MainODBCDriver=FreeTDS\r\n") + kServer,
+       "Provider=SQLOLEDB.1;Password=pw;Persist Security Info=True;User ID=erp;Initial Catalog=LEADER;"
+       "Data Source=db01;Auto Translate=False;Connect Timeout=15;Extended Properties=\"Command Timeout=3000\";"
+       "ODBC Driver=FreeTDS"},
   };
   for (const Case& c : cases) EXPECT_EQ(For(c.lines), c.expected);
 }
@@ -68,7 +80,7 @@ TEST_F(MainConnectionStringTest, PasswordsThatNeedQuotingStayOneField) {
         EXPECT_EQ(parsed.Items().size(), 9u) << cs;
       } else if (product == "POSTGRESQL") {
         EXPECT_EQ(Unbraced(parsed.Get("PWD")), p) << cs;
-        EXPECT_EQ(parsed.Items().size(), 6u) << cs;
+        EXPECT_EQ(parsed.Items().size(), 10u) << cs;
       } else {
         EXPECT_EQ(parsed.Items().size(), 3u) << cs;
       }
@@ -93,7 +105,7 @@ TEST_F(MainConnectionStringTest, AdoValuesAreQuotedWhereTheyHoldStructure) {
 
 TEST_F(MainConnectionStringTest, BracesInOdbcValuesAreDoubled) {
   EXPECT_EQ(For(std::string("MainDBType=PGSQL\r\nMainODBCDriver=Odd}Driver\r\n") + kServer, "p}w;"),
-            "Provider=MSDASQL;Driver={Odd}}Driver};Server=db01;Database=LEADER;UID=erp;PWD={p}}w;}");
+            "Provider=MSDASQL;Driver={Odd}}Driver};Server=db01;Database=LEADER;UID=erp;PWD={p}}w;};Connect Timeout=15;Command Timeout=3000;CommLog=0;Debug=0");
 }
 
 }  // namespace

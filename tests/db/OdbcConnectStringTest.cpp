@@ -61,7 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "Persist Security Info=False",
                 "DSN=ERPDSN;UID=u;PWD=p;DATABASE=M", "ERPDSN", "M", 15, -1},
         MapCase{"Provider=MSDASQL;Extended Properties=\"DSN=ERP;UID=u;Command Timeout=60\"", "DSN=ERP;UID=u", "ERP",
-                "", -1, 60}));
+                "", -1, 60},
+        // The configuration's form: both time-outs read here, the driver's log
+        // switches passed on, the product's own keys added after them.
+        MapCase{"Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=h;Database=main;UID=u;PWD=p;"
+                "Connect Timeout=5;Command Timeout=3;CommLog=0;Debug=0",
+                "Driver={PostgreSQL Unicode};Server=h;Database=main;UID=u;PWD=p;CommLog=0;Debug=0;Protocol=7.4-0",
+                "h", "main", 5, 3}));
 
 TEST(OdbcMapping, ServesTheOdbcProvidersOnly) {
   for (const char* p : {"MSDASQL", "msdasql.1", "SQLOLEDB", "SQLOLEDB.1", "SQLNCLI10", "SQLNCLI11", "MSOLEDBSQL",

@@ -10,6 +10,7 @@
 
 #include "helmsor/AutoObject.h"
 #include "job/Vchx12SD.h"
+#include "support/TdmBatchProbe.h"
 
 namespace helmsor {
 namespace {
@@ -37,7 +38,7 @@ Variant Rows(std::vector<std::string> firstValues) {
 }
 
 // Records the statement texts instead of preparing them.
-class Probe : public TdmVCHX12 {
+class Probe : public test::TdmBatchProbe<TdmVCHX12> {
  public:
   std::map<std::string, std::string> texts;
   bool SetQuerySQL(TQvADOQuery& query, const std::string& sql) override {
@@ -131,6 +132,7 @@ const SourceCase kSources[] = {
 
 TEST(JobStatements, GoldenTextsOfSqlServerAndOracleForEverySourceType) {
   for (auto [dbType, golden] : {std::pair{uint8_t{0}, &kSqlServer}, std::pair{uint8_t{1}, &kOracle}}) {
+    const char* optionLookUp = dbType == 0 ? "Select MC014 FROM $$ACTMC as ACTMC" : "Select MC014 FROM $$ACTMC ACTMC";
     for (const SourceCase& c : kSources) {
       SCOPED_TRACE("database type " + std::to_string(dbType) + ", source type " + std::to_string(c.source));
       Fixture f(dbType);
@@ -152,7 +154,7 @@ TEST(JobStatements, GoldenTextsOfSqlServerAndOracleForEverySourceType) {
                                &f.dm.FUnlinkParams})
         EXPECT_EQ(a->HighBound() - a->LowBound() + 1, 2);
       EXPECT_TRUE(f.dm.FUseRowLoop);
-      EXPECT_EQ(f.tolvan->statements, std::vector<std::string>{"Select MC014 FROM $$ACTMC as ACTMC"});
+      EXPECT_EQ(f.tolvan->statements, std::vector<std::string>{optionLookUp});
     }
   }
 }
@@ -193,6 +195,57 @@ TEST(JobStatements, CurrentPeriodLimitStandsRightAfterTheBaseCondition) {
     ASSERT_EQ(f.tolvan->statements.size(), 2u);
     EXPECT_EQ(f.tolvan->statements[1], c.lookup);
   }
+}
+
+// Oracle takes no AS before a table alias (nor does the DB2 form use one);
+// SQL Server keeps the texts the ERP writes.
+TEST(JobStatements, PeriodLookUpsInEveryProductsForm) {
+  struct Case {
+    uint8_t dbType;
+    const char* option;
+    const char* start;
+  } cases[] = {
+      {0, "Select MC014 FROM $$ACTMC as ACTMC", "Select MH003 FROM $$ACTMH as ACTMH where MH001='2024' and MH002='05'"},
+      {1, "Select MC014 FROM $$ACTMC ACTMC", "Select MH003 FROM $$ACTMH ACTMH where MH001='2024' and MH002='05'"},
+      {2, "Select MC014 FROM $$ACTMC ACTMC", "Select MH003 FROM $$ACTMH ACTMH where MH001='2024' and MH002='05'"},
+      {3, "Select MC014 FROM $$ACTMC as ACTMC", "Select MH003 FROM $$ACTMH as ACTMH where MH001='2024' and MH002='05'"},
+      {4, "Select MC014 FROM $$ACTMC as ACTMC", "Select MH003 FROM $$ACTMH as ACTMH where MH001='2024' and MH002='05'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.dbType));
+    Fixture f(c.dbType);
+    f.tolvan->mc014 = Rows({"2"});
+    f.tolvan->mh003 = Rows({"20240501"});
+    ASSERT_TRUE(f.Prepare(JobParams(Variant(1), Variant(1))));
+    EXPECT_EQ(f.tolvan->statements, (std::vector<std::string>{c.option, c.start}));
+  }
+}
+
+// Every product has the job's statements; an unknown code gets SQL Server's.
+TEST(JobStatements, EveryProductHasItsSetAndUnknownCodesFallBack) {
+  for (uint8_t code = 0; code <= 4; ++code) EXPECT_NE(JobStatementsFor(code), nullptr) << int(code);
+  EXPECT_EQ(JobStatementsFor(9), JobStatementsFor(0));
+  EXPECT_NE(JobStatementsFor(1), JobStatementsFor(0));
+}
+
+// One source-type table answers the selection's filter, the unlink statement
+// prepared for a source type and the one a row's document type needs: they
+// agree for every document type.
+TEST(JobStatements, SourceTypesAndDocumentTypesNameTheSameNotesTable) {
+  const JobStatements& st = *JobStatementsFor(0);
+  const struct {
+    const char* doc;
+    int source;
+  } docs[] = {{"NR", 1}, {"NP", 2}, {"81", 3}, {"82", 3}, {"84", 4}, {"85", 4}, {"86", 5}, {"87", 5}, {"88", 6}};
+  for (const auto& d : docs) {
+    EXPECT_EQ(UnlinkForSourceDoc(st, d.doc), UnlinkForSourceType(st, d.source)) << d.doc;
+    EXPECT_NE(std::string(SourceFilter(d.source)).find(std::string("'") + d.doc + "'"), std::string::npos) << d.doc;
+    EXPECT_NE(std::string(SourceFilter(0)).find(std::string("'") + d.doc + "'"), std::string::npos) << d.doc;
+  }
+  EXPECT_EQ(UnlinkForSourceDoc(st, "XX"), nullptr);
+  EXPECT_EQ(UnlinkForSourceType(st, 0), nullptr);
+  EXPECT_EQ(UnlinkForSourceType(st, 7), nullptr);
+  EXPECT_STREQ(SourceFilter(7), "");
 }
 
 TEST(JobStatements, NoPeriodLimitUnlessTheOptionIsExactlyTwo) {

@@ -17,7 +17,7 @@ class BatchServicesTest : public ::testing::Test {
   }
 
   ServiceInstallation inst_;
-  std::unique_ptr<TdmBatch> m_ = inst_.NewModule();
+  std::unique_ptr<TdmBatchProbe<>> m_ = inst_.NewModule();
 };
 
 TEST_F(BatchServicesTest, OnlyTheRequestedServicesAreCreated) {

@@ -22,7 +22,7 @@ class ProgramRuleTest : public ::testing::Test {
   }
 
   // The module with the Tolvan service started, so "SYS174" is read.
-  std::unique_ptr<TdmBatch> Module(const std::string& sys174) {
+  std::unique_ptr<TdmBatchProbe<>> Module(const std::string& sys174) {
     inst_.SetSysInfo("SYS174", sys174);
     auto m = inst_.NewModule();
     m->FServerMask = smTolvan2;

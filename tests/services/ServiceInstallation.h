@@ -9,6 +9,7 @@
 #include "Registration.h"
 #include "batch/BaseBatchSD.h"
 #include "support/Installation.h"
+#include "support/TdmBatchProbe.h"
 
 namespace helmsor::test {
 
@@ -37,8 +38,8 @@ class ServiceInstallation : public Installation {
 
   // A module connected for company C1 on company database COMP, as a run's
   // set-up leaves it.
-  std::unique_ptr<TdmBatch> NewModule() const {
-    auto m = std::make_unique<TdmBatch>();
+  std::unique_ptr<TdmBatchProbe<>> NewModule() const {
+    auto m = std::make_unique<TdmBatchProbe<>>();
     m->SetCompanyID("C1");
     m->FConnection = "COMP";
     m->FUserID = "U1";

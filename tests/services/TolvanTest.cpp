@@ -21,7 +21,7 @@ class TolvanTest : public ::testing::Test {
   }
 
   ServiceInstallation inst_;
-  std::unique_ptr<TdmBatch> m_ = inst_.NewModule();
+  std::unique_ptr<TdmBatchProbe<>> m_ = inst_.NewModule();
 };
 
 TEST_F(TolvanTest, SimpleSQLAnswersRowsOfValuesFromTheCompanyDatabase) {
@@ -72,7 +72,7 @@ TEST_F(TolvanTest, UDFTimesAreEmptyByDefaultAndComeFromTheSettings) {
 }
 
 // A job that asks for the Tolvan service and reads a setting through it.
-class TolvanJob : public TdmBatch {
+class TolvanJob : public TdmBatchProbe<> {
  public:
   void InitBatch() override {
     TdmBatch::InitBatch();

@@ -9,6 +9,7 @@
 //   "single" - the single-step run instead of the row loop
 //   "keys"   - like rows, with NAME listed as key field (blank names skipped)
 //   "udf"    - like rows, with the Tolvan service and its user-defined-field steps
+//   "raise"  - PrepareBatch raises, so the exception leaves Execute
 #include <atomic>
 
 #include "batch/BaseBatchSD.h"
@@ -41,6 +42,7 @@ class TdmTestJob : public TdmBatch {
 
   void PrepareBatch() override {
     if (mode_ == "nosql") return;
+    if (mode_ == "raise") throw EDatabaseError("the job's table is missing");
     if (mode_ == "single") FUseRowLoop = false;
     if (mode_ == "keys") FKeyFields = "ID,NAME";
     std::string where = mode_ == "norows" ? " WHERE 1=0" : "";

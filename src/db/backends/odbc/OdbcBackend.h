@@ -4,7 +4,9 @@
 // The ADO connection string is mapped to an ODBC one (OdbcConnectString.cpp):
 // Provider=MSDASQL hands its keys to the driver manager; the SQL Server OLE DB
 // providers (SQLOLEDB, SQLNCLI*, MSOLEDBSQL) become a DSN-less string for a
-// SQL Server ODBC driver. Texts cross the driver as UTF-16, converted from and
+// SQL Server ODBC driver (the product table's default unless "ODBC Driver"
+// names one). What a product needs of its driver comes from the product
+// table (db/Product.h). Texts cross the driver as UTF-16, converted from and
 // to the process code page. Connect failures name the server and the
 // database, never the password or the whole connection string.
 #pragma once
@@ -16,10 +18,6 @@
 #include "db/ConnectionString.h"
 
 namespace helmsor::db {
-
-// The driver used for the SQL Server providers when neither the connection
-// string ("ODBC Driver") nor the configuration names one.
-inline constexpr const char* kDefaultSqlServerOdbcDriver = "ODBC Driver 18 for SQL Server";
 
 // What the connection string asks of the driver manager.
 struct OdbcTarget {

@@ -1,6 +1,7 @@
 // From the ADO connection string to the string SQLDriverConnect takes.
 #include <cstdlib>
 
+#include "db/Product.h"
 #include "db/backends/odbc/OdbcBackend.h"
 #include "helmsor/Exceptions.h"
 #include "platform/Text.h"
@@ -80,7 +81,8 @@ OdbcTarget MapMsdasql(const ConnectionString& cs) {
   OdbcTarget t;
   OdbcStringBuilder b;
   bool named = false;  // a DSN, a driver or a file DSN says where to go
-  bool postgres = false, protocolGiven = false;
+  const Product* product = nullptr;  // the product the named driver serves
+  std::vector<std::string> given;    // the keys as passed on
   std::vector<std::pair<std::string, std::string>> items = cs.Items();
   // The ODBC string may also come inside Extended Properties.
   std::string ext = Unbraced(cs.Get("Extended Properties"));
@@ -101,17 +103,17 @@ OdbcTarget MapMsdasql(const ConnectionString& cs) {
     if (SameText(key, "PWD") || SameText(key, "Password")) t.password = Unbraced(value);
     if (SameText(key, "DSN") || SameText(key, "Server") || SameText(key, "Servername")) t.server = Unbraced(value);
     if (SameText(key, "Database") || SameText(key, "DB")) t.database = Unbraced(value);
-    if (SameText(key, "Driver") && UpperCase(value).find("POSTGRESQL") != std::string::npos) postgres = true;
-    if (SameText(key, "Protocol")) protocolGiven = true;
+    if (SameText(key, "Driver")) product = ProductOfOdbcDriver(Unbraced(value));
+    given.push_back(key);
     b.Add(key, value);
   }
-  // The PostgreSQL driver by default wraps every statement of a transaction in
-  // a savepoint (two more round trips each) to roll back that statement
-  // alone on an error. The framework rolls back itself on any error, the
-  // whole unit of work or a voucher's own savepoint inside a group, so the
-  // driver is told to leave the transaction alone ("-0"): rolling it back
-  // itself ("-1") would take a group's earlier vouchers with it.
-  if (postgres && !protocolGiven) b.Add("Protocol", "7.4-0");
+  // What the product needs of its driver, unless the string says otherwise.
+  if (product)
+    for (const OdbcKey* k = product->odbcDefaults; k->key; ++k) {
+      bool isGiven = false;
+      for (const std::string& g : given) isGiven = isGiven || SameText(g, k->key);
+      if (!isGiven) b.Add(k->key, k->value);
+    }
   if (!named)
     throw EDatabaseError("ODBC connection string names no DSN, Driver or server");
   t.loginTimeout = Seconds(cs.Get("Connect Timeout"));
@@ -119,14 +121,16 @@ OdbcTarget MapMsdasql(const ConnectionString& cs) {
   return t;
 }
 
+// SQL Server's own drivers (named after the product, unlike FreeTDS) take
+// "host,port" as the server.
 bool IsMicrosoftDriver(const std::string& driver) {
-  return UpperCase(driver).find("SQL SERVER") != std::string::npos;
+  return ProductOfOdbcDriver(driver) == &ProductFor(kDBTypeMSSQL);
 }
 
 OdbcTarget MapSqlServer(const ConnectionString& cs) {
   OdbcTarget t;
   std::string driver = Unbraced(Trim(cs.Get("ODBC Driver")));
-  if (driver.empty()) driver = kDefaultSqlServerOdbcDriver;
+  if (driver.empty()) driver = ProductFor(kDBTypeMSSQL).odbcDriver;
   t.server = Trim(cs.Get("Data Source"));
   if (t.server.empty()) throw EDatabaseError("connection string names no Data Source");
   t.database = Trim(cs.Get("Initial Catalog"));

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "db/Product.h"
 #include "platform/Text.h"
 
 namespace helmsor::db::odbc {
@@ -20,14 +21,12 @@ SQLPOINTER IntAttr(SQLULEN v) { return reinterpret_cast<SQLPOINTER>(v); }
 
 OdbcConnection::OdbcConnection(const OdbcTarget& target)
     : queryTimeout_(target.queryTimeout), where_(Where(target)) {
-  if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_)))
+  if (!env_.Allocate(SQL_NULL_HANDLE))
     throw EDBEngineError("ODBC driver manager cannot allocate an environment for " + where_, {});
   SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, IntAttr(SQL_OV_ODBC3), 0);
-  if (!Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_))) {
-    std::vector<EDBEngineError::NativeError> records = Diagnostics(SQL_HANDLE_ENV, env_);
-    SQLFreeHandle(SQL_HANDLE_ENV, env_);
-    throw EDBEngineError("ODBC driver manager cannot allocate a connection for " + where_, records);
-  }
+  if (!dbc_.Allocate(env_))
+    throw EDBEngineError("ODBC driver manager cannot allocate a connection for " + where_,
+                         Diagnostics(SQL_HANDLE_ENV, env_));
   if (target.loginTimeout >= 0)
     SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT, IntAttr(static_cast<SQLULEN>(target.loginTimeout)), 0);
 
@@ -37,24 +36,15 @@ OdbcConnection::OdbcConnection(const OdbcTarget& target)
                                   SQL_DRIVER_NOPROMPT);
   // The wide copy of the connection string holds the password: wipe it.
   std::fill(cs.begin(), cs.end(), u'\0');
-  if (!Succeeded(r)) {
-    try {
-      ThrowDiagnostics("Cannot connect to " + where_, SQL_HANDLE_DBC, dbc_, target.password);
-    } catch (...) {
-      SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
-      SQLFreeHandle(SQL_HANDLE_ENV, env_);
-      throw;
-    }
-  }
+  // The handles free themselves when this raises.
+  if (!Succeeded(r)) ThrowDiagnostics("Cannot connect to " + where_, SQL_HANDLE_DBC, dbc_, target.password);
   connected_ = true;
-  // PostgreSQL types a text parameter the driver sends without a type the way
-  // it types a string literal in the same place, so literals may be bound.
-  // SQL Server would take a bound text as NVARCHAR, which is not what its
-  // literal means (and compares differently with VARCHAR columns).
+  // Whether literals may be bound is the server product's property.
   SQLWCHAR dbms[64] = {};
   SQLSMALLINT dbmsLength = 0;
   if (Succeeded(SQLGetInfoW(dbc_, SQL_DBMS_NAME, dbms, sizeof dbms, &dbmsLength)))
-    bindsLiterals_ = SameText(FromDriverText(dbms, std::min<size_t>(dbmsLength / sizeof(SQLWCHAR), 63)), "PostgreSQL");
+    if (const Product* p = ProductOfDbmsName(FromDriverText(dbms, std::min<size_t>(dbmsLength / sizeof(SQLWCHAR), 63))))
+      bindsLiterals_ = p->bindsLiteralsAsText;
   // Readers do not wait for writers, as the batch server's connections always
   // did; a driver that knows no such level keeps its own.
   SQLSetConnectAttr(dbc_, SQL_ATTR_TXN_ISOLATION, IntAttr(SQL_TXN_READ_UNCOMMITTED), 0);
@@ -63,8 +53,6 @@ OdbcConnection::OdbcConnection(const OdbcTarget& target)
 OdbcConnection::~OdbcConnection() {
   if (inTransaction_) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
   if (connected_) SQLDisconnect(dbc_);
-  SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
-  SQLFreeHandle(SQL_HANDLE_ENV, env_);
 }
 
 std::unique_ptr<BackendStatement> OdbcConnection::Prepare(const std::string& positionalSql) {

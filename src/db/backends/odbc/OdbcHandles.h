@@ -23,6 +23,26 @@ namespace helmsor::db::odbc {
 
 inline bool Succeeded(SQLRETURN r) { return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO; }
 
+// One ODBC handle of the given type, freed by its destructor (also when the
+// constructor of its owner raises). Reads as the plain handle.
+template <SQLSMALLINT Type>
+class Handle {
+ public:
+  Handle() = default;
+  ~Handle() {
+    if (h_ != SQL_NULL_HANDLE) SQLFreeHandle(Type, h_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+
+  // Allocates the handle below parent; false when the driver manager refuses.
+  bool Allocate(SQLHANDLE parent) { return Succeeded(SQLAllocHandle(Type, parent, &h_)); }
+  operator SQLHANDLE() const { return h_; }
+
+ private:
+  SQLHANDLE h_ = SQL_NULL_HANDLE;
+};
+
 // Process code page <-> the driver's UTF-16.
 std::u16string ToDriverText(const std::string& text);
 std::string FromDriverText(const SQLWCHAR* text, size_t length);
@@ -63,8 +83,9 @@ class OdbcConnection final : public BackendConnection {
  private:
   void EndTransaction(SQLSMALLINT completion, const char* what);
 
-  SQLHENV env_ = SQL_NULL_HENV;
-  SQLHDBC dbc_ = SQL_NULL_HDBC;
+  // Declared in this order, so the connection is freed before its environment.
+  Handle<SQL_HANDLE_ENV> env_;
+  Handle<SQL_HANDLE_DBC> dbc_;
   bool connected_ = false;
   bool inTransaction_ = false;
   bool bindsLiterals_ = false;
@@ -101,7 +122,7 @@ class OdbcStatement final : public BackendStatement {
   void Run();  // binds every parameter and executes; raises
   SQLRETURN Compile();  // SQLPrepare of the statement's text
 
-  SQLHSTMT stmt_ = SQL_NULL_HSTMT;
+  Handle<SQL_HANDLE_STMT> stmt_;
   std::u16string text_;
   int runs_ = 0;  // 0, 1, or 2 for "more than once"
   std::string head_;

@@ -18,24 +18,19 @@ struct CursorGuard {
 
 OdbcStatement::OdbcStatement(SQLHDBC dbc, const std::string& sql, long queryTimeout)
     : head_(StatementHead(sql)) {
-  if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt_)))
+  if (!stmt_.Allocate(dbc))
     ThrowDiagnostics("Cannot allocate a statement for " + head_, SQL_HANDLE_DBC, dbc);
   if (queryTimeout >= 0)
     SQLSetStmtAttr(stmt_, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(queryTimeout)), 0);
   text_ = ToDriverText(sql);
   SQLSMALLINT count = 0;
-  if (!Succeeded(Compile()) || !Succeeded(SQLNumParams(stmt_, &count))) {
-    try {
-      ThrowDiagnostics("Cannot prepare " + head_, SQL_HANDLE_STMT, stmt_);
-    } catch (...) {
-      SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
-      throw;
-    }
-  }
+  // The handle frees itself when this raises.
+  if (!Succeeded(Compile()) || !Succeeded(SQLNumParams(stmt_, &count)))
+    ThrowDiagnostics("Cannot prepare " + head_, SQL_HANDLE_STMT, stmt_);
   params_.resize(static_cast<size_t>(count));
 }
 
-OdbcStatement::~OdbcStatement() { SQLFreeHandle(SQL_HANDLE_STMT, stmt_); }
+OdbcStatement::~OdbcStatement() = default;
 
 void OdbcStatement::Bind(int index, const Variant& value) {
   if (index < 0 || index >= ParamCount())

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "db/Backend.h"
+#include "db/Product.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -58,7 +59,7 @@ class SQLiteConnection : public BackendConnection {
   void Rollback() override;
   void AttachCompanyDatabase(const std::string& name) override;
   // A text literal and a bound text have no affinity alike in SQLite.
-  bool BindsLiteralsAsText() const override { return true; }
+  bool BindsLiteralsAsText() const override { return ProductFor(kDBTypeSQLite).bindsLiteralsAsText; }
 
  private:
   // Runs a statement of this backend's own (a pragma, BEGIN); returns the

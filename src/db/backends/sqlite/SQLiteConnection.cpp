@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "db/backends/sqlite/SQLiteBackend.h"
 #include "helmsor/Exceptions.h"
@@ -12,6 +13,27 @@ namespace helmsor::db::sqlite {
 namespace {
 
 std::string Quoted(const std::string& identifier) { return "\"" + identifier + "\""; }
+
+// A statement of this file's own, finalized however its use ends.
+struct Finalize {
+  void operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
+};
+using OwnedStatement = std::unique_ptr<sqlite3_stmt, Finalize>;
+
+// Prepares sql; raises what the engine says.
+OwnedStatement PrepareOwn(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+  OwnedStatement owned(st);
+  if (rc != SQLITE_OK) ThrowError(db, rc, sql);
+  return owned;
+}
+
+// The database handle while the constructor sets it up: closed again unless
+// released at the end.
+struct Close {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
 
 // True when the text holds nothing but blanks, semicolons and comments.
 bool OnlyFiller(sqlite3* db, const char* tail) {
@@ -33,16 +55,12 @@ bool OnlyFiller(sqlite3* db, const char* tail) {
 
 SQLiteConnection::SQLiteConnection(const Settings& s) : settings_(s) {
   int rc = sqlite3_open_v2(s.file.c_str(), &db_, s.openFlags, nullptr);
-  try {
-    if (rc != SQLITE_OK) ThrowError(db_, rc, "opening database file " + s.file);
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, s.busyTimeoutMs);
-    ApplySchemaSettings("main", s.file);
-  } catch (...) {
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-    throw;
-  }
+  std::unique_ptr<sqlite3, Close> setUp(db_);
+  if (rc != SQLITE_OK) ThrowError(db_, rc, "opening database file " + s.file);
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, s.busyTimeoutMs);
+  ApplySchemaSettings("main", s.file);
+  setUp.release();
 }
 
 SQLiteConnection::~SQLiteConnection() {
@@ -72,27 +90,18 @@ void SQLiteConnection::RunTransactionStatement(sqlite3_stmt*& statement, const c
 }
 
 std::string SQLiteConnection::Run(const std::string& sql) {
-  sqlite3_stmt* st = nullptr;
-  int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
-  if (rc != SQLITE_OK) ThrowError(db_, rc, sql);
+  OwnedStatement st = PrepareOwn(db_, sql);
   std::string first;
   bool haveFirst = false;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    if (!haveFirst && sqlite3_column_count(st) > 0) {
-      const unsigned char* t = sqlite3_column_text(st, 0);
+  int rc;
+  while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+    if (!haveFirst && sqlite3_column_count(st.get()) > 0) {
+      const unsigned char* t = sqlite3_column_text(st.get(), 0);
       if (t) first = reinterpret_cast<const char*>(t);
       haveFirst = true;
     }
   }
-  if (rc != SQLITE_DONE) {
-    try {
-      ThrowError(db_, rc, sql);
-    } catch (...) {
-      sqlite3_finalize(st);
-      throw;
-    }
-  }
-  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) ThrowError(db_, rc, sql);
   return first;
 }
 
@@ -158,21 +167,12 @@ void SQLiteConnection::AttachCompanyDatabase(const std::string& name) {
   std::filesystem::path folder = std::filesystem::path(main && *main ? main : settings_.file).parent_path();
   std::string file = (folder / (name + ".db")).string();
 
-  sqlite3_stmt* st = nullptr;
-  std::string sql = "ATTACH DATABASE ?1 AS " + Quoted(name);
-  int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
-  if (rc != SQLITE_OK) ThrowError(db_, rc, sql);
-  sqlite3_bind_text(st, 1, file.c_str(), static_cast<int>(file.size()), SQLITE_TRANSIENT);
-  rc = sqlite3_step(st);
-  if (rc != SQLITE_DONE) {
-    try {
-      ThrowError(db_, rc, "attaching company database file " + file);
-    } catch (...) {
-      sqlite3_finalize(st);
-      throw;
-    }
+  {
+    OwnedStatement attach = PrepareOwn(db_, "ATTACH DATABASE ?1 AS " + Quoted(name));
+    sqlite3_bind_text(attach.get(), 1, file.c_str(), static_cast<int>(file.size()), SQLITE_TRANSIENT);
+    int rc = sqlite3_step(attach.get());
+    if (rc != SQLITE_DONE) ThrowError(db_, rc, "attaching company database file " + file);
   }
-  sqlite3_finalize(st);
   try {
     ApplySchemaSettings(name, file);
   } catch (...) {

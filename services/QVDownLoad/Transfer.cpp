@@ -1,0 +1,123 @@
+// The transfer: one libcurl request from an http, https or file source into
+// a new local file. TLS peers and host names are always verified; redirects
+// stay on http and https, so a web server can never point the transfer at a
+// local file.
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "QVDownLoad.h"
+
+namespace qvdownload {
+
+namespace {
+
+constexpr curl_off_t kMaxBytes = curl_off_t{1} << 30;  // no program file is larger
+
+struct Target {
+  int fd = -1;
+  long long bytes = 0;
+  bool failed = false;
+};
+
+size_t WriteBody(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Target*>(user);
+  size_t total = size * count;
+  for (size_t done = 0; done < total;) {
+    ssize_t n = write(t->fd, data + done, total - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      t->failed = true;
+      return 0;  // makes libcurl stop with a write error
+    }
+    done += static_cast<size_t>(n);
+  }
+  t->bytes += static_cast<long long>(total);
+  return total;
+}
+
+using Url = std::unique_ptr<CURLU, void (*)(CURLU*)>;
+
+// The source as a URL: absolute paths become file URLs (escaped). Raises for
+// anything that is neither.
+Url SourceUrl(const std::string& source) {
+  Url url(curl_url(), &curl_url_cleanup);
+  if (!url) throw DownloadError("out of memory");
+  CURLUcode rc;
+  if (!source.empty() && source[0] == '/') {
+    rc = curl_url_set(url.get(), CURLUPART_SCHEME, "file", 0);
+    if (rc == CURLUE_OK) rc = curl_url_set(url.get(), CURLUPART_PATH, source.c_str(), CURLU_URLENCODE);
+  } else {
+    rc = curl_url_set(url.get(), CURLUPART_URL, source.c_str(), 0);
+  }
+  if (rc != CURLUE_OK) throw DownloadError("\"" + source + "\" is neither a URL nor an absolute path");
+  return url;
+}
+
+// The URL as it may be shown: without a user name or password.
+std::string ShownUrl(CURLU* url) {
+  Url copy(curl_url_dup(url), &curl_url_cleanup);
+  char* text = nullptr;
+  if (!copy) return "the source";
+  curl_url_set(copy.get(), CURLUPART_USER, nullptr, 0);
+  curl_url_set(copy.get(), CURLUPART_PASSWORD, nullptr, 0);
+  if (curl_url_get(copy.get(), CURLUPART_URL, &text, 0) != CURLUE_OK) return "the source";
+  std::string shown = text;
+  curl_free(text);
+  return shown;
+}
+
+}  // namespace
+
+long long Fetch(const std::string& source, const std::string& target, const std::string& agent, long timeoutSeconds,
+                long* httpCode) {
+  Url url = SourceUrl(source);
+  std::string shown = ShownUrl(url.get());
+  std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), &curl_easy_cleanup);
+  if (!curl) throw DownloadError("cannot start a transfer for " + shown);
+
+  // Created here and by nobody else: a file or link planted under this name
+  // makes the download fail instead of being written through.
+  Target out;
+  out.fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (out.fd < 0) throw DownloadError("cannot create \"" + target + "\": " + std::strerror(errno));
+
+  char reason[CURL_ERROR_SIZE] = "";
+  CURL* c = curl.get();
+  curl_easy_setopt(c, CURLOPT_CURLU, url.get());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https,file");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeoutSeconds);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, timeoutSeconds);
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, kMaxBytes);
+  curl_easy_setopt(c, CURLOPT_USERAGENT, (agent + " QVDownLoad").c_str());
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, reason);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteBody);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &out);
+
+  CURLcode rc = curl_easy_perform(c);
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, httpCode);
+  bool closed = close(out.fd) == 0;
+  if (rc != CURLE_OK || out.failed || !closed) {
+    unlink(target.c_str());
+    std::string why = out.failed || !closed ? "cannot write \"" + target + "\""
+                      : reason[0]          ? std::string(reason)
+                                           : std::string(curl_easy_strerror(rc));
+    if (rc == CURLE_OPERATION_TIMEDOUT) why = "timed out after " + std::to_string(timeoutSeconds) + " s (" + why + ")";
+    throw DownloadError("cannot download " + shown + ": " + why);
+  }
+  return out.bytes;
+}
+
+}  // namespace qvdownload

@@ -1,0 +1,129 @@
+// The unpack: a zip archive read twice with libarchive, once to check every
+// entry and once to write the files, so a hostile archive writes nothing.
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "QVDownLoad.h"
+
+namespace qvdownload {
+
+namespace {
+
+constexpr la_int64_t kMaxBytes = la_int64_t{1} << 30;  // per archive, unpacked
+
+using Reader = std::unique_ptr<archive, int (*)(archive*)>;
+
+// libarchive's reason for the last failure; it has none for some damage.
+std::string Why(archive* a) {
+  const char* text = archive_error_string(a);
+  return text ? text : "the archive is damaged";
+}
+
+Reader OpenArchive(const std::string& file) {
+  Reader a(archive_read_new(), &archive_read_free);
+  if (!a) throw DownloadError("out of memory");
+  archive_read_support_format_zip(a.get());
+  if (archive_read_open_filename(a.get(), file.c_str(), 1 << 16) != ARCHIVE_OK)
+    throw DownloadError("cannot read archive \"" + file + "\": " + Why(a.get()));
+  return a;
+}
+
+// Calls each for every entry in order; raises for a damaged archive.
+void ForEachEntry(archive* a, const std::string& file, const std::function<void(archive_entry*)>& each) {
+  for (;;) {
+    archive_entry* entry = nullptr;
+    int rc = archive_read_next_header(a, &entry);
+    if (rc == ARCHIVE_EOF) return;
+    if (rc != ARCHIVE_OK) throw DownloadError("cannot read archive \"" + file + "\": " + Why(a));
+    each(entry);
+  }
+}
+
+// The entry's name when it is a plain file that may be written; raises otherwise.
+std::string CheckedName(archive_entry* entry) {
+  const char* raw = archive_entry_pathname(entry);
+  std::string name = raw ? raw : "";
+  auto refuse = [&](const std::string& why) { throw DownloadError("archive entry \"" + name + "\" refused: " + why); };
+  if (archive_entry_symlink(entry) || archive_entry_filetype(entry) == AE_IFLNK) refuse("it is a symbolic link");
+  if (archive_entry_hardlink(entry)) refuse("it is a hard link");
+  if (archive_entry_filetype(entry) != AE_IFREG) refuse("it is not a plain file");
+  if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\:") != std::string::npos)
+    refuse("only plain file names, without folders, are unpacked");
+  return name;
+}
+
+// The entry's data into a new file beside dest; returns its name.
+std::string WriteBeside(archive* a, const std::string& dest, la_int64_t* total) {
+  std::string temp = dest + ".XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) throw DownloadError("cannot create a file beside \"" + dest + "\": " + std::strerror(errno));
+  auto fail = [&](const std::string& why) {
+    close(fd);
+    unlink(temp.c_str());
+    throw DownloadError(why);
+  };
+  char buf[1 << 16];
+  for (;;) {
+    la_ssize_t n = archive_read_data(a, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) fail("cannot unpack \"" + dest + "\": " + Why(a));
+    if ((*total += n) > kMaxBytes) fail("cannot unpack \"" + dest + "\": the archive unpacks to more than 1 GiB");
+    for (la_ssize_t done = 0; done < n;) {
+      ssize_t w = write(fd, buf + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) fail("cannot write \"" + temp + "\": " + std::strerror(errno));
+      done += w;
+    }
+  }
+  if (fchmod(fd, 0644) != 0 || fsync(fd) != 0) fail("cannot write \"" + temp + "\": " + std::strerror(errno));
+  if (close(fd) != 0) {
+    unlink(temp.c_str());
+    throw DownloadError("cannot write \"" + temp + "\": " + std::strerror(errno));
+  }
+  return temp;
+}
+
+}  // namespace
+
+int Unpack(const std::string& archiveFile, const std::string& folder) {
+  std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  std::set<std::string> names;
+  {
+    Reader a = OpenArchive(archiveFile);
+    ForEachEntry(a.get(), archiveFile, [&](archive_entry* entry) {
+      std::string name = CheckedName(entry);
+      if (!names.insert(name).second) throw DownloadError("archive entry \"" + name + "\" refused: it appears twice");
+      if (archive_read_data_skip(a.get()) != ARCHIVE_OK)
+        throw DownloadError("cannot read archive \"" + archiveFile + "\": " + Why(a.get()));
+    });
+  }
+  std::vector<std::pair<std::string, std::string>> written;  // temporary file, destination
+  try {
+    Reader a = OpenArchive(archiveFile);
+    la_int64_t total = 0;
+    ForEachEntry(a.get(), archiveFile, [&](archive_entry* entry) {
+      std::string dest = dir + CheckedName(entry);
+      written.emplace_back(WriteBeside(a.get(), dest, &total), dest);
+    });
+    if (written.size() != names.size()) throw DownloadError("archive \"" + archiveFile + "\" changed while unpacking");
+    for (const auto& [temp, dest] : written)
+      if (rename(temp.c_str(), dest.c_str()) != 0)
+        throw DownloadError("cannot replace \"" + dest + "\": " + std::strerror(errno));
+  } catch (...) {
+    for (const auto& w : written) unlink(w.first.c_str());
+    throw;
+  }
+  return static_cast<int>(written.size());
+}
+
+}  // namespace qvdownload

@@ -1,0 +1,135 @@
+// The product table: one entry per database type code.
+#include "db/Product.h"
+
+#include "db/ProductConnect.h"
+#include "platform/Text.h"
+
+namespace helmsor {
+namespace {
+
+const char* const kNamesSqlServer[] = {"MSSQL", nullptr};
+const char* const kNamesOracle[] = {"ORACLE", nullptr};
+const char* const kNamesDB2[] = {"DB2", nullptr};
+const char* const kNamesSQLite[] = {"SQLITE", nullptr};
+const char* const kNamesPostgreSQL[] = {"POSTGRESQL", "PGSQL", nullptr};
+
+const OdbcKey kNoKeys[] = {{nullptr, nullptr}};
+// The PostgreSQL driver by default wraps every statement of a transaction in
+// a savepoint (two more round trips each) to roll back that statement alone
+// on an error. The framework rolls back itself on any error, the whole unit
+// of work or a voucher's own savepoint inside a group, so the driver is told
+// to leave the transaction alone ("-0"): rolling it back itself ("-1") would
+// take a group's earlier vouchers with it.
+const OdbcKey kPostgreSQLKeys[] = {{"Protocol", "7.4-0"}, {nullptr, nullptr}};
+
+const char* const kNoLogKeys[] = {nullptr};
+// The PostgreSQL driver's communication and debug logs: one file per process
+// in the temporary folder when the driver's own settings switch them on.
+const char* const kPostgreSQLLogKeys[] = {"CommLog", "Debug", nullptr};
+
+// The standard forms; the name is the framework's own.
+const Savepoints kSavepoints = {
+    "SAVEPOINT HELMSOR_VOUCHER",
+    "ROLLBACK TO SAVEPOINT HELMSOR_VOUCHER",
+    "RELEASE SAVEPOINT HELMSOR_VOUCHER",
+};
+
+const Product kProducts[] = {
+    {kDBTypeMSSQL, "SQL Server", kNamesSqlServer, "ODBC Driver 18 for SQL Server", false,
+     db::SqlServerConnectionString,
+     ".dbo.", ".dbo.", "..", " AS ",
+     " FLAG=(convert(int,", ".FLAG))%999+1,",
+     "Select TODAY=getdate()",
+     " SELECT top  1   ", "",
+     true, false,
+     "SQL SERVER", kNoKeys, "Microsoft SQL Server", false, kNoLogKeys, nullptr},
+    // Oracle takes no AS before a table alias.
+    {kDBTypeOracle, "Oracle", kNamesOracle, "Oracle", false,
+     db::OdbcConnectionString,
+     ".", ".", ".", " ",
+     " FLAG=MOD(", ".FLAG+1,1000), ",
+     "SELECT SYSDATE AS TODAY FROM DUAL",
+     " SELECT ", " FETCH FIRST 1 ROWS ONLY",
+     false, false,
+     "ORACLE", kNoKeys, "Oracle", false, kNoLogKeys, nullptr},
+    // DB2: the whole text qualified as on SQL Server; line by line as a schema.
+    {kDBTypeDB2, "DB2", kNamesDB2, "IBM DB2 ODBC DRIVER", false,
+     db::OdbcConnectionString,
+     ".dbo.", ".", ".", " ",
+     " FLAG=MOD(INTEGER(", ".FLAG),999)+1,",
+     "SELECT CURRENT TIMESTAMP AS TODAY FROM SYSIBM.SYSDUMMY1",
+     " SELECT ", " FETCH FIRST 1 ROWS ONLY",
+     false, false,
+     "DB2", kNoKeys, "DB2", false, kNoLogKeys, nullptr},
+    // SQLite: the company database is an attached database of that name. A
+    // text literal and a bound text have no affinity alike.
+    {kDBTypeSQLite, "SQLite", kNamesSQLite, "", true,
+     db::SQLiteConnectionString,
+     ".", ".", ".", " AS ",
+     " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,",
+     // The local time as days since 1899-12-30, the ERP's own date-time.
+     "SELECT julianday('now','localtime') - 2415018.5 AS TODAY",
+     " SELECT ", " LIMIT 1",
+     false, true,
+     "", kNoKeys, "SQLite", true, kNoLogKeys, &kSavepoints},
+    // PostgreSQL: the company database is a schema of the main database. It
+    // types a text parameter the driver sends without a type the way it types
+    // a string literal in the same place, so literals may be bound; SQL
+    // Server would take a bound text as NVARCHAR, which is not what its
+    // literal means (and compares differently with VARCHAR columns).
+    {kDBTypePostgreSQL, "PostgreSQL", kNamesPostgreSQL, "PostgreSQL Unicode", false,
+     db::OdbcConnectionString,
+     ".", ".", ".", " AS ",
+     " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,",
+     "SELECT LOCALTIMESTAMP AS TODAY",
+     " SELECT ", " LIMIT 1",
+     false, false,
+     "POSTGRESQL", kPostgreSQLKeys, "PostgreSQL", true, kPostgreSQLLogKeys, &kSavepoints},
+};
+
+bool StartsWithText(const std::string& s, const char* head) {
+  std::string h = head;
+  return !h.empty() && s.size() >= h.size() && SameText(s.substr(0, h.size()), h);
+}
+
+}  // namespace
+
+const Product& ProductFor(uint8_t code) {
+  for (const Product& p : kProducts)
+    if (p.code == code) return p;
+  return kProducts[0];
+}
+
+uint8_t ProductCodeOf(const std::string& configName) {
+  for (const Product& p : kProducts)
+    for (const char* const* n = p.configNames; *n; ++n)
+      if (SameText(configName, *n)) return p.code;
+  return kDBTypeMSSQL;
+}
+
+const Product* ProductOfOdbcDriver(const std::string& driver) {
+  std::string upper = UpperCase(driver);
+  for (const Product& p : kProducts)
+    if (*p.odbcDriverMatch && upper.find(p.odbcDriverMatch) != std::string::npos) return &p;
+  return nullptr;
+}
+
+const Product* ProductOfDbmsName(const std::string& dbmsName) {
+  for (const Product& p : kProducts)
+    if (StartsWithText(dbmsName, p.dbmsName)) return &p;
+  return nullptr;
+}
+
+std::string ProductPrefix(const Product& p, const std::string& prefix, bool byLine) {
+  std::string t = Trim(prefix);
+  if (t.empty()) return {};
+  return t + (byLine ? p.prefixSuffixByLine : p.prefixSuffix);
+}
+
+std::string ProductFlag(const Product& p, const std::string& table) {
+  std::string flag;
+  flag.reserve(std::char_traits<char>::length(p.flagHead) + table.size() + std::char_traits<char>::length(p.flagTail));
+  return flag.append(p.flagHead).append(table).append(p.flagTail);
+}
+
+}  // namespace helmsor

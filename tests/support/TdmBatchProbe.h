@@ -1,0 +1,132 @@
+// The tests' one way into a batch data module: TdmBatchProbe<Module> is the
+// module (TdmBatch or a job derived from it) with the framework's protected
+// steps, operations and state republished, so a test can drive each step and
+// read each field. Only tests include it; a test module derives from it where
+// a job would derive from the module.
+#pragma once
+
+#include "batch/BaseBatchSD.h"
+
+namespace helmsor::test {
+
+template <class Module = TdmBatch>
+class TdmBatchProbe : public Module {
+ public:
+  using Module::Module;
+
+  // --- virtual steps
+  using Module::AfterBatch;
+  using Module::AfterOneBatch;
+  using Module::BeforeBatch;
+  using Module::BeforeOneBatch;
+  using Module::CheckBatch;
+  using Module::DoOneBatch;
+  using Module::DoSingleBatch;
+  using Module::ExecQuery;
+  using Module::GetParams;
+  using Module::GetProgramRule;
+  using Module::GetProgramRuleField;
+  using Module::InitBatch;
+  using Module::LoadModiServer;
+  using Module::OneBatch;
+  using Module::PrepareBatch;
+  using Module::ProcessBatch;
+  using Module::SetQuerySQL;
+  using Module::SingleBatch;
+  using Module::StartModiTrans;
+  using Module::StartServers;
+
+  // --- operations
+  using Module::AddAuditColumns;
+  using Module::AddError;
+  using Module::ApplyTablePrefix;
+  using Module::CallServerFunc;
+  using Module::CheckBatchContext;
+  using Module::ForgetServerClock;
+  using Module::GetBatchText;
+  using Module::GetRunGUID;
+  using Module::GetServerTimestamp;
+  using Module::GetSysValue;
+  using Module::GetUserGroup;
+  using Module::GetWebPage;
+  using Module::HasEmptyKey;
+  using Module::LogLines;
+  using Module::LogStarted;
+  using Module::NewQuery;
+  using Module::Queries;
+  using Module::ReplaceTablePrefix;
+  using Module::RunBatchLoop;
+  using Module::RunSingleStep;
+  using Module::SaveLog;
+  using Module::SetBatchID;
+  using Module::SetCompanyID;
+  using Module::SetQueueID;
+  using Module::StartLog;
+  using Module::TablePrefixFor;
+  using Module::TransOneBatch;
+  using Module::TransSingleBatch;
+  using Module::UpdateUDFFields;
+  using Module::WriteLog;
+
+  // --- components
+  using Module::dbBatch;
+  using Module::qryGetDay;
+  using Module::qryMain;
+  using Module::qryMsg;
+  using Module::qryOther;
+  using Module::qryTemp;
+
+  // --- state
+  using Module::FAuditCompany;
+  using Module::FAuditDate;
+  using Module::FAuditGroup;
+  using Module::FAuditUser;
+  using Module::FAutoAudit;
+  using Module::FBatchID;
+  using Module::FBrokmaServer;
+  using Module::FCommitCount;
+  using Module::FCompanyID;
+  using Module::FConnection;
+  using Module::FCountCommit;
+  using Module::FDBType;
+  using Module::FHomePath;
+  using Module::FInitialized;
+  using Module::FJobParams;
+  using Module::FKeyFields;
+  using Module::FLanguage;
+  using Module::FLastParam;
+  using Module::FLogLines;
+  using Module::FLogName;
+  using Module::FLogPath;
+  using Module::FMainAlias;
+  using Module::FModiPath;
+  using Module::FModiTransKey;
+  using Module::FModiTransProgID;
+  using Module::FMoveNext;
+  using Module::FMsgPrefix;
+  using Module::FParamHigh;
+  using Module::FPkgPath;
+  using Module::FQueueID;
+  using Module::FResultCode;
+  using Module::FResultMessage;
+  using Module::FRollbackCount;
+  using Module::FRollbackRequested;
+  using Module::FRuleCache;
+  using Module::FRuleOption;
+  using Module::FRunGUID;
+  using Module::FServerMask;
+  using Module::FSQLVersion;
+  using Module::FStatus;
+  using Module::FSysInfo;
+  using Module::FToday;
+  using Module::FTolvanServer;
+  using Module::FUDFTimes;
+  using Module::FUseRowLoop;
+  using Module::FUserGroup;
+  using Module::FUserID;
+  using Module::FVardekServer;
+  using Module::FWorkDLLPaths;
+  using Module::FWriteLog;
+};
+
+}  // namespace helmsor::test

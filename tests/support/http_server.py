@@ -1,0 +1,45 @@
+# Serves a folder over HTTP on 127.0.0.1 at a port the system picks, for the
+# download tests: writes the port to a file once listening, answers 404 for
+# what is not there, and accepts requests below /hang/ without ever answering.
+# With a certificate and key file after them it speaks TLS. Ends when the
+# process that started it is gone.
+import functools
+import http.server
+import os
+import ssl
+import sys
+import threading
+import time
+
+folder, port_file = sys.argv[1], sys.argv[2]
+parent = os.getppid()
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def do_GET(self):
+        if self.path.startswith("/hang/"):
+            time.sleep(3600)
+            return
+        super().do_GET()
+
+    def log_message(self, *args):
+        pass
+
+
+def watch_parent():
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    os._exit(0)
+
+
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=folder))
+server.daemon_threads = True
+if len(sys.argv) > 4:
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(sys.argv[3], sys.argv[4])
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+threading.Thread(target=watch_parent, daemon=True).start()
+with open(port_file + ".tmp", "w") as f:
+    f.write(str(server.server_address[1]))
+os.rename(port_file + ".tmp", port_file)
+server.serve_forever()
