@@ -45,10 +45,10 @@ struct Paired {
   double median = 0, lo = 0, hi = 0;
   size_t pairs = 0;
 };
-Paired PairedRatio(const GroupedResult& g, const GroupSlot& a, const GroupSlot& b) {
+Paired PairedRatio(const GroupedResult& g, const GroupSlot& a, const GroupSlot& b, bool all = false) {
   std::vector<double> v;
   for (size_t r = 0; r < a.samples.size() && r < b.samples.size(); ++r)
-    if (Steady(g, r)) v.push_back(b.samples[r].wall / a.samples[r].wall);
+    if (all || Steady(g, r)) v.push_back(b.samples[r].wall / a.samples[r].wall);
   Paired p;
   p.pairs = v.size();
   if (v.empty()) return p;
@@ -150,7 +150,10 @@ int PrintGrouped(const std::vector<GroupedResult>& results) {
       bool ok = t.atLeast == 0 || (p.pairs > 0 && p.median >= t.atLeast);
       if (!ok) ++misses;
       if (p.pairs == 0) {
-        std::printf("  %-34s no steady pair%s\n", t.what, t.atLeast > 0 ? "  MISSED (no verdict)" : "");
+        // Shown for reading, not judged: every pair met a change of the disk.
+        Paired any = PairedRatio(g, *a, *b, true);
+        std::printf("  %-34s no steady pair (all pairs: %.2f, %.2f-%.2f)%s\n", t.what, any.median, any.lo, any.hi,
+                    t.atLeast > 0 ? "  MISSED (no verdict)" : "");
         continue;
       }
       std::printf("  %-34s %6.2f (%.2f-%.2f, %zu pairs)", t.what, p.median, p.lo, p.hi, p.pairs);

@@ -317,7 +317,7 @@ int Main(const std::vector<std::string>& args) {
     base.shape = shape;
     base.shape.open = 10000;
     GeneratePgMain(pg.Conninfo(), o.tools.schemaDir + "/postgresql", base.shape);
-    for (bool voidMode : o.voidModes) {
+    for (bool voidMode : o.mainTable ? o.voidModes : std::vector<bool>{}) {
       base.voidMode = voidMode;
       int runs = o.runs > 0 ? o.runs : 5;
       Progress(std::string("PostgreSQL N=10000 ") + (voidMode ? "void" : "delete") + " x" + std::to_string(runs) + " ");
