@@ -8,6 +8,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev
   unixodbc-dev odbc-postgresql postgresql
+  libopencc-dev
+  libxml2-dev
   libcurl4-openssl-dev libarchive-dev libssl-dev python3
   time
 )

@@ -28,8 +28,8 @@
 #include "db/QvADO.h"
 #include "helmsor/SvrController.h"
 #include "helmsor/Variant.h"
-#include "platform/Component.h"
 #include "platform/Env.h"
+#include "platform/Forms.h"
 #include "platform/StringList.h"
 
 namespace helmsor {
@@ -59,7 +59,8 @@ enum ServerMaskBits : uint8_t {
   smBrokma = 8,
 };
 
-class TdmBatch : public TComponent {
+class TdmBatch : public TDataModule {
+  HS_PUBLISHED(TdmBatch)
  public:
   TdmBatch();
   ~TdmBatch() override;
@@ -105,8 +106,9 @@ class TdmBatch : public TComponent {
   std::string GetSysValue(const std::string& name);
   Variant CallServerFunc(const std::string& funcName, const Variant& args);
   void ApplyTablePrefix(const std::string& queryName);
-  // The message with this identifier from the "TdmBatch" language pack, or the
-  // default (written as UTF-8 in the source).
+  // The message with this identifier from the server installation's
+  // "TdmBatch" language pack, or the default (written as UTF-8 in the source)
+  // when the pack or the message is missing.
   std::string GetBatchText(const std::string& id, const std::string& defUtf8);
 
   // --- framework operations

@@ -67,7 +67,7 @@ class Converter {
       if (errno == E2BIG) continue;
       // EILSEQ or EINVAL: replace one source character and go on.
       AppendQuestionMark(&out);
-      size_t skip = SourceCharLength(static_cast<unsigned char>(*src), left);
+      size_t skip = SourceCharLength(src, left);
       src += skip;
       left -= skip;
       iconv(cd_, nullptr, nullptr, nullptr, nullptr);
@@ -82,10 +82,25 @@ class Converter {
     else
       out->push_back('?');
   }
-  size_t SourceCharLength(unsigned char first, size_t left) const {
+  // The bytes of the one source character at src that gets a single '?'.
+  size_t SourceCharLength(const char* src, size_t left) const {
+    unsigned char first = static_cast<unsigned char>(src[0]);
     size_t n = 1;
-    if (from_ == kUtf16) n = 2;
-    else if ((from_ == 936 || from_ == 950) && first >= 0x81 && first <= 0xFE) n = 2;
+    if (from_ == kUtf16) {
+      // A high surrogate followed by a low one is one character.
+      unsigned char hi = left > 1 ? static_cast<unsigned char>(src[1]) : 0;
+      unsigned char hi2 = left > 3 ? static_cast<unsigned char>(src[3]) : 0;
+      n = (hi >= 0xD8 && hi <= 0xDB && hi2 >= 0xDC && hi2 <= 0xDF) ? 4 : 2;
+    } else if ((from_ == 936 || from_ == 950) && first >= 0x81 && first <= 0xFE && left > 1) {
+      // A lead byte takes its second byte along only when that can be a
+      // trailing byte: a lead byte before a blank or a letter loses neither.
+      unsigned char second = static_cast<unsigned char>(src[1]);
+      if (second >= 0x40 && second <= 0xFE && second != 0x7F) n = 2;
+    } else if (from_ == 65001 && first >= 0xC2 && first <= 0xF4) {
+      // A lead byte with as many continuation bytes as follow it, up to its length.
+      size_t want = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
+      while (n < want && n < left && (static_cast<unsigned char>(src[n]) & 0xC0) == 0x80) ++n;
+    }
     return n < left ? n : left;
   }
 

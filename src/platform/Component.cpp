@@ -30,16 +30,42 @@ void TComponent::Remove(TComponent* c) {
   if (it != components_.end()) components_.erase(it);
 }
 
-bool TComponent::GetStrProp(const std::string& name, std::string* value) const {
-  if (!SameText(name, "Name")) return false;
-  *value = name_;
-  return true;
+namespace {
+Variant GetName(const TPersistent& self) { return Variant(static_cast<const TComponent&>(self).Name()); }
+void SetNameProp(TPersistent& self, const Variant& v) { static_cast<TComponent&>(self).SetName(v.AsString()); }
+const TTypeInfo& TypeComponentName() {
+  static const TTypeInfo t{"TComponentName", TTypeKind::String, {}};
+  return t;
+}
+}  // namespace
+
+const TClassInfo& TComponent::StaticClass() {
+  static const TClassInfo info = [] {
+    TPropInfo name = StrProp("Name", TypeComponentName());
+    name.get = &GetName;
+    name.set = &SetNameProp;
+    return TClassInfo{"TComponent", &TPersistent::StaticClass(), {name, OrdProp("Tag", TypeInteger())}};
+  }();
+  return info;
 }
 
-bool TComponent::SetStrProp(const std::string& name, const std::string& value) {
-  if (!SameText(name, "Name")) return false;
-  name_ = value;
-  return true;
+TComponent* TComponent::FindComponent(std::string_view name) const {
+  if (name.empty()) return nullptr;
+  for (TComponent* c : components_)
+    if (SameText(c->Name(), name)) return c;
+  return nullptr;
+}
+
+void TComponent::BeginLoading() {
+  loading_ = true;
+  for (TComponent* c : components_) c->BeginLoading();
+}
+
+void TComponent::EndLoading() {
+  for (TComponent* c : components_) c->EndLoading();
+  if (!loading_) return;
+  loading_ = false;
+  Loaded();
 }
 
 }  // namespace helmsor

@@ -2,22 +2,27 @@
 //
 // A component created with an owner is heap-allocated and belongs to it: the
 // owner keeps its components in creation order and deletes them when
-// destroyed. A component without an owner is owned by whoever made it. Published string properties are reached by name for the
-// code converter and language packs.
+// destroyed. A component without an owner is owned by whoever made it. Its
+// published properties (Name, Tag and those of derived classes) are reached
+// by name through platform/TypInfo.h, for the code converter and language
+// packs. While a window design is being read the component is Loading; the
+// reader ends that with EndLoading, which calls Loaded on every component.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/Persistent.h"
 
 namespace helmsor {
 
-class TComponent {
+class TComponent : public TPersistent {
+  HS_PUBLISHED(TComponent)
  public:
   explicit TComponent(TComponent* owner = nullptr, std::string name = {});
   virtual ~TComponent();
-  TComponent(const TComponent&) = delete;
-  TComponent& operator=(const TComponent&) = delete;
 
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
@@ -27,13 +32,22 @@ class TComponent {
   // True while the destructor runs (the VCL's csDestroying).
   bool Destroying() const { return destroying_; }
 
-  // Published string properties by name (ignoring case). False when there is
-  // no string property of that name.
-  virtual bool GetStrProp(const std::string& name, std::string* value) const;
-  virtual bool SetStrProp(const std::string& name, const std::string& value);
+  // The owned component of that name (ignoring case); nullptr when none.
+  TComponent* FindComponent(std::string_view name) const;
+  int64_t Tag() const { return Ord("Tag"); }
+  void SetTag(int64_t v) { SetOrd("Tag", v); }
+
+  // The component state csLoading: set for this component and everything it
+  // owns by BeginLoading; EndLoading clears it and calls Loaded on each, the
+  // owned components first, in ownership order.
+  bool Loading() const { return loading_; }
+  void BeginLoading();
+  void EndLoading();
 
  protected:
   void BeginDestroy() { destroying_ = true; }
+  // After the design has been read (the component is no longer Loading).
+  virtual void Loaded() {}
   // Deletes the owned components now (newest first); a derived class calls it
   // when its components refer to members that die before this base.
   void DestroyComponents();
@@ -46,6 +60,7 @@ class TComponent {
   std::string name_;
   std::vector<TComponent*> components_;  // not owning: each child is deleted by the owner's destructor
   bool destroying_ = false;
+  bool loading_ = false;
 };
 
 }  // namespace helmsor

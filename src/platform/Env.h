@@ -86,6 +86,12 @@ Env* CurrentEnv();
 // Replaces the current Env (nullptr restores the default). Not owned.
 void SetCurrentEnv(Env* env);
 
+// An outside library the ERP loads by name ("X.dll"), under this platform's
+// file name: from folder when the file is there, otherwise through the
+// system's library search by the bare name, which never looks in the current
+// directory. Raises EOSError as Env::LoadLibrary does.
+std::unique_ptr<DynLib> LoadNamedLibrary(const std::string& folder, const std::string& erpName);
+
 // Forwards every call to a target; tests derive from it and override a few.
 class EnvWrapper : public Env {
  public:

@@ -1,42 +1,47 @@
 // TfrmStatus: the progress window of a batch run.
 //
-// It has no window of its own: it draws through the progress painter the host
+// A server-side window (its converter and language controller use the server
+// configuration): a caption, a label naming the running job and a gauge. It
+// has no window of its own: it draws through the progress painter the host
 // offers (helmsor/HostHooks.h), and draws nothing when there is none. The
 // caption and label follow the kind of work ("B" batch, "R" report, "T"
-// review, anything else generic).
+// review, anything else generic) and come from the "TfrmStatus" language
+// pack when it holds them. Made with CreateForm (ui/QVForm.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "helmsor/HostHooks.h"
+#include "ui/QVForm.h"
 
 namespace helmsor {
 
-class TfrmStatus {
+class TfrmStatus : public TQVForm {
+  HS_PUBLISHED(TfrmStatus)
+
  public:
   // painter: nullptr takes the host's (if any).
-  explicit TfrmStatus(ProgressPainter* painter = nullptr);
-  ~TfrmStatus();
-  TfrmStatus(const TfrmStatus&) = delete;
-  TfrmStatus& operator=(const TfrmStatus&) = delete;
+  explicit TfrmStatus(TComponent* owner = nullptr, ProgressPainter* painter = nullptr);
+  ~TfrmStatus() override;
 
+  TBevel* Bevel1;
+  TGauge* StatusBar;
+  TLabel* Label1;
+
+  // Caption, label and range for the kind of work; resets the gauge and
+  // shows the window (converting it the first time).
   void StartProgress(const std::string& kind, const std::string& text, int64_t minValue, int64_t maxValue);
   // One step; the gauge stops at its maximum.
   void StepProgress();
 
-  const std::string& Caption() const { return caption_; }
-  const std::string& Label() const { return label_; }
-  int64_t Progress() const { return progress_; }
-  int64_t MaxValue() const { return max_; }
-  bool Shown() const { return shown_; }
+  const std::string& Label() const { return Label1->Caption(); }
+  int64_t Progress() const { return StatusBar->Progress(); }
+  int64_t MaxValue() const { return StatusBar->MaxValue(); }
+  bool Shown() const { return Visible(); }
 
  private:
   ProgressPainter* painter_;
-  std::string caption_;
-  std::string label_;
-  int64_t min_ = 0, max_ = 100, progress_ = 0;
-  bool shown_ = false;
 };
 
 }  // namespace helmsor

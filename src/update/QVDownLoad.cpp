@@ -25,11 +25,8 @@ typedef uint8_t (*UnZipFunc)(const char*, const char*, char*, int32_t*);
 std::string BufferText(const char (&buffer)[kErrorSize + 1]) { return std::string(buffer, strnlen(buffer, kErrorSize)); }
 
 std::unique_ptr<DynLib> LoadDownloadLibrary() {
-  const std::string name = PlatformLibraryName("QVDownLoad.dll");
-  Env* env = CurrentEnv();
   try {
-    std::string beside = env->LibraryDir() + name;
-    return env->LoadLibrary(env->FileExists(beside) ? beside : name);
+    return LoadNamedLibrary(CurrentEnv()->LibraryDir(), "QVDownLoad.dll");
   } catch (const std::exception&) {
     return nullptr;  // every entry point missing: the calls say so
   }

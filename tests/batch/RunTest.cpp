@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "BatchFixture.h"
+#include "helmsor/Exceptions.h"
+#include "platform/Env.h"
 
 namespace helmsor::test {
 namespace {
@@ -81,6 +83,31 @@ TEST_F(Run, CompanyDatabaseNameWithOtherCharactersIsNotUsed) {
   job.RunBatch(p);
   EXPECT_NE(job.ResultMessage().find("No Connection !!; "), std::string::npos);
   EXPECT_EQ(inst.QueryCompany("SELECT sum(DONE) FROM ITEMS"), "0");
+}
+
+// A machine without the translation library anywhere.
+class NoTranslatorEnv : public EnvWrapper {
+ public:
+  NoTranslatorEnv() : EnvWrapper(Env::Default()) { SetCurrentEnv(this); }
+  ~NoTranslatorEnv() override { SetCurrentEnv(nullptr); }
+  std::unique_ptr<DynLib> LoadLibrary(const std::string& p) override {
+    if (p.find("Dodaradadi") != std::string::npos) throw EOSError("Cannot load library \"" + p + "\"", ENOENT);
+    return EnvWrapper::LoadLibrary(p);
+  }
+};
+
+TEST_F(Run, ABig5InterfaceWithoutTheTranslationLibraryFailsWhereTheProgressWindowIsMade) {
+  NoTranslatorEnv env;
+  inst.WriteIni("[CodePage]\r\nUICodePage=950\r\n");
+  std::string error;
+  try {
+    job.RunBatch(Params("Q001"));
+  } catch (const Exception& e) {
+    error = e.Message();
+  }
+  EXPECT_EQ(error, "Load Library Dodaradadi.dll Error!");
+  EXPECT_EQ(inst.QueryCompany("SELECT sum(DONE) FROM ITEMS"), "0");  // no row was touched
+  EXPECT_EQ(job.ResultMessage(), "Commits: 0 Records, RollBacks: 0 Records; ");
 }
 
 }  // namespace

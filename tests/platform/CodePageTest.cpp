@@ -23,6 +23,13 @@ TEST(CodePageTest, ConvertsBetweenCodePagesAndWide) {
   EXPECT_EQ(ConvertCodePage(big5, 950, 65001), utf8);
   EXPECT_EQ(ConvertCodePage("plain", 936, 950), "plain");
   EXPECT_EQ(ConvertCodePage("\xE2\x82\xAC", 65001, 950) .size(), 2u);  // the euro exists in 950
+  // A character the target cannot hold is one '?', however many bytes it has.
+  EXPECT_EQ(ConvertCodePage("a\xC4\x81" "b", 65001, 950), "a?b");          // ā: two bytes
+  EXPECT_EQ(ConvertCodePage("a\xE3\x81\x81" "b", 65001, 950), "a?b");     // ぁ: three bytes
+  EXPECT_EQ(ConvertCodePage("a\xF0\x9F\x98\x80" "b", 65001, 936), "a?b");  // an emoji: four bytes
+  EXPECT_EQ(FromWide(u"a\U0001F600b", 950), "a?b");                      // a surrogate pair
+  EXPECT_EQ(ConvertCodePage("a\xE4\xB8" "b", 65001, 936), "a?b");          // a cut-off character
+  EXPECT_EQ(ConvertCodePage("\x81 z", 936, 65001), "? z");  // a lead byte without its trailing byte
 
   test::FakeEnv env;
   env.SetCodePage(936);

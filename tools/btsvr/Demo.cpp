@@ -11,6 +11,7 @@
 
 #include "DemoData.h"
 #include "DemoInstall.h"
+#include "DemoLang.h"
 #include "RunLibrary.h"
 #include "platform/Env.h"
 
@@ -24,6 +25,7 @@ struct Options {
   std::string mode = "1";
   std::string source = "0";
   std::string log = "Y";
+  std::string lang;  // "" keeps the installation's language
   bool vouchersGiven = false;
 };
 
@@ -32,11 +34,14 @@ constexpr int kUsage = 64;
 int Usage(const std::string& why) {
   std::cerr << "btsvr: " << why << "\n"
             << "usage: btsvr demo [--dir DIR] [--vouchers N] [--mode M] [--source S] [--log Y|N]\n"
+            << "                  [--lang CHS|CHT|ENG]\n"
             << "  --dir DIR     the installation folder (created; reused when it holds one)\n"
             << "  --vouchers N  generated vouchers in a new installation (default 18)\n"
             << "  --mode M      1 voids the vouchers, any other number deletes them (default 1)\n"
             << "  --source S    source documents: 0 all, 1 NR, 2 NP, 3 81/82, 4 84/85, 5 86/87, 6 88\n"
-            << "  --log Y|N     write the HTML run log (default Y)\n";
+            << "  --log Y|N     write the HTML run log (default Y)\n"
+            << "  --lang L      install the language packs and set the interface code page of L\n"
+            << "                (CHS 936, CHT 950, ENG 437)\n";
   return kUsage;
 }
 
@@ -59,6 +64,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
       o->source = v;
     } else if (a == "--log") {
       o->log = v;
+    } else if (a == "--lang") {
+      if (LanguageCodePage(v).empty()) return *why = "--lang wants CHS, CHT or ENG", false;
+      o->lang = v;
     } else {
       return *why = "unexpected argument '" + a + "'", false;
     }
@@ -95,9 +103,6 @@ void RemovePartialInstallation(const DemoPaths& p) {
       if (env->FileExists(db + suffix)) env->RemoveFile(db + suffix);
 }
 
-// The framework's no-rows text, as the result message carries it (UTF-8).
-const char kNoRowsText[] = "\xE6\x97\xA0\xE7\xAC\xA6\xE5\x90\x88\xE7\x9A\x84\xE4\xBF\xA1\xE6\x81\xAF!!";
-
 const char kOpenVouchers[] = "SELECT COUNT(*) FROM ACTTA WHERE TA010='N'";
 const char kGeneratedHeaders[] =
     "SELECT COUNT(*) FROM AJSTA J JOIN ACTTA C ON J.TA004=C.TA001 AND J.TA005=C.TA002 "
@@ -126,6 +131,17 @@ int RunDemo(const std::vector<std::string>& args) {
     CreateDemoInstallation(p, libDir, o.vouchers);
     std::cout << "Created the demo installation in " << p.dir << " (company " << kDemoCompany << ", "
               << o.vouchers << " generated vouchers)\n";
+  }
+  if (!o.lang.empty()) {
+    InstallLanguage(p, AbsoluteFolder(env->ExecutableDir() + "../MultiLanguage"), o.lang);
+    std::cout << "Language " << o.lang << ": interface code page " << LanguageCodePage(o.lang) << "\n";
+    // A BIG5 interface converts the GB-designed windows through the
+    // translation library, which the job library finds beside itself.
+    if (LanguageCodePage(o.lang) == "950") {
+      std::string translator = libDir + "Dodaradadi.so";
+      if (!env->FileExists(translator)) throw DemoError("the translation library " + translator + " is not built");
+      std::cout << "Translation library: " << translator << "\n";
+    }
   }
   setenv("HELMSOR_REGISTRY", p.registry().c_str(), 1);
 
@@ -158,8 +174,9 @@ int RunDemo(const std::vector<std::string>& args) {
             << "notes journal headers with an open voucher: " << generatedBefore << " before, " << generatedAfter
             << " after\n";
   // A second run over the same installation finds nothing: that is success.
-  bool nothingFound = r.message.find(kNoRowsText) != std::string::npos &&
-                      r.message.find("Commits: 0 Records, RollBacks: 0 Records") != std::string::npos;
+  bool noRows = false;
+  for (const std::string& t : NoRowsTexts(p)) noRows = noRows || r.message.find(t) != std::string::npos;
+  bool nothingFound = noRows && r.message.find("Commits: 0 Records, RollBacks: 0 Records") != std::string::npos;
   if (nothingFound) {
     std::cout << "Nothing to cancel: no open voucher matches the job parameters"
               << (generatedBefore == 0 ? " (an earlier run has cancelled them all).\n" : ".\n");

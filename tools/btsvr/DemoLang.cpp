@@ -1,0 +1,77 @@
+#include "DemoLang.h"
+
+#include <filesystem>
+
+#include "platform/CodePage.h"
+#include "platform/Env.h"
+#include "platform/Text.h"
+#include "platform/XmlDoc.h"
+
+namespace btsvr {
+
+namespace {
+
+constexpr const char* kLanguages[][2] = {{"CHS", "936"}, {"CHT", "950"}, {"ENG", "437"}};
+
+// The configuration without its [CodePage] section.
+std::string WithoutCodePageSection(const std::string& ini) {
+  std::string out;
+  bool skipping = false;
+  size_t start = 0;
+  while (start < ini.size()) {
+    size_t end = ini.find('\n', start);
+    end = end == std::string::npos ? ini.size() : end + 1;
+    std::string line = ini.substr(start, end - start);
+    std::string t = helmsor::Trim(line);
+    if (!t.empty() && t[0] == '[') skipping = helmsor::SameText(t, "[CodePage]");
+    if (!skipping) out += line;
+    start = end;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string LanguageCodePage(const std::string& lang) {
+  for (const auto& l : kLanguages)
+    if (helmsor::SameText(lang, l[0])) return l[1];
+  return {};
+}
+
+void InstallLanguage(const DemoPaths& p, const std::string& packsDir, const std::string& lang) {
+  helmsor::Env* env = helmsor::CurrentEnv();
+  std::string codePage = LanguageCodePage(lang);
+  if (codePage.empty()) throw DemoError("unknown language " + lang);
+  for (const auto& l : kLanguages) {
+    std::string from = packsDir + l[0] + "/", to = p.dir + "MultiLanguage/" + l[0] + "/";
+    std::error_code ec;
+    std::filesystem::directory_iterator it(from, ec);
+    if (ec) throw DemoError("cannot read the language packs in " + from + ": " + ec.message());
+    env->CreateDirs(to);
+    for (const auto& entry : it) {
+      if (entry.path().extension() != ".Lng") continue;
+      std::string bytes;
+      if (!env->ReadFile(entry.path().string(), &bytes)) throw DemoError("cannot read " + entry.path().string());
+      env->WriteFileAtomic(to + entry.path().filename().string(), bytes);
+    }
+  }
+  std::string ini;
+  if (!env->ReadFile(p.ini(), &ini)) throw DemoError("cannot read " + p.ini());
+  ini = WithoutCodePageSection(ini);
+  while (!ini.empty() && helmsor::IsTrimmed(ini.back())) ini.pop_back();
+  env->WriteFileAtomic(p.ini(), ini + "\r\n\r\n[CodePage]\r\nUICodePage=" + codePage + "\r\n");
+}
+
+std::vector<std::string> NoRowsTexts(const DemoPaths& p) {
+  std::vector<std::string> texts = {"\xE6\x97\xA0\xE7\xAC\xA6\xE5\x90\x88\xE7\x9A\x84\xE4\xBF\xA1\xE6\x81\xAF!!"};
+  int cp = helmsor::CurrentEnv()->AnsiCodePage();
+  for (const auto& l : kLanguages) {
+    std::string pack = p.dir + "MultiLanguage/" + l[0] + "/TdmBatch.Lng";
+    if (!helmsor::CurrentEnv()->FileExists(pack)) continue;
+    helmsor::XmlNode msg = helmsor::XmlDocument::LoadFile(pack)->FindAttribute("sNoValidInfo", "Msg");
+    if (msg) texts.push_back(helmsor::ConvertCodePage(msg.Text(), cp, 65001));
+  }
+  return texts;
+}
+
+}  // namespace btsvr

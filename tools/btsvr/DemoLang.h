@@ -1,0 +1,26 @@
+// The demo's languages: the shipped language packs installed below the
+// installation's "MultiLanguage/" folder and the interface code page of the
+// chosen language written into "HelmsorS.ini", so the framework's messages
+// come from that language's packs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "DemoInstall.h"
+
+namespace btsvr {
+
+// "936", "950" or "437" for CHS, CHT or ENG (any case); "" for another name.
+std::string LanguageCodePage(const std::string& lang);
+
+// Copies every pack of packsDir/<language>/ into the installation and sets
+// the interface code page of lang in its configuration (replacing an earlier
+// [CodePage] section). Raises DemoError naming what failed.
+void InstallLanguage(const DemoPaths& p, const std::string& packsDir, const std::string& lang);
+
+// The framework's no-rows text (UTF-8): the built-in one and that of every
+// installed TdmBatch pack.
+std::vector<std::string> NoRowsTexts(const DemoPaths& p);
+
+}  // namespace btsvr
