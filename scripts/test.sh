@@ -18,11 +18,7 @@ if [[ -x "$root/scripts/pg-test-server.sh" ]]; then
 fi
 
 cd "$root/build"
-<<<<<<< HEAD
 ctest --output-on-failure -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" "$@"
-=======
-ctest --output-on-failure -j"$(nproc)" "$@"
 
 # Every parser the outside world feeds, fuzzed briefly (clang's libFuzzer).
 "$root/scripts/fuzz.sh"
->>>>>>> main
