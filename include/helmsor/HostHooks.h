@@ -1,14 +1,22 @@
 // What a host program can offer the libraries it loads: a dialog handler, a
-// progress painter and settings of its own that override the configuration.
+// progress painter, the options of the next run, a stop request and an
+// observer that learns how each run went.
 //
 // The host exports HELMSOR_HOST_HOOKS from its executable; a library finds it
 // when it first needs it. Without it, messages go to standard error, questions
-// answer Abort at once and progress is not drawn: a batch run never waits for a
-// user who is not there.
+// answer Abort at once, progress is not drawn and runs take their ordinary
+// course: a batch run never waits for a user who is not there.
+//
+// Everything here is owned by the host and must outlive the runs that use it.
+// A run reads the options and the observer when it begins and polls the stop
+// request between units of work.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace helmsor {
 
@@ -30,12 +38,69 @@ class ProgressPainter {
   virtual void Finish() = 0;
 };
 
-struct HostHooks {
-  DialogHandler* dialogs = nullptr;
-  ProgressPainter* progress = nullptr;
+// How the host wants the next runs done. Not a job parameter: jobs see none
+// of it and need no change for it.
+struct RunOptions {
+  // Select and describe the units the run would handle, in its order; change
+  // nothing, write no log and no results file.
+  bool preview = false;
+  // Run every unit's statements and roll each back instead of committing.
+  bool dryRun = false;
+  // Where the results file goes; empty: beside the HTML log, named like it.
+  std::string resultsFile;
   // Above 0: vouchers per database transaction, in place of the
   // configuration's CommitInterval.
   int commitInterval = 0;
+};
+
+// One unit of work (a selected row) as the run reports it. Texts are UTF-8.
+struct UnitReport {
+  int64_t row = 0;  // 1-based position in the selection
+  std::vector<std::pair<std::string, std::string>> keys;
+  std::string action;   // what the unit does ("void", "delete"), as the job names it
+  std::string outcome;  // "committed", "would_commit", "rolled_back", "skipped", "failed_before", "previewed"
+  std::string reason;   // why it did not commit: the database's or the job's text
+};
+
+// The counts of one run, filled from its tallies when the run closes.
+struct RunOutcome {
+  bool closed = false;  // the run reached its closing step
+  bool preview = false;
+  bool dryRun = false;
+  bool noRows = false;   // the selection returned no rows
+  bool stopped = false;  // a stop request ended the row loop early
+  int64_t selected = 0;      // rows the selection returned
+  int64_t commits = 0;       // units committed (in a dry run: that would have committed)
+  int64_t rollbacks = 0;     // units rolled back after a failure, or whose transaction could not begin
+  int64_t skipped = 0;       // rows left alone on purpose (empty key, already handled by another run)
+  int64_t failedBefore = 0;  // rows whose preparation (BeforeOneBatch) failed
+  int64_t notStarted = 0;    // rows the loop never reached because it was stopped
+  int64_t errors = 0;        // texts recorded in the result besides the closing summary
+  std::string note;          // the note the summary carries (a failed user-defined-field step); UTF-8
+  std::string runId;
+  std::string logFile;       // the HTML log written; empty when none was
+  std::string logError;      // why a wanted HTML log was not written: its path and the reason
+  std::string resultsFile;   // the results file written; empty when none was
+  std::string resultsError;  // why the results file is not beside the log (it went to the fallback folder)
+  std::string resultCode, resultMessage;  // UTF-8
+};
+
+// Told about the units and the close of every run.
+class RunObserver {
+ public:
+  virtual ~RunObserver() = default;
+  virtual void UnitEnded(const UnitReport& unit) = 0;
+  virtual void RunClosed(const RunOutcome& outcome) = 0;
+};
+
+struct HostHooks {
+  DialogHandler* dialogs = nullptr;
+  ProgressPainter* progress = nullptr;
+  const RunOptions* runOptions = nullptr;
+  // Set by the host (a signal handler may set it) to end the row loop after
+  // the unit in hand.
+  const std::atomic<bool>* stopRequest = nullptr;
+  RunObserver* runObserver = nullptr;
 };
 
 }  // namespace helmsor

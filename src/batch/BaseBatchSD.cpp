@@ -5,10 +5,11 @@
 
 #include <exception>
 
+#include "batch/ResultsFile.h"
 #include "lang/LanguageController.h"
 #include "platform/CodePage.h"
+#include "platform/ComObj.h"
 #include "platform/DateTime.h"
-#include "platform/Dialogs.h"
 #include "platform/Text.h"
 #include "ui/StatusForm.h"
 
@@ -16,6 +17,15 @@ namespace helmsor {
 
 namespace {
 const std::string kSeparatorLine(69, '=');
+
+std::string NewRunID() {
+  try {
+    return CreateGUIDText();
+  } catch (const std::exception&) {
+    return FormatTimestamp(Now());
+  }
+}
+
 }  // namespace
 
 std::string ParamText(const Variant& params, int index) { return params[index].AsString(); }
@@ -106,11 +116,77 @@ void TdmBatch::RunBatch(Variant params) {
   FLogPath.clear();
   FLogLines.reset();
   FLogStarted = false;
+  TakeHostRunHooks();
+  FSelectedCount = FSkippedCount = FFailedBeforeCount = FRowNo = FRowsDone = 0;
+  FStopped = FNoRows = false;
+  FRunID = NewRunID();
+  FSkipReason.clear();
+  FSummaryNote.clear();
+  FLogFile.clear();
+  FLogSaveError.clear();
+  FResults.reset();
+  FResultsError.clear();
+  FResultsTried = false;
+  FOutcome = RunOutcome{};
 
+  // 2.-6. An exception here reaches the caller without the closing step;
+  // the run's record is still closed, so no run goes without one.
+  try {
+    PrepareRun(params);
+  } catch (...) {
+    CloseRecord(false);
+    throw;
+  }
+
+  // 7. Main phase; its exception reaches the caller after the closing step.
+  std::string note;
+  std::exception_ptr failure;
+  try {
+    try {
+      FUDFTimes = CallServerFunc("GetUDFTimes", Variant::ArrayOf({Variant(UpperCase(FBatchID))})).AsString();
+    } catch (const std::exception&) {
+      note = FromUtf8("(Error in Query User Define Data，try to Update TolvanS.exe)\r\n");
+    }
+    FStatus = CreateForm<TfrmStatus>(this);
+    if (FUseRowLoop)
+      RunBatchLoop(FKeyFields, FStatus);
+    else
+      RunSingleStep();
+    // A preview or a dry run changes nothing, the user-defined fields neither.
+    if (!FUDFTimes.empty() && !FRunOptions.preview && !FRunOptions.dryRun) {
+      bool ok = false;
+      try {
+        ok = UpdateUDFFields();
+      } catch (const std::exception&) {
+        ok = false;
+      }
+      note = ok ? std::string() : std::string("(Error in Deal With User Define Data)\r\n");
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+
+  // 8. Closing, always.
+  delete FStatus;
+  FStatus = nullptr;
+  if (FStopped)
+    AddError("stopped after " + std::to_string(FRowsDone) + " of " + std::to_string(FSelectedCount) + " rows");
+  FSummaryNote = FInitialized ? note : std::string();
+  if (FInitialized) AddError(ClosingSummary(note));
+  WriteLog(kSeparatorLine);
+  WriteLog(FResultMessage);
+  if (!SaveLog()) AddError("Write To LogFile Error!! ");
+  CloseRecord(true);
+
+  // 9.
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TdmBatch::PrepareRun(const Variant& params) {
   // 2. The parameter array, in index order.
   SetQueueID(ParamText(params, 0));
   SetCompanyID(ParamText(params, 1));
-  if (int k = HostCommitInterval(); k > 0) FCommitInterval = k;
+  if (FRunOptions.commitInterval > 0) FCommitInterval = FRunOptions.commitInterval;
   FUserID = ParamText(params, 2);
   FJobParams = params[3];
   std::string connection = ParamText(params, 4);
@@ -130,55 +206,30 @@ void TdmBatch::RunBatch(Variant params) {
   FModiTransProgID.clear();
   FSQLVersion.clear();
 
-  // 6. Preparation.
+  // 6. Preparation. A NUL inside the company or user identifier would cut
+  // every audited statement short at it: the run is refused with the cause
+  // instead of rolling back every unit.
   InitBatch();
   StartServers();
-  if (CheckBatch() && GetParams()) {
+  const bool plainIds = FCompanyID.find('\0') == std::string::npos && FUserID.find('\0') == std::string::npos;
+  if (!plainIds) AddError("The company or user identifier holds a NUL character; the run is refused");
+  if (plainIds && CheckBatch() && GetParams()) {
     StartModiTrans();
     StartLog();
+    OpenResults();
     PrepareBatch();
     ApplyTablePrefix("All");
   }
+}
 
-  // 7. Main phase; its exception reaches the caller after the closing step.
-  std::string note;
-  std::exception_ptr failure;
-  try {
-    try {
-      FUDFTimes = CallServerFunc("GetUDFTimes", Variant::ArrayOf({Variant(UpperCase(FBatchID))})).AsString();
-    } catch (const std::exception&) {
-      note = FromUtf8("(Error in Query User Define Data，try to Update TolvanS.exe)\r\n");
-    }
-    FStatus = CreateForm<TfrmStatus>(this);
-    if (FUseRowLoop)
-      RunBatchLoop(FKeyFields, FStatus);
-    else
-      RunSingleStep();
-    if (!FUDFTimes.empty()) {
-      bool ok = false;
-      try {
-        ok = UpdateUDFFields();
-      } catch (const std::exception&) {
-        ok = false;
-      }
-      note = ok ? std::string() : std::string("(Error in Deal With User Define Data)\r\n");
-    }
-  } catch (...) {
-    failure = std::current_exception();
-  }
-
-  // 8. Closing, always.
-  delete FStatus;
-  FStatus = nullptr;
-  if (FInitialized)
-    AddError("Commits: " + std::to_string(FCommitCount) + " Records, RollBacks: " +
-             std::to_string(FRollbackCount) + " Records" + "\r\n" + note);
-  WriteLog(kSeparatorLine);
-  WriteLog(FResultMessage);
-  if (!SaveLog()) AddError("Write To LogFile Error!! ");
-
-  // 9.
-  if (failure) std::rethrow_exception(failure);
+std::string TdmBatch::ClosingSummary(const std::string& note) const {
+  std::string s = "Commits: " + std::to_string(FCommitCount) + " Records, RollBacks: " +
+                  std::to_string(FRollbackCount) + " Records";
+  if (FSkippedCount > 0) s += ", Skipped: " + std::to_string(FSkippedCount) + " Records";
+  if (FFailedBeforeCount > 0) s += ", Not started: " + std::to_string(FFailedBeforeCount) + " Records";
+  if (FRunOptions.dryRun) s += " (dry run: nothing was committed)";
+  if (FRunOptions.preview) s += " (preview: " + std::to_string(FSelectedCount) + " Records selected, nothing changed)";
+  return s + "\r\n" + note;
 }
 
 void TdmBatch::RunBatchLoop(const std::string& keyFields, TfrmStatus* status) {
@@ -206,22 +257,37 @@ void TdmBatch::WalkRows(const std::string& keyFields, TfrmStatus* status) {
   qryMain.First();
   BeforeBatch();
   if (qryMain.Eof()) {
+    FNoRows = true;
     AddError(GetBatchText("sNoValidInfo", "无符合的信息!!"));
     WriteLog(FResultMessage);
     return;
   }
-  if (status != nullptr) status->StartProgress("B", FQueueID, 0, qryMain.RecordCount());
+  FSelectedCount = qryMain.RecordCount();
+  if (FRunOptions.preview) return PreviewRows();
+  if (status != nullptr) status->StartProgress("B", FQueueID, 0, FSelectedCount);
   FWalking = true;
   while (!qryMain.Eof()) {
+    // A stop request ends the loop between rows: the row in hand has
+    // finished, the next one is not begun.
+    if (StopRequested()) {
+      FStopped = true;
+      break;
+    }
     if (status != nullptr) status->StepProgress();
+    ++FRowNo;
+    FUnitReported = false;
     if (HasEmptyKey(qryMain, keyFields)) {
+      ReportUnit(UnitOutcome::Skipped, "a key field (" + keyFields + ") is empty");
+      ++FRowsDone;
       qryMain.Next();
       continue;
     }
     RunRow();
+    ++FRowsDone;
     if (FGroup.lost || (FGroup.open && FGroup.rows.size() >= static_cast<size_t>(FCommitInterval))) CommitGroup();
     if (FMoveNext) qryMain.Next();
   }
+  // A stop between rows commits what the open group holds.
   CommitOpenGroup();
   FWalking = false;
   AfterBatch();
@@ -232,9 +298,33 @@ void TdmBatch::RunRow() {
     if (BeforeOneBatch()) {
       OneBatch();
       AfterOneBatch();
+    } else {
+      ReportUnit(UnitOutcome::Skipped, "BeforeOneBatch declined the row");
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     WriteLog("BeforeOneBatch or AfterOneBatch Error!!");
+    // A failure after the unit was reported (in AfterOneBatch) changes
+    // nothing about how the unit ended.
+    if (!FUnitReported) ReportUnit(UnitOutcome::FailedBefore, e.what());
+  }
+}
+
+void TdmBatch::PreviewRows() {
+  while (!qryMain.Eof()) {
+    UnitReport u;
+    u.row = ++FRowNo;
+    std::vector<std::pair<std::string, std::string>> keys;
+    std::string action;
+    try {
+      DescribeUnit(keys, action);
+    } catch (const std::exception& e) {
+      u.reason = ToUtf8(e.what());
+    }
+    for (auto& [name, value] : keys) u.keys.emplace_back(name, ToUtf8(value));
+    u.action = ToUtf8(action);
+    u.outcome = HasEmptyKey(qryMain, FKeyFields) ? "skipped" : "previewed";
+    if (FRunObserver) FRunObserver->UnitEnded(u);
+    qryMain.Next();
   }
 }
 

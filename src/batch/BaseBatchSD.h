@@ -15,9 +15,18 @@
 // BatchResult.cpp (result recording, company set-up), BatchSQL.cpp (SQL
 // preparation), BatchTrans.cpp (transactions, audit columns), BatchLog.cpp
 // (HTML run log), BatchContext.cpp (context check), BatchServices.cpp
-// (back-end services, program rules), BatchModi.cpp (modification libraries).
+// (back-end services, program rules), BatchModi.cpp (modification libraries),
+// BatchUnits.cpp (the one report of every unit of work), BatchRecord.cpp
+// (the results file and the outcome handed to the host).
+//
+// Beyond the classic lifecycle a run takes its options from the host hooks
+// (helmsor/HostHooks.h): a preview selects and describes the rows and changes
+// nothing; a dry run rolls every unit back; a stop request ends the row loop
+// between rows and the run closes normally. Every run that gets past reading
+// its parameters leaves a results file and hands the host its counts.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +35,7 @@
 
 #include "batch/LogLines.h"
 #include "db/QvADO.h"
+#include "helmsor/HostHooks.h"
 #include "helmsor/SvrController.h"
 #include "helmsor/Variant.h"
 #include "platform/Env.h"
@@ -35,6 +45,10 @@
 namespace helmsor {
 
 class TfrmStatus;
+class TResultsFile;
+
+// How one unit of work (a selected row) ended.
+enum class UnitOutcome { Committed, WouldCommit, RolledBack, Skipped, FailedBefore };
 
 // A loaded modification library and its controller; destroying it destroys
 // the controller first (its code lives in the library), then unloads.
@@ -70,6 +84,8 @@ class TdmBatch : public TDataModule {
 
   const std::string& ResultCode() const { return FResultCode; }
   const std::string& ResultMessage() const { return FResultMessage; }
+  // The counts of the last run that reached its closing step.
+  const RunOutcome& Outcome() const { return FOutcome; }
 
   // Everything below is the framework's side of a job: the steps a job
   // overrides, the operations it calls and the module's state. Tests reach
@@ -106,6 +122,16 @@ class TdmBatch : public TDataModule {
   std::string GetSysValue(const std::string& name);
   Variant CallServerFunc(const std::string& funcName, const Variant& args);
   void ApplyTablePrefix(const std::string& queryName);
+  // The one point every unit of work is reported through: its tally, its
+  // lines in the HTML log, its line in the results file and the host's
+  // observer. counted False reports a commit the run does not tally.
+  void ReportUnit(UnitOutcome outcome, const std::string& reason, bool counted = true);
+  // Inside DoOneBatch: leave this row alone (the transaction is rolled back
+  // without an error); it is counted as skipped, with the reason.
+  void SkipUnit(const std::string& reason);
+  // The keys and the action of the current row, for the reports of its unit
+  // and for a preview; must not change anything. The default names none.
+  virtual void DescribeUnit(std::vector<std::pair<std::string, std::string>>& keys, std::string& action);
   // The message with this identifier from the server installation's
   // "TdmBatch" language pack, or the default (written as UTF-8 in the source)
   // when the pack or the message is missing.
@@ -153,6 +179,9 @@ class TdmBatch : public TDataModule {
   // All query components of the module in creation order.
   std::vector<TQvADOQuery*> Queries() const;
   bool LogStarted() const { return FLogStarted; }
+  // The log folder and the file name without its extension; false when the
+  // run has no folder or a name part would leave it.
+  bool LogBaseName(std::string* base) const;
   const TLogLines* LogLines() const { return FLogLines.get(); }
 
   // --- form components, created with the module in this order
@@ -213,6 +242,26 @@ class TdmBatch : public TDataModule {
   // every voucher alone; see BatchGroup.cpp for more.
   int32_t FCommitInterval = 1;
 
+  // --- beyond the framework's classic fields: what the host asked of the
+  // run (HostHooks.h) and the run's own record
+  RunOptions FRunOptions;
+  int64_t FSelectedCount = 0;      // rows the selection returned
+  int64_t FSkippedCount = 0;       // rows left alone on purpose
+  int64_t FFailedBeforeCount = 0;  // rows whose BeforeOneBatch or AfterOneBatch failed before their unit ran
+  int64_t FRowNo = 0;              // the row in hand, from 1
+  int64_t FRowsDone = 0;           // rows the loop finished
+  bool FStopped = false;
+  bool FNoRows = false;
+  int32_t FErrorCount = 0;  // texts recorded since the run began
+  std::string FRunID;
+  std::string FSkipReason;
+  std::string FSummaryNote;   // the note after the closing summary
+  std::string FLogFile;       // the HTML log saved by this run
+  std::string FLogSaveError;  // why it could not be saved
+  std::unique_ptr<TResultsFile> FResults;
+  std::string FResultsError;
+  RunOutcome FOutcome;
+
   // Creates a query component owned by the module (jobs create theirs in
   // their constructor, after the framework's).
   TQvADOQuery& NewQuery(const std::string& name);
@@ -224,22 +273,45 @@ class TdmBatch : public TDataModule {
   friend bool FindModiLibrary(TdmBatch&, const std::string&, std::string*);
 
  private:
+  // How one unit of work ended (BatchTrans.cpp, BatchGroup.cpp).
+  enum class UnitEnd : uint8_t { Committed, Rehearsed, RollbackRequested, Failed };
+  // *reason gets why the unit did not commit.
+  UnitEnd RunUnit(void (TdmBatch::*work)(), std::string* reason);
+  // Reports a unit's end; commits are tallied only when counted.
+  void ReportEnd(UnitEnd end, const std::string& reason, bool counted);
   void dmBatchDestroy();
+  // Steps 2 to 6 of RunBatch: the parameter array, the company set-up and the
+  // preparation.
+  void PrepareRun(const Variant& params);
+  // The closing summary: the classic commit and rollback text, then what it
+  // does not count, then the note.
+  std::string ClosingSummary(const std::string& note) const;
+  void WalkRows(const std::string& keyFields, TfrmStatus* status);
+  void PreviewRows();
+  // One row of the loop: its steps, and a report when they fail before or
+  // without a unit of work.
+  void RunRow();
+  // Takes the options, the stop request and the observer the host offers.
+  void TakeHostRunHooks();
+  bool StopRequested() const { return FStopRequest != nullptr && FStopRequest->load(); }
+  // Opens the results file (once a run): beside the log, else in the
+  // fallback folder; records why when neither can be written.
+  void OpenResults();
+  // Moves an earlier run's log and results file of the same name aside.
+  void KeepEarlierRecord(const std::string& base);
+  // Fills FOutcome, writes the summary line, closes the results file and
+  // tells the host; closed False for a run that raised before its main phase.
+  void CloseRecord(bool closed);
+  const std::atomic<bool>* FStopRequest = nullptr;
+  RunObserver* FRunObserver = nullptr;
+  bool FUnitReported = false;
+  bool FResultsTried = false;
   // The qualifier for "$$", the company database attached where needed.
   std::string CompanyQualifier(const std::string& prefix, bool byLine);
-  void WalkRows(const std::string& keyFields, TfrmStatus* status);
-  // One row's steps as the walk takes them: BeforeOneBatch, OneBatch,
-  // AfterOneBatch; a std::exception of theirs is logged and the walk goes on.
-  void RunRow();
 
-  // --- units of work and their reports (BatchTrans.cpp, BatchGroup.cpp)
-  // How one unit of work ended.
-  enum class UnitEnd : uint8_t { Committed, RollbackRequested, Failed };
-  UnitEnd RunUnit(void (TdmBatch::*work)());
-  // The one point through which a unit's end is reported: its log line now,
-  // its tally held in FPending while a group of vouchers is open and final
-  // only when FlushReports runs after the commit.
-  void ReportUnit(UnitEnd end, bool countCommit);
+  // --- grouped commits (BatchGroup.cpp). ReportUnit holds a unit's tally,
+  // results-file line and observer call in FPending while a group of
+  // vouchers is open; FlushReports makes them final after the commit.
   void FlushReports();
   bool Grouping() const;
   void GroupedOneBatch();
@@ -248,7 +320,10 @@ class TdmBatch : public TDataModule {
   void RedoGroup();
   void AbandonGroup();
   struct PendingReport {
-    UnitEnd end;
+    UnitOutcome outcome;
+    bool counted = true;
+    bool hasUnit = false;  // unit is filled for the results file and the observer
+    UnitReport unit;
   };
   std::vector<PendingReport> FPending;
   // The open group of vouchers (one database transaction).
@@ -257,7 +332,8 @@ class TdmBatch : public TDataModule {
     bool lost = false;   // the database rolled it back as a whole
     std::string reason;  // why, for the log
     int logMark = 0;     // the log lines from here on are its vouchers'
-    std::vector<int64_t> rows;  // qryMain's rows of its vouchers, in order
+    // qryMain's row and the walk's row number of each of its vouchers
+    std::vector<std::pair<int64_t, int64_t>> rows;
   } FGroup;
   bool FWalking = false;  // inside the walk, where vouchers may be grouped
   bool FRedoing = false;  // a lost group's vouchers are done one by one

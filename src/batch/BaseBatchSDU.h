@@ -34,6 +34,10 @@ void LookUpOnMain(TdmBatch& module, const std::string& sql, const std::string& p
 // changed lines are trimmed.
 void ApplyTablePrefixByLine(TdmBatch& module, const std::string& queryName, const std::string& prefix);
 
+// A part of a file name that stays inside its folder: no path separator,
+// "..", drive colon or control character.
+bool IsPlainFileNamePart(const std::string& part);
+
 // The modification library of program name: the first of the module's
 // FWorkDLLPaths holding name + "S" + the library ending that is up to date
 // (CheckFileUpdate on dbBatch); else the first folder whose name holds

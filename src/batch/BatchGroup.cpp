@@ -5,7 +5,8 @@
 // savepoint alone and reported as it would be alone. What a voucher reports
 // waits for the commit that makes it durable: its log lines go into the run
 // log from the group's mark on and its tallies wait in FPending; the commit
-// makes both final (FlushReports). When the database rolls the whole
+// makes both final (FlushReports, with the results-file lines and the host's
+// observer). When the database rolls the whole
 // transaction back (the commit fails, or a savepoint can no longer be rolled
 // back to: a lock time-out, a full disk, an I/O error, a lost connection),
 // the group's log lines and held reports are taken back and its vouchers
@@ -25,42 +26,28 @@
 
 namespace helmsor {
 
+// A dry run rolls every voucher back on its own.
 bool TdmBatch::Grouping() const {
-  return FCommitInterval > 1 && FWalking && !FRedoing && ProductFor(FDBType).savepoints != nullptr;
-}
-
-void TdmBatch::ReportUnit(UnitEnd end, bool countCommit) {
-  if (end == UnitEnd::Committed) {
-    if (!countCommit) return;
-    WriteLog("Commit !!");
-  } else if (end == UnitEnd::Failed) {
-    WriteLog("RollBack !!");
-  } else {
-    return;  // a requested rollback is neither tallied nor logged
-  }
-  FPending.push_back({end});
-  if (!FGroup.open) FlushReports();
-}
-
-// The one place where a voucher's report becomes final.
-void TdmBatch::FlushReports() {
-  for (const PendingReport& r : FPending) {
-    if (r.end == UnitEnd::Committed)
-      ++FCommitCount;
-    else
-      ++FRollbackCount;
-  }
-  FPending.clear();
+  return FCommitInterval > 1 && FWalking && !FRedoing && !FRunOptions.dryRun &&
+         ProductFor(FDBType).savepoints != nullptr;
 }
 
 void TdmBatch::GroupedOneBatch() {
   const Savepoints& sp = *ProductFor(FDBType).savepoints;
+  FSkipReason.clear();
   if (!FGroup.open) {
-    dbBatch.StartTransaction();  // as for a voucher alone: a failure leaves at once
+    try {
+      dbBatch.StartTransaction();
+    } catch (const std::exception& e) {
+      // As for a voucher alone: a unit that could not begin.
+      FRollbackRequested = false;
+      ReportEnd(UnitEnd::Failed, std::string("the transaction could not begin: ") + e.what(), FCountCommit);
+      return;
+    }
     FGroup.open = true;
     FGroup.logMark = FLogLines ? FLogLines->Count() : 0;
   }
-  FGroup.rows.push_back(qryMain.RecNo());
+  FGroup.rows.emplace_back(qryMain.RecNo(), FRowNo);
   try {
     dbBatch.ExecDirect(sp.set);
   } catch (const std::exception& e) {
@@ -75,6 +62,7 @@ void TdmBatch::GroupedOneBatch() {
       FRollbackRequested = false;
       dbBatch.ExecDirect(sp.rollbackTo);
       end = UnitEnd::RollbackRequested;
+      failure = FSkipReason;
     }
     dbBatch.ExecDirect(sp.release);
   } catch (const std::exception& e) {
@@ -96,7 +84,7 @@ void TdmBatch::GroupedOneBatch() {
       return;
     }
   }
-  ReportUnit(end, FCountCommit);
+  ReportEnd(end, failure, FCountCommit);
 }
 
 void TdmBatch::LoseGroup(const std::string& reason) {
@@ -127,18 +115,20 @@ void TdmBatch::RedoGroup() {
   FGroup.lost = false;
   FPending.clear();
   if (FLogLines) FLogLines->TakeBack(FGroup.logMark);
-  std::vector<int64_t> rows;
+  std::vector<std::pair<int64_t, int64_t>> rows;
   rows.swap(FGroup.rows);
   WriteLog("The database rolled back the transaction of " + std::to_string(rows.size()) +
            " vouchers (" + FGroup.reason + "); they are done again one by one");
   // The walk goes on where it was once the group's vouchers are redone.
-  const int64_t resume = qryMain.RecNo();
+  const int64_t resume = qryMain.RecNo(), resumeNo = FRowNo;
   const bool wasEof = qryMain.Eof();
   const bool moveNext = FMoveNext;
   FRedoing = true;
   try {
-    for (int64_t row : rows) {
+    for (auto [row, rowNo] : rows) {
       qryMain.SetRecNo(row);
+      FRowNo = rowNo;
+      FUnitReported = false;
       RunRow();
     }
   } catch (...) {
@@ -148,6 +138,7 @@ void TdmBatch::RedoGroup() {
   FRedoing = false;
   qryMain.SetRecNo(resume);
   if (wasEof) qryMain.Next();
+  FRowNo = resumeNo;
   FMoveNext = moveNext;
   rows.clear();
   FGroup.rows.swap(rows);  // keeps the storage for the next group

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "batch/BaseBatchSD.h"
+#include "batch/BaseBatchSDU.h"
 #include "config/HelmsorINI.h"
 #include "platform/DateTime.h"
 #include "platform/Env.h"
@@ -22,19 +23,11 @@ namespace {
 constexpr const char* kDefaultWebPage = "http://www.example.com/";
 const std::string kSeparatorLine(69, '=');
 
-// A part of the log file's name that stays inside the log folder.
-bool IsSafeNamePart(const std::string& part) {
-  if (part.find("..") != std::string::npos) return false;
-  for (char c : part) {
-    if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < ' ' || c == '\x7f') return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void TdmBatch::StartLog() {
-  if (!FWriteLog) return;
+  // A preview writes nothing.
+  if (!FWriteLog || FRunOptions.preview) return;
   FLogLines = std::make_unique<TLogLines>();
   FLogLines->Add("<HTML>");
   FLogLines->Add("<BODY>");
@@ -42,6 +35,7 @@ void TdmBatch::StartLog() {
   FLogLines->Add("<FONT SIZE=3>");
   FLogLines->Add("<PRE>");
   FLogLines->AddEscaped("LogFile of " + FBatchID + " User :" + FUserID + " DateTime: " + FormatDisplayDateTime(Now()));
+  if (FRunOptions.dryRun) FLogLines->Add("DRY RUN: every unit of work was rolled back; nothing was committed");
   FLogLines->Add(kSeparatorLine);
   FLogStarted = true;
 }
@@ -61,15 +55,21 @@ bool TdmBatch::SaveLog() {
     FLogLines->Add("</CENTER>");
     FLogLines->Add("</BODY>");
     FLogLines->Add("</HTML>");
+    std::string base;
     try {
-      if (FLogPath.empty()) throw EInOutError("no folder for the run log", 0);
-      if (!IsSafeNamePart(FQueueID) || !IsSafeNamePart(FLogName))
+      if (FLogPath.empty()) throw EInOutError("no folder for the run log (BATCHPath is not set)", 0);
+      if (!LogBaseName(&base))
         throw EInOutError("log file name is not a plain name: " + FQueueID + FLogName, 0);
       Env* env = CurrentEnv();
       if (!env->DirExists(FLogPath)) env->CreateDirs(FLogPath);
-      if (env->DirExists(FLogPath))
-        env->WriteFileAtomic(FLogPath + FQueueID + FLogName + ".htm", FLogLines->Text());
-    } catch (const std::exception&) {
+      if (env->DirExists(FLogPath)) {
+        env->WriteFileAtomic(base + ".htm", FLogLines->Text());
+        FLogFile = base + ".htm";
+      }
+    } catch (const std::exception& e) {
+      // The host is told the path and the reason; the result keeps its one
+      // classic text.
+      FLogSaveError = (base.empty() ? FLogPath + FQueueID + FLogName + ".htm" : base + ".htm") + ": " + e.what();
       ok = false;
     }
   }

@@ -7,8 +7,10 @@
 #include "batch/BaseBatchSDU.h"
 #include "db/Product.h"
 #include "config/HelmsorINI.h"
+#include "platform/Env.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/Registry.h"
 #include "platform/Text.h"
 
 namespace helmsor {
@@ -18,8 +20,10 @@ void TdmBatch::AddError(const std::string& text) {
   if (t.empty()) {
     FResultCode.clear();
     FResultMessage.clear();
+    FErrorCount = 0;
     return;
   }
+  ++FErrorCount;
   FResultCode += "E;-1; ";
   if (FResultMessage.find(t) == std::string::npos) FResultMessage += t + "; ";
 }
@@ -30,6 +34,31 @@ namespace {
 void Disconnect(TQvADOConnection& db) {
   for (int i = db.DataSetCount() - 1; i >= 0; --i) db.DataSets(i)->Close();
   db.Close();
+}
+
+const char kSetupFailed[] = "Company set-up failed: ";
+
+// What keeps the reader's configuration from being used, or empty. The texts
+// name the registry file and key, the configuration file and the setting;
+// never a password.
+std::string ReaderProblem(const THelmsorIniS& ini) {
+  Env* env = CurrentEnv();
+  const std::string key = std::string("HKEY_LOCAL_MACHINE\\") + kHelmsorRegKey;
+  const std::string registry = RegistryFilePath();
+  if (!ini.FErrorCode.empty())
+    return "the registry has no key " + key + " (registry file " + registry +
+           (env->FileExists(registry) ? ", not a registry export holding that key)" : ", which does not exist)");
+  if (ini.FDBSettings.IsEmpty()) return "ServerPath of " + key + " in " + registry + " is empty";
+  if (!env->FileExists(ini.FIniFileName)) {
+    std::string why = "the configuration file " + ini.FIniFileName + " does not exist";
+    if (ini.FServerPath.find_first_of("\\:") != std::string::npos)
+      why += " (ServerPath " + ini.FServerPath + " is written as a Windows folder; use a folder with /)";
+    return why;
+  }
+  std::string type = ini.FDBSettings.At(0, 3).AsString();
+  if (!IsKnownMainDBType(type))
+    return "unknown MainDBType '" + type + "' in " + ini.FIniFileName;
+  return {};
 }
 
 }  // namespace
@@ -44,15 +73,19 @@ void TdmBatch::SetCompanyID(const std::string& companyID) {
   FCompanyID = companyID;
   FCommitInterval = 1;
   FWorkDLLPaths = std::make_unique<TStringList>();
-  // The set-up reports nothing: a failure shows later as a missing connection,
-  // missing folders or a log that cannot be saved.
+  // A failure of the set-up is recorded with its cause (the run then goes on
+  // and fails at its first statement, as before): otherwise the operator
+  // reads only that the connection is not open.
   try {
     std::string iniFileName, serverPath;
     bool haveSettings = false;
     {
       THelmsorIniS ini;
+      std::string problem = ReaderProblem(ini);
+      if (!problem.empty()) AddError(kSetupFailed + problem);
       if (!ini.FErrorCode.empty()) return;
-      if (!ini.FDBSettings.IsEmpty()) {
+      // An unknown product is not taken for SQL Server.
+      if (!ini.FDBSettings.IsEmpty() && IsKnownMainDBType(ini.FDBSettings.At(0, 3).AsString())) {
         haveSettings = true;
         FHomePath = ini.FServerPath;
         FModiPath = FHomePath + "s_Modi" + kPathSep;
@@ -88,7 +121,11 @@ void TdmBatch::SetCompanyID(const std::string& companyID) {
     // is the home folder).
     FLogPath = logPath.empty() ? std::string() : IncludeTrailingSeparator(ResolvePath(logPath, serverPath));
     FCommitInterval = CommitIntervalSetting(file);
+  } catch (const std::exception& e) {
+    // Connect failures name the server and the database, never the password.
+    AddError(kSetupFailed + std::string(e.what()));
   } catch (...) {
+    AddError(std::string(kSetupFailed) + "unknown failure");
   }
 }
 

@@ -29,24 +29,51 @@ const std::string& AuditValue(const std::string& override, const std::string& va
 
 }  // namespace
 
-// Runs one unit of work of the module in its own transaction. A failure of the
-// work or of the commit ends in a rollback. The rollback request is consumed
-// however the work ends, so it never reaches the next unit.
-TdmBatch::UnitEnd TdmBatch::RunUnit(void (TdmBatch::*work)()) {
-  dbBatch.StartTransaction();
+// Runs one unit of work of the module in its own transaction and says how it
+// ended; *reason gets the failure's text. A transaction that cannot begin (a
+// write lock held past the time-out) is a failed unit like any other: the row
+// is not lost in silence. In a dry run the work is rolled back where it would
+// have been committed. The rollback request is consumed however the work
+// ends, so it never reaches the next unit.
+TdmBatch::UnitEnd TdmBatch::RunUnit(void (TdmBatch::*work)(), std::string* reason) {
+  FSkipReason.clear();
+  try {
+    dbBatch.StartTransaction();
+  } catch (const std::exception& e) {
+    FRollbackRequested = false;
+    *reason = std::string("the transaction could not begin: ") + e.what();
+    return UnitEnd::Failed;
+  }
   try {
     (this->*work)();
     if (FRollbackRequested) {
       FRollbackRequested = false;
       RollbackQuietly(dbBatch);
+      *reason = FSkipReason;
       return UnitEnd::RollbackRequested;
+    }
+    if (FRunOptions.dryRun) {
+      dbBatch.Rollback();
+      return UnitEnd::Rehearsed;
     }
     dbBatch.Commit();
     return UnitEnd::Committed;
+  } catch (const std::exception& e) {
+    *reason = e.what();
   } catch (...) {
-    FRollbackRequested = false;
-    RollbackQuietly(dbBatch);
-    return UnitEnd::Failed;
+    *reason = "unknown failure";
+  }
+  FRollbackRequested = false;
+  RollbackQuietly(dbBatch);
+  return UnitEnd::Failed;
+}
+
+void TdmBatch::ReportEnd(UnitEnd end, const std::string& reason, bool counted) {
+  switch (end) {
+    case UnitEnd::Committed: ReportUnit(UnitOutcome::Committed, reason, counted); break;
+    case UnitEnd::Rehearsed: ReportUnit(UnitOutcome::WouldCommit, reason, counted); break;
+    case UnitEnd::RollbackRequested: ReportUnit(UnitOutcome::Skipped, reason); break;
+    case UnitEnd::Failed: ReportUnit(UnitOutcome::RolledBack, reason); break;
   }
 }
 
@@ -55,12 +82,15 @@ void TdmBatch::TransOneBatch() {
     GroupedOneBatch();
     return;
   }
-  ReportUnit(RunUnit(&TdmBatch::DoOneBatch), FCountCommit);
+  std::string reason;
+  UnitEnd end = RunUnit(&TdmBatch::DoOneBatch, &reason);
+  ReportEnd(end, reason, FCountCommit);
 }
 
 bool TdmBatch::TransSingleBatch() {
-  UnitEnd end = RunUnit(&TdmBatch::DoSingleBatch);
-  ReportUnit(end, true);
+  std::string reason;
+  UnitEnd end = RunUnit(&TdmBatch::DoSingleBatch, &reason);
+  ReportEnd(end, reason, true);
   return end != UnitEnd::Failed;
 }
 

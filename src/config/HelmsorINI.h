@@ -24,6 +24,10 @@ enum TConvertType : uint8_t { ctNone = 0, ctBig5ToGB = 1, ctGBToBig5 = 2, ctBig5
 // Which configuration and installation folder a window component uses.
 enum TDesignType : uint8_t { dtClient = 0, dtServer = 1 };
 
+// True for the MainDBType texts the server reader knows, and for an empty
+// one (the default, SQL Server).
+bool IsKnownMainDBType(const std::string& type);
+
 // The registry key both readers and the alert log read.
 inline constexpr const char* kHelmsorRegKey = "Software\\QVR\\Helmsor";
 

@@ -17,6 +17,11 @@ std::string OrWhenBlank(const std::string& value, const std::string& fallback) {
 
 }  // namespace
 
+bool IsKnownMainDBType(const std::string& type) {
+  std::string t = Trim(type);
+  return t.empty() || ProductOfConfigName(t) != nullptr;
+}
+
 THelmsorIniS::THelmsorIniS() {
   try {
     ReadSettings();

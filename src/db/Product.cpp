@@ -100,11 +100,16 @@ const Product& ProductFor(uint8_t code) {
   return kProducts[0];
 }
 
-uint8_t ProductCodeOf(const std::string& configName) {
+const Product* ProductOfConfigName(const std::string& configName) {
   for (const Product& p : kProducts)
     for (const char* const* n = p.configNames; *n; ++n)
-      if (SameText(configName, *n)) return p.code;
-  return kDBTypeMSSQL;
+      if (SameText(configName, *n)) return &p;
+  return nullptr;
+}
+
+uint8_t ProductCodeOf(const std::string& configName) {
+  const Product* p = ProductOfConfigName(configName);
+  return p != nullptr ? p->code : kDBTypeMSSQL;
 }
 
 const Product* ProductOfOdbcDriver(const std::string& driver) {

@@ -114,6 +114,8 @@ const Product& ProductFor(uint8_t code);
 // The type code a "MainDBType" value chooses: SQL Server for any value no
 // product names.
 uint8_t ProductCodeOf(const std::string& configName);
+// The product a "MainDBType" value names; nullptr for a value no product names.
+const Product* ProductOfConfigName(const std::string& configName);
 // The product an ODBC driver name serves; nullptr when none is known.
 const Product* ProductOfOdbcDriver(const std::string& driver);
 // The product of a server's SQL_DBMS_NAME; nullptr when none is known.

@@ -2,6 +2,7 @@
 // current journal header, and cancelling its voucher inside the row's
 // transaction. Any statement that fails leaves DoOneBatch at once; the
 // framework then rolls the whole voucher back.
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,20 @@ void TdmVCHX12::BeforeBatch() {
     }
     FRowFields.push_back(*f);
   }
+}
+
+void TdmVCHX12::DescribeUnit(std::vector<std::pair<std::string, std::string>>& keys, std::string& action) {
+  // Read from the row itself: a row whose BeforeOneBatch failed is described
+  // as well, as far as its columns allow.
+  static constexpr const char* kKeyNames[] = {"journal_type", "journal_no", "voucher_type", "voucher_no",
+                                              "source_type"};
+  for (size_t i = 0; i < std::size(kRowFieldNames); ++i) {
+    if (!FRowFields.empty())
+      keys.emplace_back(kKeyNames[i], FRowFields[i].AsString());
+    else if (std::unique_ptr<TField> f = qryMain.FindField(kRowFieldNames[i]))
+      keys.emplace_back(kKeyNames[i], f->AsString());
+  }
+  action = FVoidMode ? "void" : "delete";
 }
 
 bool TdmVCHX12::BeforeOneBatch() {
@@ -88,8 +103,7 @@ void TdmVCHX12::DoOneBatch() {
   // The selection is a snapshot: a header that another run has cancelled
   // since then is left as that run left it, neither changed nor tallied.
   if (!HeaderStillGenerated()) {
-    WriteLog(FormatS(kSkipLog, FAJSTAParams));
-    FRollbackRequested = true;
+    SkipUnit(FormatS(kSkipLog, FAJSTAParams));
     return;
   }
 

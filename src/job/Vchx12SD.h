@@ -63,6 +63,9 @@ class TdmVCHX12 : public TdmBatch {
   void BeforeBatch() override;
   bool BeforeOneBatch() override;
   void DoOneBatch() override;
+  // The current row's journal and voucher keys, its source type and whether
+  // the run voids or deletes its voucher.
+  void DescribeUnit(std::vector<std::pair<std::string, std::string>>& keys, std::string& action) override;
 
  private:
   // Records a refusal: the error goes to the result, and the run walks no rows.

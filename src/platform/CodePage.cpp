@@ -147,6 +147,14 @@ std::string WideToUtf8(const std::u16string& text) { return FromWide(text, 65001
 
 std::string FromUtf8(const std::string& utf8) { return ConvertCodePage(utf8, 65001, CurrentEnv()->AnsiCodePage()); }
 
+std::string ToUtf8(const std::string& text) {
+  try {
+    return ConvertCodePage(text, CurrentEnv()->AnsiCodePage(), 65001);
+  } catch (const std::exception&) {
+    return text;
+  }
+}
+
 std::string ConvertCodePage(const std::string& text, int fromCodePage, int toCodePage) {
   if (fromCodePage == toCodePage || IsAscii(text)) return text;
   return Converter(fromCodePage, toCodePage).Run(text);

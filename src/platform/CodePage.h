@@ -29,6 +29,9 @@ std::u16string ToWide(const std::string& text, int codePage);
 std::string FromWide(const std::u16string& text, int codePage);
 // From UTF-8 (source literals) to the current code page.
 std::string FromUtf8(const std::string& utf8);
+// From the current code page to UTF-8 (files read outside the ERP); a text
+// the code page cannot convert is returned as it is.
+std::string ToUtf8(const std::string& text);
 // Between any two code pages.
 std::string ConvertCodePage(const std::string& text, int fromCodePage, int toCodePage);
 

@@ -173,3 +173,30 @@ bool ParseDateTime(const std::string& text, double* dt) {
 }
 
 }  // namespace helmsor
+
+namespace helmsor {
+
+std::string FormatIsoDateTime(double dt, char separator) {
+  // Written digit by digit: a run stamps one of these on every row it reports.
+  DateTimeParts p = DecodeDateTime(dt);
+  char buf[24];
+  auto put = [&buf](int at, int value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10) buf[at + i] = static_cast<char>('0' + value % 10);
+  };
+  put(0, p.year, 4);
+  buf[4] = '-';
+  put(5, p.month, 2);
+  buf[7] = '-';
+  put(8, p.day, 2);
+  buf[10] = separator;
+  put(11, p.hour, 2);
+  buf[13] = ':';
+  put(14, p.minute, 2);
+  buf[16] = ':';
+  put(17, p.second, 2);
+  buf[19] = '.';
+  put(20, p.msec, 3);
+  return std::string(buf, 23);
+}
+
+}  // namespace helmsor

@@ -20,6 +20,8 @@ std::string FormatYYYYMMDD(double dt);
 std::string FormatTimestamp(double dt);
 // The same into s, in the storage it holds.
 void FormatTimestampTo(double dt, std::string& s);
+// YYYY-MM-DD, the separator, HH:MM:SS.ZZZ (ISO 8601 with 'T').
+std::string FormatIsoDateTime(double dt, char separator);
 // The one display format ("short date and long time"): yyyy/mm/dd hh:nn:ss
 std::string FormatDisplayDateTime(double dt);
 // Parses "YYYY-MM-DD[ HH:MM:SS[.SSS]]" (also 'T' between, '/' in the date);

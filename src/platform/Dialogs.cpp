@@ -13,6 +13,7 @@ namespace {
 
 std::atomic<DialogHandler*> g_dialogs{nullptr};
 std::atomic<ProgressPainter*> g_progress{nullptr};
+std::atomic<const HostHooks*> g_runHooks{nullptr};
 
 HostHooks* FindHostHooks() {
   auto fn = reinterpret_cast<HelmsorHostHooksFunc>(dlsym(RTLD_DEFAULT, HELMSOR_HOST_HOOKS));
@@ -59,12 +60,13 @@ ProgressPainter* HostProgressPainter() {
   return hooks ? hooks->progress : nullptr;
 }
 
-int HostCommitInterval() {
-  HostHooks* hooks = FindHostHooks();
-  return hooks ? hooks->commitInterval : 0;
+const HostHooks* HostRunHooks() {
+  if (const HostHooks* h = g_runHooks.load()) return h;
+  return FindHostHooks();
 }
 
 void SetDialogHandler(DialogHandler* handler) { g_dialogs.store(handler); }
+void SetRunHooks(const HostHooks* hooks) { g_runHooks.store(hooks); }
 void SetProgressPainter(ProgressPainter* painter) { g_progress.store(painter); }
 
 }  // namespace helmsor

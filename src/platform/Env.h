@@ -30,6 +30,17 @@ class DynLib {
   virtual const std::string& Path() const = 0;
 };
 
+// A file open for appending. Every Append reaches the operating system before
+// it returns, so a process that is killed afterwards loses none of it (a power
+// loss may). Closes the file when destroyed.
+class AppendableFile {
+ public:
+  virtual ~AppendableFile() = default;
+  // Raises EInOutError naming the file.
+  virtual void Append(std::string_view data) = 0;
+  virtual const std::string& Path() const = 0;
+};
+
 class Env {
  public:
   virtual ~Env() = default;
@@ -50,8 +61,15 @@ class Env {
   virtual void WriteFileAtomic(const std::string& path, std::string_view content) = 0;
   // Appends to a file, creating it. Raises EInOutError.
   virtual void AppendFile(const std::string& path, const std::string& content) = 0;
+  // Opens a file for appending, creating it. Raises EInOutError.
+  virtual std::unique_ptr<AppendableFile> NewAppendableFile(const std::string& path) = 0;
   // Removes a file; one that is not there counts as removed. Raises EOSError.
   virtual void RemoveFile(const std::string& path) = 0;
+  // Renames a file within its file system; an existing target is replaced.
+  // Raises EOSError naming both.
+  virtual void RenameFile(const std::string& from, const std::string& to) = 0;
+  // The local time a file was last written, as ERP date-time. Raises EOSError.
+  virtual double FileModifiedTime(const std::string& path) = 0;
   // Removes a folder and everything below it; links inside are removed, never
   // followed. One that is not there counts as removed. Raises EOSError.
   virtual void RemoveTree(const std::string& path) = 0;
@@ -104,7 +122,12 @@ class EnvWrapper : public Env {
   bool ReadFile(const std::string& p, std::string* c) override { return target_->ReadFile(p, c); }
   void WriteFileAtomic(const std::string& p, std::string_view c) override { target_->WriteFileAtomic(p, c); }
   void AppendFile(const std::string& p, const std::string& c) override { target_->AppendFile(p, c); }
+  std::unique_ptr<AppendableFile> NewAppendableFile(const std::string& p) override {
+    return target_->NewAppendableFile(p);
+  }
   void RemoveFile(const std::string& p) override { target_->RemoveFile(p); }
+  void RenameFile(const std::string& f, const std::string& t) override { target_->RenameFile(f, t); }
+  double FileModifiedTime(const std::string& p) override { return target_->FileModifiedTime(p); }
   void RemoveTree(const std::string& p) override { target_->RemoveTree(p); }
   std::string TempDir() override { return target_->TempDir(); }
   std::string ExecutableDir() override { return target_->ExecutableDir(); }

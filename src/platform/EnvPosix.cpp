@@ -50,6 +50,32 @@ void WriteAll(int fd, std::string_view content, const std::string& path) {
   }
 }
 
+double LocalDateTime(time_t seconds, long nanos) {
+  struct tm tm;
+  localtime_r(&seconds, &tm);
+  DateTimeParts p;
+  p.year = tm.tm_year + 1900;
+  p.month = tm.tm_mon + 1;
+  p.day = tm.tm_mday;
+  p.hour = tm.tm_hour;
+  p.minute = tm.tm_min;
+  p.second = tm.tm_sec > 59 ? 59 : tm.tm_sec;
+  p.msec = static_cast<int>(nanos / 1000000);
+  return EncodeDateTime(p);
+}
+
+class PosixAppendableFile : public AppendableFile {
+ public:
+  PosixAppendableFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixAppendableFile() override { close(fd_); }
+  void Append(std::string_view data) override { WriteAll(fd_, data, path_); }
+  const std::string& Path() const override { return path_; }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
 class PosixEnv : public Env {
  public:
   bool FileExists(const std::string& path) override {
@@ -134,6 +160,24 @@ class PosixEnv : public Env {
     if (close(fd) != 0) throw EInOutError("Cannot append to file \"" + path + "\": " + SysError(errno), errno);
   }
 
+  std::unique_ptr<AppendableFile> NewAppendableFile(const std::string& path) override {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) throw EInOutError("Cannot append to file \"" + path + "\": " + SysError(errno), errno);
+    return std::make_unique<PosixAppendableFile>(fd, path);
+  }
+
+  void RenameFile(const std::string& from, const std::string& to) override {
+    if (rename(from.c_str(), to.c_str()) != 0)
+      throw EOSError("Cannot rename \"" + from + "\" to \"" + to + "\": " + SysError(errno), errno);
+  }
+
+  double FileModifiedTime(const std::string& path) override {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+      throw EOSError("Cannot read the time of \"" + path + "\": " + SysError(errno), errno);
+    return LocalDateTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  }
+
   void RemoveFile(const std::string& path) override {
     // A file that is not there is already removed.
     if (unlink(path.c_str()) != 0 && errno != ENOENT)
@@ -212,17 +256,7 @@ class PosixEnv : public Env {
   double Now() override {
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
-    struct tm tm;
-    localtime_r(&ts.tv_sec, &tm);
-    DateTimeParts p;
-    p.year = tm.tm_year + 1900;
-    p.month = tm.tm_mon + 1;
-    p.day = tm.tm_mday;
-    p.hour = tm.tm_hour;
-    p.minute = tm.tm_min;
-    p.second = tm.tm_sec > 59 ? 59 : tm.tm_sec;
-    p.msec = static_cast<int>(ts.tv_nsec / 1000000);
-    return EncodeDateTime(p);
+    return LocalDateTime(ts.tv_sec, ts.tv_nsec);
   }
 
   std::string EnvironmentVariable(const std::string& name) override {

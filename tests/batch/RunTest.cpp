@@ -55,7 +55,9 @@ TEST_F(Run, RowsAreAuditedTalliedAndLogged) {
 
   std::string log = ReadFile(inst.LogDir() + "Q0010001.htm");
   EXPECT_NE(log.find("LogFile of MarkJob User :U1 DateTime: "), std::string::npos);
-  EXPECT_NE(log.find("row a\r\nCommit !!\r\nrow fail\r\nRollBack !!\r\nrow c\r\nCommit !!\r\n" +
+  // A rollback is followed by a line naming the row and the failure's text.
+  EXPECT_NE(log.find("row a\r\nCommit !!\r\nrow fail\r\nRollBack !!\r\nRollBack reason: row 2: refused\r\n"
+                     "row c\r\nCommit !!\r\n" +
                      std::string(69, '=') + "\r\nCommits: 2 Records, RollBacks: 1 Records; \r\n</PRE>\r\n"),
             std::string::npos)
       << log;

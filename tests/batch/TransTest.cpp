@@ -19,7 +19,7 @@ class Trans : public ::testing::Test, public ConnectedProbe {
     probe.FAutoAudit = false;
   }
   std::string Count() { return inst.QueryCompany("SELECT count(*) FROM ITEMS"); }
-  std::string LastLog() { return std::string((*probe.LogLines())[probe.LogLines()->Count() - 1]); }
+  std::string LastLog(int back = 1) { return std::string((*probe.LogLines())[probe.LogLines()->Count() - back]); }
   int LogCount() { return probe.LogLines()->Count(); }
   void Insert(int id) { probe.Run(" INSERT INTO $$ITEMS (ID) VALUES (:ID) ", Variant::ArrayOf({Variant(id)})); }
 };
@@ -49,7 +49,10 @@ TEST_F(Trans, FailingSecondStatementLeavesNothingOfTheFirst) {
   EXPECT_EQ(Count(), "0");
   EXPECT_EQ(probe.FRollbackCount, 1);
   EXPECT_EQ(probe.FCommitCount, 0);
-  EXPECT_EQ(LastLog(), "RollBack !!");
+  // The rollback is followed by the database's reason.
+  EXPECT_EQ(LastLog(2), "RollBack !!");
+  EXPECT_EQ(LastLog().rfind("RollBack reason: ", 0), 0u) << LastLog();
+  EXPECT_NE(LastLog().find("no such table"), std::string::npos) << LastLog();
   EXPECT_EQ(probe.FResultMessage, "");
   EXPECT_FALSE(probe.dbBatch.InTransaction());
 }
@@ -64,7 +67,8 @@ TEST_F(Trans, FailingCommitIsATalliedRollback) {
   probe.TransOneBatch();
   EXPECT_EQ(probe.FRollbackCount, 1);
   EXPECT_EQ(probe.FCommitCount, 0);
-  EXPECT_EQ(LastLog(), "RollBack !!");
+  EXPECT_EQ(LastLog(2), "RollBack !!");
+  EXPECT_NE(LastLog().find("cannot commit"), std::string::npos) << LastLog();
   // The wrapper can start the next unit of work.
   probe.work = [&] { Insert(2); };
   probe.TransOneBatch();
@@ -138,10 +142,31 @@ TEST(CommitInterval, OnlyAWholeNumberOfAtLeastOneGroupsVouchers) {
   }
 }
 
-TEST(TransNoConnection, FailingStartLeavesAtOnce) {
+TEST_F(Trans, SkippedUnitIsCountedApartAndLoggedWithItsReason) {
+  probe.work = [&] {
+    Insert(1);
+    probe.SkipUnit("already handled by another run");
+  };
+  probe.TransOneBatch();
+  EXPECT_EQ(Count(), "0");
+  EXPECT_EQ(probe.FCommitCount + probe.FRollbackCount, 0);
+  EXPECT_EQ(probe.FSkippedCount, 1);
+  EXPECT_EQ(LastLog(), "Skipped: already handled by another run");
+}
+
+// A unit whose transaction cannot begin is not lost: it is a tallied
+// rollback with the cause, and the work never runs.
+TEST(TransNoConnection, FailingStartIsATalliedRollbackWithItsCause) {
   TdmProbe probe;
-  EXPECT_THROW(probe.TransOneBatch(), std::exception);
-  EXPECT_EQ(probe.FRollbackCount, 0);
+  bool ran = false;
+  probe.work = [&] { ran = true; };
+  probe.FWriteLog = true;
+  probe.StartLog();
+  EXPECT_NO_THROW(probe.TransOneBatch());
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(probe.FRollbackCount, 1);
+  std::string last((*probe.LogLines())[probe.LogLines()->Count() - 1]);
+  EXPECT_NE(last.find("the transaction could not begin: "), std::string::npos) << last;
 }
 
 }  // namespace

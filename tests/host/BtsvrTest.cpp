@@ -5,7 +5,11 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "support/Installation.h"
 
@@ -115,10 +119,84 @@ TEST_F(BtsvrTest, ProgressIsDrawnOnATerminalOnly) {
   EXPECT_EQ(piped.out.find("-[Q9]"), std::string::npos) << piped.out;
 }
 
+// The lines of a results file, each parsed.
+std::vector<nlohmann::json> Results(const std::string& file) {
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(ReadFile(file));
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+
+std::string Named(const std::string& out, const std::string& label) {
+  size_t at = out.find(label);
+  if (at == std::string::npos) return {};
+  at += label.size();
+  return out.substr(at, out.find('\n', at) - at);
+}
+
+TEST_F(BtsvrTest, RowWhoseBeforeOneBatchFailsIsCountedAndTheRunFails) {
+  inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a'), (2, 'before'), (3, 'after')");
+  Outcome o = Btsvr(Run(Params("rows")));
+  EXPECT_EQ(o.status, 2) << o.out;
+  EXPECT_NE(o.out.find("Commits: 2 Records, RollBacks: 0 Records, Not started: 1 Records; "), std::string::npos)
+      << o.out;
+  EXPECT_NE(o.out.find("committed 2, rolled back 0, skipped 0, not started 1"), std::string::npos) << o.out;
+  EXPECT_EQ(Named(o.out, "run log: "), inst_.LogDir() + "Q901.htm");
+  std::vector<nlohmann::json> lines = Results(Named(o.out, "results file: "));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[2]["outcome"], "failed_before");
+  EXPECT_EQ(lines[2]["keys"]["id"], "2");
+  EXPECT_EQ(lines[2]["reason"], "before the row");
+  // AfterOneBatch raising after its commit leaves the unit committed.
+  EXPECT_EQ(lines[3]["outcome"], "committed");
+  EXPECT_EQ(lines[4]["failed_before"], 1);
+}
+
+TEST_F(BtsvrTest, LogThatCannotBeWrittenIsNamedAndTheResultsFileFallsBack) {
+  inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a')");
+  // A log folder below a plain file cannot be made.
+  WriteFile(inst_.Root() + "plain", "x");
+  std::string ini = ReadFile(inst_.IniFile());
+  WriteFile(inst_.IniFile(), ini.replace(ini.find("BATCHPath=") + 10, inst_.LogDir().size(), inst_.Root() + "plain/log/"));
+  std::string tmp = inst_.Root() + "tmp/";
+  Outcome o = Capture("TMPDIR=" + tmp + " " + BuiltProgram("btsvr") + " " + Run(Params("rows")));
+  EXPECT_EQ(o.status, 1) << o.out;
+  EXPECT_NE(o.out.find("run log not written: " + inst_.Root() + "plain/log/Q901.htm: "), std::string::npos) << o.out;
+  std::string results = Named(o.out, "results file: ");
+  EXPECT_EQ(results.rfind(tmp + "helmsor-results/Q901-", 0), 0u) << o.out;
+  std::vector<nlohmann::json> lines = Results(results);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1]["outcome"], "committed");
+  EXPECT_NE(lines[2]["log_error"].get<std::string>().find("plain/log/Q901.htm: "), std::string::npos) << lines[2];
+}
+
+TEST_F(BtsvrTest, ResultsFileGoesWhereAsked) {
+  inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a'), (2, 'fail')");
+  std::string file = inst_.Root() + "out/results.jsonl";
+  Outcome o = Btsvr(Run(Params("rows")) + " --results " + file);
+  EXPECT_EQ(o.status, 2) << o.out;
+  EXPECT_EQ(Named(o.out, "results file: "), file);
+  std::vector<nlohmann::json> lines = Results(file);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[2]["outcome"], "rolled_back");
+  EXPECT_EQ(lines[2]["reason"], "row refused: fail");
+}
+
+TEST_F(BtsvrTest, IdentifierHoldingANulIsRefusedWithItsCause) {
+  inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a')");
+  std::string file = inst_.Root() + "nul.json";
+  WriteFile(file, R"({"queue": "Q9", "company": "C1", "user": "U\u00001",
+    "job": ["", "rows", "Y", ""], "connection": "COMP", "logName": "01"})");
+  Outcome o = Btsvr(Run(file));
+  EXPECT_EQ(o.status, 1) << o.out;
+  EXPECT_NE(o.out.find("identifier holds a NUL character"), std::string::npos) << o.out;
+  EXPECT_EQ(inst_.QueryCompany("SELECT DONE FROM ITEMS WHERE ID=1"), "0");
+}
+
 TEST_F(BtsvrTest, HelpListsTheExitStatuses) {
   Outcome o = Btsvr("--help");
   EXPECT_EQ(o.status, 0);
-  for (const char* s : {"64", "65", "66", "67"}) EXPECT_NE(o.out.find(s), std::string::npos);
+  for (const char* s : {"  4 ", "64", "65", "66", "67"}) EXPECT_NE(o.out.find(s), std::string::npos);
 }
 
 }  // namespace

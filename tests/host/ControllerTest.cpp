@@ -37,9 +37,11 @@ TEST_F(ControllerTest, ShortParameterArrayRaisesThroughExecute) {
   auto c = lib_.NewController();
   Variant params = Variant::ArrayOf({Variant("Q1"), Variant("C1"), Variant("U1")});
   EXPECT_THROW(c->Execute(params), std::exception);
-  // The module exists now and its results were reset by the run's first step.
-  EXPECT_EQ(c->GetResultCode(), u"");
-  EXPECT_EQ(c->GetResultMessage(), u"");
+  // The module exists now and its results were reset by the run's first
+  // step; they hold only the cause the company set-up recorded (this
+  // installation has no registry file).
+  EXPECT_EQ(c->GetResultCode(), u"E;-1; ");
+  EXPECT_EQ(c->GetResultMessage().rfind(u"Company set-up failed: the registry has no key ", 0), 0u);
 }
 
 TEST_F(ControllerTest, ReleaseTwiceAndReleaseWithoutRunDoNothing) {

@@ -58,7 +58,8 @@ TEST_F(LifecycleTest, RowsAreCommittedOneByOneAndFailuresRolledBack) {
 TEST_F(LifecycleTest, KeyFieldsSkipRowsWithBlankKeys) {
   auto c = lib_.NewController();
   Run(*c, "keys");
-  EXPECT_EQ(message_, "Commits: 3 Records, RollBacks: 1 Records; ");
+  // The skipped row is counted apart, after the commit/rollback text.
+  EXPECT_EQ(message_, "Commits: 3 Records, RollBacks: 1 Records, Skipped: 1 Records; ");
   EXPECT_EQ(inst_.QueryCompany("SELECT DONE FROM ITEMS WHERE ID=4"), "0");
 }
 

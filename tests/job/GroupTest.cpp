@@ -31,8 +31,20 @@ GroupRun RunAt(const Backend& b, int k, const char* mode, const std::function<vo
   GroupRun r;
   r.outcome = RunJob(*inst, JobParams(a));
   for (const Doc& d : docs) r.states.push_back(StateOf(*inst, d));
-  r.log = LogBody(r.outcome.logFile);
+  // Each installation has a database of its own, which failure texts name.
+  for (std::string& line : LogBody(r.outcome.logFile)) {
+    size_t at = line.find(" on database '");
+    if (at != std::string::npos) line.erase(at, line.find('\'', at + 14) + 1 - at);
+    r.log.push_back(line);
+  }
   return r;
+}
+
+// The first line where two logs part, for the failure message.
+std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i] != b[i]) return "line " + std::to_string(i) + ": '" + a[i] + "' / '" + b[i] + "'";
+  return a.size() == b.size() ? "none" : "one log is longer";
 }
 
 int Count(const std::vector<std::string>& log, const std::string& line) {
@@ -58,7 +70,7 @@ TEST_P(Conformance, VouchersFailingInsideGroupsEndAsWithOneCommitEach) {
     EXPECT_EQ(grouped.outcome.rollbacks, alone.outcome.rollbacks);
     for (size_t i = 0; i < alone.states.size(); ++i)
       EXPECT_EQ(Describe(grouped.states[i]), Describe(alone.states[i])) << "voucher " << i;
-    EXPECT_EQ(grouped.log, alone.log);
+    EXPECT_TRUE(grouped.log == alone.log) << FirstDifference(grouped.log, alone.log);
   }
 }
 
@@ -82,7 +94,7 @@ TEST_P(Conformance, GroupTheDatabaseRollsBackIsRedoneOneByOne) {
   EXPECT_NE(redone->find("transaction refused by the test"), std::string::npos) << *redone;
   std::vector<std::string> log = grouped.log;
   log.erase(log.begin() + (redone - grouped.log.begin()));
-  EXPECT_EQ(log, alone.log);
+  EXPECT_TRUE(log == alone.log) << FirstDifference(log, alone.log);
   EXPECT_EQ(Count(grouped.log, "Commit !!"), kVouchers - 1);
 }
 

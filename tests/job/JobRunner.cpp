@@ -91,7 +91,8 @@ Outcome RunJob(const Installation& inst, const Variant& jobParams, const std::st
   return o;
 }
 
-pid_t StartBtsvr(const Installation& inst, const JobArgs& a, const std::string& logName) {
+pid_t StartBtsvr(const Installation& inst, const JobArgs& a, const std::string& logName,
+                 const std::vector<std::string>& extra) {
   nlohmann::json params = {{"queue", "Q"},       {"company", "DEMO"},       {"user", "DS"},
                            {"job", Json(JobParams(a))}, {"connection", "DEMO"}, {"logName", logName}};
   std::string paramsFile = inst.WorkDir() + logName + ".json";
@@ -109,6 +110,7 @@ pid_t StartBtsvr(const Installation& inst, const JobArgs& a, const std::string& 
   envp.push_back(nullptr);
   std::vector<std::string> args = {program, "run", "--library", library, "--params", paramsFile};
   if (a.commitInterval > 0) args.insert(args.end(), {"--commit-interval", std::to_string(a.commitInterval)});
+  args.insert(args.end(), extra.begin(), extra.end());
   std::vector<char*> argv;
   for (auto& s : args) argv.push_back(s.data());
   argv.push_back(nullptr);
@@ -133,10 +135,27 @@ Outcome WaitBtsvr(const Installation& inst, pid_t pid, const std::string& logNam
   std::smatch m;
   if (std::regex_search(text, m, std::regex("result code: ([^\n]*)"))) o.code = m[1];
   if (std::regex_search(text, m, std::regex("result message: ([^\n]*)"))) o.message = m[1];
+  if (std::regex_search(text, m, std::regex("results file: ([^\n]*)"))) o.resultsFile = m[1];
   o.error = text;
   o.logFile = inst.LogDir() + "Q" + logName + ".htm";
   ParseSummary(&o);
   return o;
+}
+
+Outcome RunBtsvr(const Installation& inst, const JobArgs& a, const std::string& logName,
+                 const std::vector<std::string>& extra, int* status) {
+  return WaitBtsvr(inst, StartBtsvr(inst, a, logName, extra), logName, status);
+}
+
+std::vector<nlohmann::json> ReadResults(const std::string& file) {
+  std::vector<nlohmann::json> lines;
+  std::string text = ReadFile(file);
+  for (size_t start = 0, end; start < text.size(); start = end + 1) {
+    end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) lines.push_back(nlohmann::json::parse(text.substr(start, end - start)));
+  }
+  return lines;
 }
 
 }  // namespace helmsor::test

@@ -5,6 +5,9 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "Installation.h"
 #include "helmsor/Variant.h"
@@ -32,6 +35,7 @@ struct Outcome {
   std::string error;
   int commits = -1, rollbacks = -1;  // from the closing summary; -1 when absent
   std::string logFile;               // where the run's log would be
+  std::string resultsFile;           // btsvr: the results file it named
 };
 
 // One run through VCHX12S.so's GetSvrController in this process, with the
@@ -41,11 +45,19 @@ Outcome RunJob(const Installation& inst, const Variant& jobParams, const std::st
 // The summary numbers of a result message.
 void ParseSummary(Outcome* o);
 
-// Starts "btsvr run" on the installation with JobArgs; its output goes to
-// WorkDir()/<logName>.out. Returns the process id.
-pid_t StartBtsvr(const Installation& inst, const JobArgs& a, const std::string& logName);
+// Starts "btsvr run" on the installation with JobArgs and the extra
+// arguments ("--preview", ...); its output goes to WorkDir()/<logName>.out.
+// Returns the process id.
+pid_t StartBtsvr(const Installation& inst, const JobArgs& a, const std::string& logName,
+                 const std::vector<std::string>& extra = {});
 // Waits for the process; the outcome read from its output, the exit status
 // in *status (-1 when it did not exit normally).
 Outcome WaitBtsvr(const Installation& inst, pid_t pid, const std::string& logName, int* status);
+// StartBtsvr and WaitBtsvr.
+Outcome RunBtsvr(const Installation& inst, const JobArgs& a, const std::string& logName,
+                 const std::vector<std::string>& extra, int* status);
+
+// The lines of a results file (JSON Lines), each parsed.
+std::vector<nlohmann::json> ReadResults(const std::string& file);
 
 }  // namespace helmsor::test

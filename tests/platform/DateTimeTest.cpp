@@ -28,6 +28,19 @@ TEST(DateTimeTest, TimeRoundedToMidnightGoesToTheNextDay) {
   for (const auto& c : cases) EXPECT_EQ(FormatTimestamp(c.dt), c.stamp) << c.dt;
 }
 
+TEST(DateTimeTest, IsoFormPadsEveryPartAndTakesTheSeparator) {
+  DateTimeParts p;
+  p.year = 2024;
+  p.month = 3;
+  p.day = 5;
+  p.hour = 7;
+  p.minute = 8;
+  p.second = 9;
+  p.msec = 12;
+  EXPECT_EQ(FormatIsoDateTime(EncodeDateTime(p), 'T'), "2024-03-05T07:08:09.012");
+  EXPECT_EQ(FormatIsoDateTime(2.0 - 1e-10, ' '), "1900-01-01 00:00:00.000");
+}
+
 TEST(DateTimeTest, FormatsAndParseRoundTrip) {
   const DateTimeParts cases[] = {
       {2024, 2, 29, 23, 59, 59, 999},

@@ -23,7 +23,7 @@ class FakeEnv : public EnvWrapper {
   MemRegistry& Reg() { return registry_; }
   const Registry& GetRegistry() override { return registry_; }
 
-  // Fault injection: writes (WriteFileAtomic, AppendFile) raise EInOutError,
+  // Fault injection: writes (WriteFileAtomic, AppendFile, NewAppendableFile) raise EInOutError,
   // CreateDirs raises EOSError, as a full disk or a denied folder would.
   void FailWrites(bool fail) { failWrites_ = fail; }
   void FailCreateDirs(bool fail) { failCreateDirs_ = fail; }
@@ -48,6 +48,10 @@ class FakeEnv : public EnvWrapper {
   void AppendFile(const std::string& p, const std::string& c) override {
     if (failWrites_) throw EInOutError("Cannot append to file \"" + p + "\": injected failure", ENOSPC);
     EnvWrapper::AppendFile(p, c);
+  }
+  std::unique_ptr<AppendableFile> NewAppendableFile(const std::string& p) override {
+    if (failWrites_) throw EInOutError("Cannot append to file \"" + p + "\": injected failure", ENOSPC);
+    return EnvWrapper::NewAppendableFile(p);
   }
   int AnsiCodePage() override { return codePage_ ? *codePage_ : EnvWrapper::AnsiCodePage(); }
   std::string UserName() override { return userName_ ? *userName_ : EnvWrapper::UserName(); }

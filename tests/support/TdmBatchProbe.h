@@ -127,6 +127,15 @@ class TdmBatchProbe : public Module {
   using Module::FVardekServer;
   using Module::FWorkDLLPaths;
   using Module::FWriteLog;
+
+  // --- the run's own record
+  using Module::DescribeUnit;
+  using Module::FFailedBeforeCount;
+  using Module::FRunOptions;
+  using Module::FSelectedCount;
+  using Module::FSkippedCount;
+  using Module::ReportUnit;
+  using Module::SkipUnit;
 };
 
 }  // namespace helmsor::test

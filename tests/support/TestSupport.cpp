@@ -5,9 +5,50 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 namespace helmsor::test {
+
+namespace {
+
+// Each test program keeps what the system writes to the temporary folder
+// (TMPDIR: the results file's fallback folder, the tests' own folders) in a
+// folder of its own, removed when the program ends, so no run of the tests
+// leaves files behind in the machine's temporary folder.
+class OwnTemporaryFolder : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "helmsor-tests-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot create a temporary folder");
+    folder_ = tmpl;
+    // Servers the tests start under a user of their own keep their folders
+    // below it.
+    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                              std::filesystem::perms::others_exec);
+    const char* old = getenv("TMPDIR");
+    hadOld_ = old != nullptr;
+    if (hadOld_) old_ = old;
+    setenv("TMPDIR", folder_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (hadOld_)
+      setenv("TMPDIR", old_.c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+
+ private:
+  std::string folder_, old_;
+  bool hadOld_ = false;
+};
+
+const ::testing::Environment* const kOwnTemporaryFolder =
+    ::testing::AddGlobalTestEnvironment(new OwnTemporaryFolder);
+
+}  // namespace
 
 TempDir::TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "helmsor-test-XXXXXX").string();

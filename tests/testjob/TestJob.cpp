@@ -3,7 +3,8 @@
 // preparation, row loop with one transaction per row, log, result) runs for
 // real. Job parameter 1 chooses a variant of the job:
 //   "rows"   - every row of ITEMS (NAME "fail" makes its row fail and roll
-//              back; NAME "after" makes AfterOneBatch raise after the commit)
+//              back; NAME "after" makes AfterOneBatch raise after the commit;
+//              NAME "before" makes BeforeOneBatch raise)
 //   "norows" - a selection that finds nothing
 //   "nosql"  - leaves qryMain without SQL text
 //   "single" - the single-step run instead of the row loop
@@ -48,6 +49,17 @@ class TdmTestJob : public TdmBatch {
     std::string where = mode_ == "norows" ? " WHERE 1=0" : "";
     SetQuerySQL(qryMain, " SELECT ID, NAME FROM $$ITEMS" + where + " ORDER BY ID ");
     SetQuerySQL(qryMark, " UPDATE $$ITEMS SET DONE=1 WHERE ID=:ID ");
+  }
+
+  bool BeforeOneBatch() override {
+    TdmBatch::BeforeOneBatch();
+    if (qryMain.FieldByName("NAME").AsString() == "before") throw Exception("before the row");
+    return true;
+  }
+
+  void DescribeUnit(std::vector<std::pair<std::string, std::string>>& keys, std::string& action) override {
+    keys.emplace_back("id", qryMain.FieldByName("ID").AsString());
+    action = "mark";
   }
 
   void DoOneBatch() override {

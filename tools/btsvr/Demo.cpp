@@ -11,6 +11,7 @@
 
 #include "DemoData.h"
 #include "DemoInstall.h"
+#include "HostRun.h"
 #include "DemoLang.h"
 #include "RunLibrary.h"
 #include "platform/Env.h"
@@ -34,20 +35,26 @@ constexpr int kUsage = 64;
 int Usage(const std::string& why) {
   std::cerr << "btsvr: " << why << "\n"
             << "usage: btsvr demo [--dir DIR] [--vouchers N] [--mode M] [--source S] [--log Y|N]\n"
-            << "                  [--lang CHS|CHT|ENG]\n"
+            << "                  [--lang CHS|CHT|ENG] [--preview | --dry-run]\n"
             << "  --dir DIR     the installation folder (created; reused when it holds one)\n"
             << "  --vouchers N  generated vouchers in a new installation (default 18)\n"
             << "  --mode M      1 voids the vouchers, any other number deletes them (default 1)\n"
             << "  --source S    source documents: 0 all, 1 NR, 2 NP, 3 81/82, 4 84/85, 5 86/87, 6 88\n"
             << "  --log Y|N     write the HTML run log (default Y)\n"
             << "  --lang L      install the language packs and set the interface code page of L\n"
-            << "                (CHS 936, CHT 950, ENG 437)\n";
+            << "                (CHS 936, CHT 950, ENG 437)\n"
+            << "  --preview     list the vouchers the run would cancel; change nothing\n"
+            << "  --dry-run     cancel every voucher and roll it back; report what would fail\n";
   return kUsage;
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string* why) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a == "--preview" || a == "--dry-run") {
+      (a == "--preview" ? HostRunOptions().preview : HostRunOptions().dryRun) = true;
+      continue;
+    }
     if (i + 1 >= args.size()) return *why = "option " + a + " needs a value", false;
     const std::string& v = args[++i];
     if (a == "--dir") {
@@ -114,6 +121,7 @@ int RunDemo(const std::vector<std::string>& args) {
   Options o;
   std::string why;
   if (!ParseOptions(args, &o, &why)) return Usage(why);
+  if (HostRunOptions().preview && HostRunOptions().dryRun) return Usage("--preview and --dry-run exclude each other");
 
   helmsor::Env* env = helmsor::CurrentEnv();
   std::string libDir = AbsoluteFolder(env->ExecutableDir() + "../lib");
@@ -161,6 +169,7 @@ int RunDemo(const std::vector<std::string>& args) {
 
   std::cout << "Cancelling vouchers (cancel mode " << o.mode << ", source type " << o.source << ") with "
             << library << "\n";
+  InstallSafeStop();
   RunResult r = RunLibrary(library, params);
   long long openAfter = DemoCount(p, kOpenVouchers);
   long long generatedAfter = DemoCount(p, kGeneratedHeaders);
@@ -168,15 +177,15 @@ int RunDemo(const std::vector<std::string>& args) {
   std::cout << "result code: " << r.code << "\n"
             << "result message: " << r.message << "\n";
   if (r.raised) std::cout << "the run raised: " << r.error << "\n";
-  std::string log = p.logDir() + "DEMO" + logName + ".htm";
-  if (env->FileExists(log)) std::cout << "run log: " << log << "\n";
+  PrintOutcome(r);
   std::cout << "open vouchers: " << openBefore << " before, " << openAfter << " after\n"
             << "notes journal headers with an open voucher: " << generatedBefore << " before, " << generatedAfter
             << " after\n";
   // A second run over the same installation finds nothing: that is success.
-  bool noRows = false;
-  for (const std::string& t : NoRowsTexts(p)) noRows = noRows || r.message.find(t) != std::string::npos;
-  bool nothingFound = noRows && r.message.find("Commits: 0 Records, RollBacks: 0 Records") != std::string::npos;
+  // Told by the run's counts, whatever language its no-rows text is in.
+  const helmsor::RunOutcome& out = r.outcome;
+  bool nothingFound = !r.raised && out.closed && out.noRows && out.errors == 1 && out.commits == 0 &&
+                      out.rollbacks == 0;
   if (nothingFound) {
     std::cout << "Nothing to cancel: no open voucher matches the job parameters"
               << (generatedBefore == 0 ? " (an earlier run has cancelled them all).\n" : ".\n");

@@ -62,16 +62,4 @@ void InstallLanguage(const DemoPaths& p, const std::string& packsDir, const std:
   env->WriteFileAtomic(p.ini(), ini + "\r\n\r\n[CodePage]\r\nUICodePage=" + codePage + "\r\n");
 }
 
-std::vector<std::string> NoRowsTexts(const DemoPaths& p) {
-  std::vector<std::string> texts = {"\xE6\x97\xA0\xE7\xAC\xA6\xE5\x90\x88\xE7\x9A\x84\xE4\xBF\xA1\xE6\x81\xAF!!"};
-  int cp = helmsor::CurrentEnv()->AnsiCodePage();
-  for (const auto& l : kLanguages) {
-    std::string pack = p.dir + "MultiLanguage/" + l[0] + "/TdmBatch.Lng";
-    if (!helmsor::CurrentEnv()->FileExists(pack)) continue;
-    helmsor::XmlNode msg = helmsor::XmlDocument::LoadFile(pack)->FindAttribute("sNoValidInfo", "Msg");
-    if (msg) texts.push_back(helmsor::ConvertCodePage(msg.Text(), cp, 65001));
-  }
-  return texts;
-}
-
 }  // namespace btsvr

@@ -19,8 +19,4 @@ std::string LanguageCodePage(const std::string& lang);
 // [CodePage] section). Raises DemoError naming what failed.
 void InstallLanguage(const DemoPaths& p, const std::string& packsDir, const std::string& lang);
 
-// The framework's no-rows text (UTF-8): the built-in one and that of every
-// installed TdmBatch pack.
-std::vector<std::string> NoRowsTexts(const DemoPaths& p);
-
 }  // namespace btsvr

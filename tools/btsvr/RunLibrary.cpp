@@ -3,8 +3,10 @@
 #include <dlfcn.h>
 
 #include <exception>
+#include <iostream>
 #include <memory>
 
+#include "HostRun.h"
 #include "helmsor/SvrController.h"
 #include "platform/CodePage.h"
 
@@ -37,6 +39,7 @@ RunResult RunLibrary(const std::string& libPath, const helmsor::Variant& params)
   }
   if (!controller) throw LibraryError(libPath + ": " HELMSOR_CONTROLLER_EXPORT " returned no controller");
   controller->Initialize();
+  ForgetOutcome();
   try {
     controller->Execute(params);
   } catch (const std::exception& e) {
@@ -48,26 +51,37 @@ RunResult RunLibrary(const std::string& libPath, const helmsor::Variant& params)
   }
   r.code = helmsor::WideToUtf8(controller->GetResultCode());
   r.message = helmsor::WideToUtf8(controller->GetResultMessage());
+  r.outcome = LastOutcome();
   controller->ReleaseBatch();
   controller.reset();  // before the library is unloaded: its code lives there
   return r;
 }
 
 Outcome Judge(const RunResult& r) {
+  const helmsor::RunOutcome& o = r.outcome;
   if (r.raised) return Outcome::Raised;
-  // A clean run records one entry: the closing commit/rollback summary, with
-  // no note of a failed user-defined-field step after its " Records".
-  size_t entries = 0;
-  for (size_t p = r.code.find("E;-1"); p != std::string::npos; p = r.code.find("E;-1", p + 1)) ++entries;
-  const std::string kRollBacks = "RollBacks: ";
-  size_t count = r.message.find(kRollBacks);
-  if (entries != 1 || r.message.rfind("Commits: ", 0) != 0 || count == std::string::npos) return Outcome::Errors;
-  count += kRollBacks.size();
-  size_t end = count;
-  while (end < r.message.size() && r.message[end] >= '0' && r.message[end] <= '9') ++end;
-  if (end == count || r.message.compare(end, std::string::npos, " Records; ") != 0) return Outcome::Errors;
-  if (r.message.compare(count, end - count, "0") != 0) return Outcome::Rollbacks;
+  if (!o.closed) return Outcome::Errors;
+  if (o.stopped) return Outcome::Stopped;
+  // Anything recorded besides the closing summary, or a note on it.
+  if (o.errors > 0 || !o.note.empty()) return Outcome::Errors;
+  // A unit that did not commit leaves its voucher undone.
+  if (o.rollbacks > 0 || o.failedBefore > 0) return Outcome::Rollbacks;
   return Outcome::Clean;
+}
+
+void PrintOutcome(const RunResult& r) {
+  const helmsor::RunOutcome& o = r.outcome;
+  if (o.closed) {
+    std::cout << (o.preview ? "preview: " : o.dryRun ? "dry run: " : "") << "selected " << o.selected << ", "
+              << (o.dryRun ? "would commit " : "committed ") << o.commits << ", rolled back " << o.rollbacks
+              << ", skipped " << o.skipped << ", not started " << o.failedBefore;
+    if (o.stopped) std::cout << ", not reached (stopped) " << o.notStarted;
+    std::cout << "\n";
+  }
+  if (!o.logFile.empty()) std::cout << "run log: " << o.logFile << "\n";
+  if (!o.logError.empty()) std::cout << "run log not written: " << o.logError << "\n";
+  if (!o.resultsFile.empty()) std::cout << "results file: " << o.resultsFile << "\n";
+  if (!o.resultsError.empty()) std::cout << "results file not beside the log: " << o.resultsError << "\n";
 }
 
 }  // namespace btsvr

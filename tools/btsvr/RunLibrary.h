@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "helmsor/HostHooks.h"
 #include "helmsor/Variant.h"
 
 namespace btsvr {
@@ -20,16 +21,19 @@ struct RunResult {
   std::string message;  // UTF-8
   bool raised = false;  // Execute raised; error holds its message
   std::string error;
+  // The run's counts as the library reported them through the host hooks;
+  // closed is false when the run never reached its closing step.
+  helmsor::RunOutcome outcome;
 };
 
 RunResult RunLibrary(const std::string& libPath, const helmsor::Variant& params);
 
-// Vouchers per database transaction the loaded libraries are told through
-// the host hooks, in place of the configuration's (k above 0).
-void SetCommitInterval(int k);
-
-// How a finished run is judged, for the exit status.
-enum class Outcome { Clean = 0, Errors = 1, Rollbacks = 2, Raised = 3 };
+// How a finished run is judged, for the exit status, from its counts.
+enum class Outcome { Clean = 0, Errors = 1, Rollbacks = 2, Raised = 3, Stopped = 4 };
 Outcome Judge(const RunResult& r);
+
+// Prints the counts, the paths of the log and the results file and what kept
+// either from its place.
+void PrintOutcome(const RunResult& r);
 
 }  // namespace btsvr

@@ -1,14 +1,14 @@
 // The progress window of a run, drawn on standard error when that is a
 // terminal; nothing is drawn otherwise, so logs and CI output stay clean.
-// The libraries btsvr loads find it through the exported host hooks, which
-// also carry btsvr's commit interval.
+// The libraries btsvr loads find it, with the run's options, stop request
+// and observer (HostRun.h), through the exported host hooks.
 #include <stdio.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <string>
 
-#include "RunLibrary.h"
+#include "HostRun.h"
 #include "helmsor/HostHooks.h"
 
 namespace {
@@ -65,9 +65,10 @@ extern "C" __attribute__((visibility("default"))) helmsor::HostHooks* HelmsorHos
     helmsor::HostHooks h;
     h.dialogs = nullptr;  // no user watches a batch server: messages go to the log, questions answer Abort
     h.progress = isatty(STDERR_FILENO) ? &painter : nullptr;
+    h.runOptions = &btsvr::HostRunOptions();
+    h.stopRequest = btsvr::HostStopRequest();
+    h.runObserver = btsvr::HostRunObserver();
     return h;
   }();
   return &hooks;
 }
-
-void btsvr::SetCommitInterval(int k) { HelmsorHostHooks()->commitInterval = k; }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Demo.h"
+#include "HostRun.h"
 #include "JsonParams.h"
 #include "RunLibrary.h"
 #include "helmsor/Exceptions.h"
@@ -21,6 +22,7 @@ enum Exit {
   kErrors = 1,        // the run recorded errors
   kRollbacks = 2,     // the run rolled back at least one unit of work
   kRaised = 3,        // Execute raised an exception
+  kStopped = 4,       // a stop request (SIGINT, SIGTERM) ended the run before its last row
   kUsage = 64,        // bad command line
   kBadParams = 65,    // the parameter file is not valid JSON or has the wrong shape
   kNoInput = 66,      // the parameter file cannot be read
@@ -29,13 +31,20 @@ enum Exit {
 
 const char kHelp[] =
     "usage:\n"
-    "  btsvr run --library PATH --params FILE.json [--commit-interval K]\n"
+    "  btsvr run --library PATH --params FILE.json [--preview | --dry-run] [--results FILE]\n"
+    "            [--commit-interval K]\n"
     "      Loads the batch-job library PATH, runs it once with the parameter array in\n"
-    "      FILE.json and prints the result code and message. --commit-interval puts\n"
-    "      K vouchers in one database transaction, in place of CommitInterval of\n"
-    "      section [BATCH Setting] in HelmsorS.ini (1, the default, commits each).\n"
+    "      FILE.json and prints the result code and message, the counts and the paths\n"
+    "      of the run log and the results file.\n"
+    "      --preview     list the rows the run would handle, in its order; change nothing\n"
+    "      --dry-run     run every unit and roll it back; the report shows what would fail\n"
+    "      --results F   write the results file (JSON Lines) to F instead of beside the log\n"
+    "      --commit-interval K  K vouchers per database transaction, in place of\n"
+    "                    CommitInterval of [BATCH Setting] (1, the default, commits each)\n"
+    "      The first SIGINT or SIGTERM stops the run after the unit in hand; a second ends\n"
+    "      btsvr at once (the open transaction rolls back).\n"
     "  btsvr demo [--dir DIR] [--vouchers N] [--mode M] [--source S] [--log Y|N]\n"
-    "             [--lang CHS|CHT|ENG]\n"
+    "             [--lang CHS|CHT|ENG] [--preview | --dry-run]\n"
     "      Creates the embedded demo installation and cancels its vouchers; --lang\n"
     "      installs the language packs and sets the interface code page.\n"
     "  btsvr --help\n"
@@ -43,8 +52,9 @@ const char kHelp[] =
     "exit status:\n"
     "  0   the run finished; only the closing summary was recorded, no rollbacks\n"
     "  1   the run recorded errors, or its summary notes a failed user-defined-field step\n"
-    "  2   the run rolled back at least one record\n"
+    "  2   at least one selected row was left undone (rolled back or not started)\n"
     "  3   the run raised an exception\n"
+    "  4   the run was stopped on request before its last row\n"
     "  64  bad usage\n"
     "  65  the parameter file is malformed or has the wrong shape\n"
     "  66  the parameter file cannot be read\n"
@@ -62,17 +72,25 @@ int Run(const std::vector<std::string>& args) {
       library = args[++i];
     else if (args[i] == "--params" && i + 1 < args.size())
       paramsFile = args[++i];
+    else if (args[i] == "--preview")
+      btsvr::HostRunOptions().preview = true;
+    else if (args[i] == "--dry-run")
+      btsvr::HostRunOptions().dryRun = true;
+    else if (args[i] == "--results" && i + 1 < args.size())
+      btsvr::HostRunOptions().resultsFile = args[++i];
     else if (args[i] == "--commit-interval" && i + 1 < args.size()) {
       const std::string& k = args[++i];
       int value = 0;
       auto [end, ec] = std::from_chars(k.data(), k.data() + k.size(), value);
       if (ec != std::errc() || end != k.data() + k.size() || value < 1)
         return Fail(kUsage, "--commit-interval needs a whole number of at least 1, not '" + k + "'");
-      btsvr::SetCommitInterval(value);
+      btsvr::HostRunOptions().commitInterval = value;
     } else
       return Fail(kUsage, "unexpected argument '" + args[i] + "' (see btsvr --help)");
   }
   if (library.empty() || paramsFile.empty()) return Fail(kUsage, "run needs --library and --params (see btsvr --help)");
+  if (btsvr::HostRunOptions().preview && btsvr::HostRunOptions().dryRun)
+    return Fail(kUsage, "--preview and --dry-run exclude each other (see btsvr --help)");
 
   std::ifstream in(paramsFile, std::ios::binary);
   if (!in || std::filesystem::is_directory(paramsFile)) return Fail(kNoInput, "cannot read parameter file " + paramsFile);
@@ -87,6 +105,7 @@ int Run(const std::vector<std::string>& args) {
   }
 
   btsvr::RunResult r;
+  btsvr::InstallSafeStop();
   try {
     r = btsvr::RunLibrary(library, params);
   } catch (const btsvr::LibraryError& e) {
@@ -94,6 +113,7 @@ int Run(const std::vector<std::string>& args) {
   }
   std::cout << "result code: " << r.code << "\n";
   std::cout << "result message: " << r.message << "\n";
+  btsvr::PrintOutcome(r);
   if (r.raised) std::cerr << "btsvr: the run raised: " << r.error << "\n";
   return static_cast<int>(btsvr::Judge(r));
 }

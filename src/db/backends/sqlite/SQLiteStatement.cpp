@@ -23,13 +23,7 @@ struct ResetOnExit {
 
 }  // namespace
 
-std::string FormatDateTime(double dt) {
-  DateTimeParts p = DecodeDateTime(dt);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.year, p.month, p.day, p.hour, p.minute,
-                p.second, p.msec);
-  return buf;
-}
+std::string FormatDateTime(double dt) { return FormatIsoDateTime(dt, ' '); }
 
 SQLiteStatement::~SQLiteStatement() { sqlite3_finalize(stmt_); }
 

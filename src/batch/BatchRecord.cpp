@@ -1,0 +1,164 @@
+// The run's record beside the HTML log: the results file (ResultsFile.h)
+// opened when the preparation is accepted, and the run's outcome handed to
+// the host when the run closes (also when it raised before its main phase).
+//
+// An earlier run's log and results file of the same name are moved aside
+// with their time stamp, never overwritten. When the log folder cannot take
+// the results file, it goes to the fallback folder (TempDir()/helmsor-results/);
+// only when that fails too is an error recorded.
+#include <string>
+
+#include "batch/BaseBatchSD.h"
+#include "batch/BaseBatchSDU.h"
+#include "batch/ResultsFile.h"
+#include "lib/StrUtils.h"
+#include "platform/CodePage.h"
+#include "platform/DateTime.h"
+#include "platform/Env.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+
+namespace helmsor {
+
+namespace {
+
+// The variant as JSON, for the results file's record of the job's parameters.
+nlohmann::ordered_json JsonOf(const Variant& v) {
+  if (v.IsEmpty()) return nullptr;
+  if (v.IsArray()) {
+    nlohmann::ordered_json items = nlohmann::ordered_json::array();
+    for (int32_t i = v.LowBound(); i <= v.HighBound(); ++i) items.push_back(JsonOf(v[i]));
+    return items;
+  }
+  try {
+    return ToUtf8(v.AsString());
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+std::string ResultsFallbackFolder() { return CurrentEnv()->TempDir() + "helmsor-results" + kPathSep; }
+
+}  // namespace
+
+bool IsPlainFileNamePart(const std::string& part) {
+  if (part.find("..") != std::string::npos) return false;
+  for (char c : part) {
+    if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < ' ' || c == '\x7f') return false;
+  }
+  return true;
+}
+
+bool TdmBatch::LogBaseName(std::string* base) const {
+  if (FLogPath.empty() || !IsPlainFileNamePart(FQueueID) || !IsPlainFileNamePart(FLogName)) return false;
+  *base = FLogPath + FQueueID + FLogName;
+  return true;
+}
+
+void TdmBatch::KeepEarlierRecord(const std::string& base) {
+  Env* env = CurrentEnv();
+  std::vector<std::string> exts = {".jsonl"};
+  if (FWriteLog) exts.push_back(".htm");
+  std::string stamp;
+  for (const std::string& ext : exts)
+    if (stamp.empty() && env->FileExists(base + ext))
+      stamp = FormatTimestamp(env->FileModifiedTime(base + ext)).substr(0, 14);
+  if (stamp.empty()) return;
+  // Both files of the earlier run keep one name, free for both.
+  std::string aside = base + "-" + stamp;
+  for (int n = 2; env->FileExists(aside + ".htm") || env->FileExists(aside + ".jsonl"); ++n)
+    aside = base + "-" + stamp + "_" + std::to_string(n);
+  for (const std::string& ext : exts)
+    if (env->FileExists(base + ext)) env->RenameFile(base + ext, aside + ext);
+}
+
+void TdmBatch::OpenResults() {
+  if (FResultsTried || FRunOptions.preview) return;
+  FResultsTried = true;
+  Env* env = CurrentEnv();
+  std::string base, path, why;
+  if (!FRunOptions.resultsFile.empty())
+    path = FRunOptions.resultsFile;
+  else if (LogBaseName(&base))
+    path = base + ".jsonl";
+  else
+    why = FLogPath.empty() ? "no log folder (BATCHPath) is configured"
+                           : "the log file name " + FQueueID + FLogName + " is not a plain name";
+  auto open = [&](const std::string& file, bool keepEarlier) {
+    std::string dir = ExtractFilePath(file);
+    if (!dir.empty() && !env->DirExists(dir)) env->CreateDirs(dir);
+    if (keepEarlier) KeepEarlierRecord(base);
+    FResults = std::make_unique<TResultsFile>(env->NewAppendableFile(file));
+  };
+  if (!path.empty()) {
+    try {
+      open(path, FRunOptions.resultsFile.empty());
+    } catch (const std::exception& e) {
+      why = e.what();
+    }
+  }
+  if (!FResults) {
+    std::string name = IsPlainFileNamePart(FQueueID + FLogName) ? FQueueID + FLogName : std::string();
+    std::string id = ReplaceAll(ReplaceAll(FRunID, "{", "", true), "}", "", true);
+    try {
+      open(ResultsFallbackFolder() + (name.empty() ? "run" : name) + "-" + id + ".jsonl", false);
+      FResultsError = why;
+    } catch (const std::exception& e) {
+      AddError("The results file cannot be written: " + why + "; " + e.what());
+      return;
+    }
+  }
+  std::string log;
+  if (FWriteLog && LogBaseName(&base)) log = base + ".htm";
+  nlohmann::ordered_json fields = {{"queue", ToUtf8(FQueueID)},          {"company", ToUtf8(FCompanyID)},
+                           {"user", ToUtf8(FUserID)},            {"batch", ToUtf8(FBatchID)},
+                           {"connection", ToUtf8(FConnection)},  {"log_name", ToUtf8(FLogName)},
+                           {"job_params", JsonOf(FJobParams)},   {"dry_run", FRunOptions.dryRun},
+                           {"log", ToUtf8(log)}};
+  try {
+    FResults->WriteRun(FRunID, std::move(fields), env->Now());
+  } catch (const std::exception& e) {
+    FResults.reset();
+    AddError(std::string("The results file cannot be written: ") + e.what());
+  }
+}
+
+void TdmBatch::CloseRecord(bool closed) {
+  // A run refused before its preparation still leaves its record.
+  OpenResults();
+  RunOutcome& o = FOutcome;
+  o = RunOutcome{};
+  o.closed = closed;
+  o.preview = FRunOptions.preview;
+  o.dryRun = FRunOptions.dryRun;
+  o.noRows = FNoRows;
+  o.stopped = FStopped;
+  o.selected = FSelectedCount;
+  o.commits = FCommitCount;
+  o.rollbacks = FRollbackCount;
+  o.skipped = FSkippedCount;
+  o.failedBefore = FFailedBeforeCount;
+  o.notStarted = FStopped ? FSelectedCount - FRowsDone : 0;
+  o.errors = FErrorCount - (FInitialized ? 1 : 0);
+  if (o.errors < 0) o.errors = 0;
+  o.note = ToUtf8(Trim(FSummaryNote));
+  o.runId = FRunID;
+  o.logFile = ToUtf8(FLogFile);
+  o.logError = ToUtf8(FLogSaveError);
+  o.resultsError = ToUtf8(FResultsError);
+  o.resultCode = ToUtf8(FResultCode);
+  o.resultMessage = ToUtf8(FResultMessage);
+  if (FResults) {
+    o.resultsFile = ToUtf8(FResults->Path());
+    try {
+      FResults->WriteSummary(FRunID, o, CurrentEnv()->Now());
+    } catch (const std::exception& e) {
+      // Too late to record in the result: the host hears of it.
+      o.resultsError = e.what();
+    }
+    FResults.reset();
+  }
+  if (FRunObserver) FRunObserver->RunClosed(o);
+}
+
+}  // namespace helmsor

@@ -1,0 +1,131 @@
+// Every unit of work (a selected row) is reported through one point,
+// ReportUnit: its tally, its lines in the HTML log (a unit that did not
+// commit is named with the reason), its line in the results file and the
+// host's observer. A job or a later stage that holds reports back (until a
+// group of units commits) has this one place to do it.
+#include <string>
+
+#include "batch/BaseBatchSD.h"
+#include "batch/ResultsFile.h"
+#include "platform/CodePage.h"
+#include "platform/Dialogs.h"
+#include "platform/Env.h"
+
+namespace helmsor {
+
+namespace {
+
+const char* OutcomeName(UnitOutcome o) {
+  switch (o) {
+    case UnitOutcome::Committed: return "committed";
+    case UnitOutcome::WouldCommit: return "would_commit";
+    case UnitOutcome::RolledBack: return "rolled_back";
+    case UnitOutcome::Skipped: return "skipped";
+    case UnitOutcome::FailedBefore: return "failed_before";
+  }
+  return "";
+}
+
+using Keys = std::vector<std::pair<std::string, std::string>>;
+
+// "label: row n name=value name=value: reason", one log line naming the
+// unit (a unit outside the row loop has no row number).
+std::string UnitLine(const char* label, int64_t row, const Keys& keys, const std::string& reason) {
+  std::string unit = row > 0 ? "row " + std::to_string(row) : std::string();
+  for (const auto& [name, value] : keys) unit.append(unit.empty() ? "" : " ").append(name).append("=").append(value);
+  return std::string(label) + ": " + (unit.empty() ? unit : unit + ": ") + reason;
+}
+
+}  // namespace
+
+void TdmBatch::DescribeUnit(Keys& /*keys*/, std::string& /*action*/) {}
+
+void TdmBatch::TakeHostRunHooks() {
+  const HostHooks* h = HostRunHooks();
+  FRunOptions = h != nullptr && h->runOptions != nullptr ? *h->runOptions : RunOptions{};
+  FStopRequest = h != nullptr ? h->stopRequest : nullptr;
+  FRunObserver = h != nullptr ? h->runObserver : nullptr;
+}
+
+void TdmBatch::SkipUnit(const std::string& reason) {
+  FSkipReason = reason;
+  FRollbackRequested = true;
+}
+
+void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool counted) {
+  FUnitReported = true;
+  const bool failed = outcome != UnitOutcome::Committed && outcome != UnitOutcome::WouldCommit;
+  // A commit is described only for the results file or the host; a unit that
+  // did not commit always names itself in the log.
+  Keys keys;
+  std::string action;
+  if (failed || FResults || FRunObserver) {
+    try {
+      DescribeUnit(keys, action);
+    } catch (const std::exception&) {
+      // A row that cannot be described is still reported, by its number.
+    }
+  }
+  // The log lines go in now (a group's are taken back if it is redone); the
+  // tally, the results-file line and the observer wait in FPending.
+  switch (outcome) {
+    case UnitOutcome::Committed:
+    case UnitOutcome::WouldCommit:
+      if (counted) WriteLog(outcome == UnitOutcome::Committed ? "Commit !!" : "Commit !! (dry run: rolled back)");
+      break;
+    case UnitOutcome::RolledBack:
+      WriteLog("RollBack !!");
+      WriteLog(UnitLine("RollBack reason", FRowNo, keys, reason));
+      break;
+    case UnitOutcome::Skipped:
+      // A bare rollback request (no reason given) stays out of the log.
+      if (!reason.empty()) WriteLog(UnitLine("Skipped", FRowNo, keys, reason));
+      break;
+    case UnitOutcome::FailedBefore:
+      WriteLog(UnitLine("Not started", FRowNo, keys, reason));
+      break;
+  }
+  PendingReport& p = FPending.emplace_back();
+  p.outcome = outcome;
+  p.counted = counted;
+  p.hasUnit = FResults || FRunObserver;
+  if (p.hasUnit) {
+    UnitReport& u = p.unit;
+    u.row = FRowNo;
+    u.keys.clear();
+    for (auto& [name, value] : keys) u.keys.emplace_back(name, ToUtf8(value));
+    u.action = ToUtf8(action);
+    u.outcome = OutcomeName(outcome);
+    u.reason = ToUtf8(reason);
+  }
+  if (!FGroup.open) FlushReports();
+}
+
+// The one place where a unit's report becomes final: after the commit that
+// makes it durable (at once for a unit in a transaction of its own).
+void TdmBatch::FlushReports() {
+  for (PendingReport& p : FPending) {
+    switch (p.outcome) {
+      case UnitOutcome::Committed:
+      case UnitOutcome::WouldCommit:
+        if (p.counted) ++FCommitCount;
+        break;
+      case UnitOutcome::RolledBack: ++FRollbackCount; break;
+      case UnitOutcome::Skipped: ++FSkippedCount; break;
+      case UnitOutcome::FailedBefore: ++FFailedBeforeCount; break;
+    }
+    if (!p.hasUnit) continue;
+    if (FResults) {
+      try {
+        FResults->WriteUnit(FRunID, p.unit, CurrentEnv()->Now());
+      } catch (const std::exception& e) {
+        FResults.reset();
+        AddError(std::string("The results file cannot be written: ") + e.what());
+      }
+    }
+    if (FRunObserver) FRunObserver->UnitEnded(p.unit);
+  }
+  FPending.clear();
+}
+
+}  // namespace helmsor

@@ -1,0 +1,86 @@
+#include "batch/ResultsFile.h"
+
+#include "platform/DateTime.h"
+
+namespace helmsor {
+
+void TResultsFile::WriteLine(const nlohmann::ordered_json& line) {
+  // A text that is not valid UTF-8 (a database message in another code page)
+  // is kept readable rather than failing the line.
+  file_->Append(line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
+}
+
+void TResultsFile::WriteRun(const std::string& runId, nlohmann::ordered_json fields, double time) {
+  nlohmann::ordered_json line = {{"type", "run"}, {"run", runId}, {"time", FormatIsoDateTime(time, 'T')}};
+  line.update(fields);
+  WriteLine(line);
+}
+
+namespace {
+
+// Appends text as a JSON string. Plain printable ASCII (what keys and
+// outcomes nearly always are) goes in as it is; anything else is escaped by
+// the JSON library, which also mends text that is not valid UTF-8.
+void AppendJsonString(std::string& out, const std::string& text) {
+  bool plain = true;
+  for (unsigned char c : text)
+    if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') {
+      plain = false;
+      break;
+    }
+  if (plain) {
+    out.append(1, '"').append(text).append(1, '"');
+    return;
+  }
+  out.append(nlohmann::ordered_json(text).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+void AppendField(std::string& out, const char* name, const std::string& value) {
+  out.append(",\"").append(name).append("\":");
+  AppendJsonString(out, value);
+}
+
+}  // namespace
+
+// A unit line is written once per row of a run: it is formatted directly
+// rather than built as a JSON object first, which costs several times more.
+void TResultsFile::WriteUnit(const std::string& runId, const UnitReport& unit, double time) {
+  std::string& line = unitLine_;
+  line.assign("{\"type\":\"unit\"");
+  AppendField(line, "run", runId);
+  line.append(",\"row\":").append(std::to_string(unit.row)).append(",\"keys\":{");
+  for (size_t i = 0; i < unit.keys.size(); ++i) {
+    if (i > 0) line.append(1, ',');
+    AppendJsonString(line, unit.keys[i].first);
+    line.append(1, ':');
+    AppendJsonString(line, unit.keys[i].second);
+  }
+  line.append(1, '}');
+  AppendField(line, "action", unit.action);
+  AppendField(line, "outcome", unit.outcome);
+  if (!unit.reason.empty()) AppendField(line, "reason", unit.reason);
+  AppendField(line, "time", FormatIsoDateTime(time, 'T'));
+  line.append("}\n");
+  file_->Append(line);
+}
+
+void TResultsFile::WriteSummary(const std::string& runId, const RunOutcome& o, double time) {
+  WriteLine({{"type", "summary"},
+             {"run", runId},
+             {"dry_run", o.dryRun},
+             {"selected", o.selected},
+             {"commits", o.commits},
+             {"rollbacks", o.rollbacks},
+             {"skipped", o.skipped},
+             {"failed_before", o.failedBefore},
+             {"not_started", o.notStarted},
+             {"stopped", o.stopped},
+             {"errors", o.errors},
+             {"result_code", o.resultCode},
+             {"result_message", o.resultMessage},
+             {"log", o.logFile},
+             {"log_error", o.logError},
+             {"time", FormatIsoDateTime(time, 'T')}});
+}
+
+}  // namespace helmsor

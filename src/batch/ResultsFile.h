@@ -1,0 +1,38 @@
+// TResultsFile: a run's results file in JSON Lines, one object a line: first
+// the run and its parameters, then one line for every unit of work as it
+// ends, last the summary. Every line is handed to the operating system as it
+// is written, so a run that is killed leaves the record of every unit it
+// finished; a reader takes a file without a summary line as a run that did
+// not close.
+//
+// Owns the open file. Texts are UTF-8. A line that cannot be written raises
+// EInOutError naming the file; the lines before it stay whole.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "helmsor/HostHooks.h"
+#include "platform/Env.h"
+
+namespace helmsor {
+
+class TResultsFile {
+ public:
+  explicit TResultsFile(std::unique_ptr<AppendableFile> file) : file_(std::move(file)) {}
+  const std::string& Path() const { return file_->Path(); }
+
+  // The first line; fields holds the run's parameters.
+  void WriteRun(const std::string& runId, nlohmann::ordered_json fields, double time);
+  void WriteUnit(const std::string& runId, const UnitReport& unit, double time);
+  void WriteSummary(const std::string& runId, const RunOutcome& outcome, double time);
+
+ private:
+  void WriteLine(const nlohmann::ordered_json& line);
+  std::unique_ptr<AppendableFile> file_;
+  std::string unitLine_;  // the buffer of every unit line
+};
+
+}  // namespace helmsor

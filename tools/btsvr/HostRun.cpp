@@ -1,0 +1,65 @@
+#include "HostRun.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <iostream>
+
+namespace btsvr {
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+class Observer : public helmsor::RunObserver {
+ public:
+  void UnitEnded(const helmsor::UnitReport& u) override {
+    if (!HostRunOptions().preview) return;
+    std::cout << "  " << u.row;
+    for (const auto& [name, value] : u.keys) std::cout << " " << name << "=" << value;
+    std::cout << "  " << (u.outcome == "previewed" ? u.action : u.outcome);
+    if (!u.reason.empty()) std::cout << " (" << u.reason << ")";
+    std::cout << "\n";
+  }
+  void RunClosed(const helmsor::RunOutcome& o) override { outcome = o; }
+  helmsor::RunOutcome outcome;
+};
+
+Observer& TheObserver() {
+  static Observer observer;
+  return observer;
+}
+
+void OnStopSignal(int sig) {
+  if (g_stop.exchange(true)) {
+    signal(sig, SIG_DFL);
+    raise(sig);
+    return;
+  }
+  static const char kText[] = "btsvr: stopping after the current unit of work (signal again to end at once)\n";
+  ssize_t ignored = write(STDERR_FILENO, kText, sizeof kText - 1);
+  (void)ignored;
+}
+
+}  // namespace
+
+helmsor::RunOptions& HostRunOptions() {
+  static helmsor::RunOptions options;
+  return options;
+}
+
+const std::atomic<bool>* HostStopRequest() { return &g_stop; }
+helmsor::RunObserver* HostRunObserver() { return &TheObserver(); }
+const helmsor::RunOutcome& LastOutcome() { return TheObserver().outcome; }
+void ForgetOutcome() { TheObserver().outcome = helmsor::RunOutcome{}; }
+
+void InstallSafeStop() {
+  struct sigaction sa {};
+  sa.sa_handler = OnStopSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+}  // namespace btsvr
