@@ -5,7 +5,7 @@
 
 #include "Driver.h"
 #include "Sqlite.h"
-#include "services/Registration.h"
+#include "install/Install.h"
 
 namespace vchx {
 
@@ -44,11 +44,17 @@ void FreshDir(const std::string& dir) {
 }
 
 void WriteRegistry(const Tools& t, const std::string& dir) {
-  using helmsor::services::RegistryQuoted;
-  WriteText(dir + "/registry.reg", "Windows Registry Editor Version 5.00\r\n\r\n"
-                                   "[HKEY_LOCAL_MACHINE\\Software\\QVR\\Helmsor]\r\n"
-                                   "\"ServerPath\"=" + RegistryQuoted(dir + "/") + "\r\n\r\n" +
-                                       helmsor::services::ServiceRegistryEntries(t.buildDir + "/lib"));
+  helmsor::install::RegistrySettings r;
+  r.serverDir = dir + "/";
+  r.serviceLibDir = t.buildDir + "/lib";
+  helmsor::install::WriteRegistryFile(dir + "/registry.reg", r);
+}
+
+void WriteIni(const std::string& dir, helmsor::install::ServerIni ini) {
+  ini.alias = "BENCH";
+  ini.connectionTimeOut = 60;
+  ini.logDir = dir + "/log/";
+  helmsor::install::WriteServerIni(dir + "/", ini);
 }
 
 }  // namespace
@@ -58,22 +64,22 @@ void InstallSqlite(const Tools& t, const std::string& dir, const std::string& ma
   FreshDir(dir);
   CopyFile(mainTemplate, dir + "/main.db");
   CopyFile(companyTemplate, dir + "/" + o.company + ".db");
-  std::string ini = "[DBE Setting]\r\nMainAlias=BENCH\r\nMainDBType=SQLITE\r\nMainDBName=main.db\r\n"
-                    "MainConnectionTimeOut=60\r\n";
-  if (!synchronous.empty()) ini += "MainSynchronous=" + synchronous + "\r\n";
-  ini += "\r\n[BATCH Setting]\r\nBATCHPath=" + dir + "/log/\r\n";
-  WriteText(dir + "/HelmsorS.ini", ini);
+  helmsor::install::ServerIni ini;
+  ini.synchronous = synchronous;
+  WriteIni(dir, ini);
   WriteRegistry(t, dir);
 }
 
 void InstallPg(const Tools& t, const std::string& dir, const PgServer& pg) {
   FreshDir(dir);
-  WriteText(dir + "/HelmsorS.ini", "[DBE Setting]\r\nMainAlias=BENCH\r\nMainDBType=POSTGRESQL\r\n"
-                                   "MainDBName=" + pg.database + "\r\nMainServerName=" + pg.host +
-                                       "\r\nMainServerPort=" + pg.port + "\r\nMainUserName=" + pg.user +
-                                       "\r\nMainODBCDriver=" + pg.driver +
-                                       "\r\nMainConnectionTimeOut=60\r\n\r\n[BATCH Setting]\r\nBATCHPath=" + dir +
-                                       "/log/\r\n");
+  helmsor::install::ServerIni ini;
+  ini.dbType = helmsor::kDBTypePostgreSQL;
+  ini.dbName = pg.database;
+  ini.server = pg.host;
+  ini.port = pg.port;
+  ini.user = pg.user;
+  ini.odbcDriver = pg.driver;
+  WriteIni(dir, ini);
   WriteRegistry(t, dir);
 }
 

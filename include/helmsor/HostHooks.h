@@ -1,15 +1,17 @@
 // What a host program can offer the libraries it loads: a dialog handler, a
-// progress painter, the options of the next run, a stop request and an
-// observer that learns how each run went.
+// progress painter, its door to the operating system, the options of the
+// next run, a stop request and an observer that learns how each run went.
 //
-// The host exports HELMSOR_HOST_HOOKS from its executable; a library finds it
-// when it first needs it. Without it, messages go to standard error, questions
-// answer Abort at once, progress is not drawn and runs take their ordinary
-// course: a batch run never waits for a user who is not there.
+// The host exports HELMSOR_HOST_HOOKS from its executable; a library looks it
+// up once, when it first needs it, and reads the fields on every use. Without
+// it, messages go to standard error, questions answer Abort at once, progress
+// is not drawn, the library uses its own Linux Env and runs take their
+// ordinary course: a batch run never waits for a user who is not there.
 //
-// Everything here is owned by the host and must outlive the runs that use it.
-// A run reads the options and the observer when it begins and polls the stop
-// request between units of work.
+// Everything here is owned by the host and must outlive the runs that use it;
+// the host changes a field only while no run is going on. A run reads the
+// options and the observer when it begins and polls the stop request between
+// units of work.
 #pragma once
 
 #include <atomic>
@@ -19,6 +21,10 @@
 #include <vector>
 
 namespace helmsor {
+
+// The platform interface of src/platform/Env.h. A host that offers one is
+// built from the same tree as the libraries it loads.
+class Env;
 
 enum class DialogAnswer { Abort, Retry };
 
@@ -93,9 +99,13 @@ class RunObserver {
   virtual void RunClosed(const RunOutcome& outcome) = 0;
 };
 
+// Every field may be null (that hook is not offered).
 struct HostHooks {
   DialogHandler* dialogs = nullptr;
   ProgressPainter* progress = nullptr;
+  // Files, libraries, registry, locale, user and clock of every loaded
+  // library (and of the host's own framework code) when no test replaced them.
+  Env* env = nullptr;
   const RunOptions* runOptions = nullptr;
   // Set by the host (a signal handler may set it) to end the row loop after
   // the unit in hand.

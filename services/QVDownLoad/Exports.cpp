@@ -20,6 +20,7 @@ namespace {
 
 constexpr size_t kErrorSize = 256;
 constexpr long kDefaultTimeout = 60;
+constexpr long long kMaxBytes = 1LL << 30;  // no program file is larger
 
 void SetError(char* buffer, const std::string& text) {
   if (buffer == nullptr) return;
@@ -67,14 +68,16 @@ QVDOWNLOAD_EXPORT uint8_t CompareFileToDown(const char* stamp, const char* local
 
 // Fetches remote into local. mode, user and the last byte are not used;
 // agent names the caller to the server; timeout is in seconds (connecting,
-// and the longest stretch without data). *size gets the bytes received,
+// and the longest stretch without data). *size, when positive on entry, is
+// the most bytes the caller takes (else 1 GiB); it gets the bytes received,
 // *code the server's answer.
 QVDOWNLOAD_EXPORT uint8_t QVDownLoadFileEx(int32_t /*mode*/, const char* /*user*/, const char* agent,
                                            const char* timeout, const char* remote, const char* local,
                                            int32_t* size, char* error, int32_t* code, uint8_t /*flag*/) {
   return Reported(error, [&] {
     long http = 0;
-    long long bytes = qvdownload::Fetch(Text(remote), Text(local), Text(agent), Timeout(timeout), &http);
+    long long limit = size && *size > 0 ? std::min<long long>(*size, kMaxBytes) : kMaxBytes;
+    long long bytes = qvdownload::Fetch(Text(remote), Text(local), Text(agent), Timeout(timeout), limit, &http);
     if (size) *size = static_cast<int32_t>(std::min<long long>(bytes, INT32_MAX));
     if (code) *code = static_cast<int32_t>(http);
   });

@@ -25,10 +25,10 @@ bool NeedsDownload(const std::string& stamp, const std::string& file);
 // Fetches source (an http, https or file URL, or an absolute path) into
 // target, which must not exist yet; it is created for this process alone.
 // A partial target is removed. timeoutSeconds bounds connecting and any
-// stretch without data. Returns the bytes received; *httpCode gets the
-// server's answer (0 for files).
+// stretch without data; a file of more than maxBytes is refused. Returns the
+// bytes received; *httpCode gets the server's answer (0 for files).
 long long Fetch(const std::string& source, const std::string& target, const std::string& agent, long timeoutSeconds,
-                long* httpCode);
+                long long maxBytes, long* httpCode);
 
 // Unpacks the zip archive into folder (which must exist). Every entry must be
 // a regular file with a plain name (no folder part, no "." or ".."); an

@@ -16,17 +16,23 @@ namespace qvdownload {
 
 namespace {
 
-constexpr curl_off_t kMaxBytes = curl_off_t{1} << 30;  // no program file is larger
-
 struct Target {
   int fd = -1;
   long long bytes = 0;
+  long long maxBytes = 0;
   bool failed = false;
+  bool tooLarge = false;
 };
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Target*>(user);
   size_t total = size * count;
+  // libcurl stops at the limit only when the server says the length first;
+  // a body without one is counted here.
+  if (t->bytes + static_cast<long long>(total) > t->maxBytes) {
+    t->tooLarge = true;
+    return 0;
+  }
   for (size_t done = 0; done < total;) {
     ssize_t n = write(t->fd, data + done, total - done);
     if (n < 0 && errno == EINTR) continue;
@@ -74,7 +80,7 @@ std::string ShownUrl(CURLU* url) {
 }  // namespace
 
 long long Fetch(const std::string& source, const std::string& target, const std::string& agent, long timeoutSeconds,
-                long* httpCode) {
+                long long maxBytes, long* httpCode) {
   Url url = SourceUrl(source);
   std::string shown = ShownUrl(url.get());
   std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), &curl_easy_cleanup);
@@ -83,6 +89,7 @@ long long Fetch(const std::string& source, const std::string& target, const std:
   // Created here and by nobody else: a file or link planted under this name
   // makes the download fail instead of being written through.
   Target out;
+  out.maxBytes = maxBytes;
   out.fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (out.fd < 0) throw DownloadError("cannot create \"" + target + "\": " + std::strerror(errno));
 
@@ -100,7 +107,7 @@ long long Fetch(const std::string& source, const std::string& target, const std:
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeoutSeconds);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, timeoutSeconds);
-  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, kMaxBytes);
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
   curl_easy_setopt(c, CURLOPT_USERAGENT, (agent + " QVDownLoad").c_str());
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, reason);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteBody);
@@ -111,7 +118,9 @@ long long Fetch(const std::string& source, const std::string& target, const std:
   bool closed = close(out.fd) == 0;
   if (rc != CURLE_OK || out.failed || !closed) {
     unlink(target.c_str());
-    std::string why = out.failed || !closed ? "cannot write \"" + target + "\""
+    std::string why = out.tooLarge || rc == CURLE_FILESIZE_EXCEEDED
+                          ? "the file is larger than " + std::to_string(maxBytes) + " bytes"
+                      : out.failed || !closed ? "cannot write \"" + target + "\""
                       : reason[0]          ? std::string(reason)
                                            : std::string(curl_easy_strerror(rc));
     if (rc == CURLE_OPERATION_TIMEDOUT) why = "timed out after " + std::to_string(timeoutSeconds) + " s (" + why + ")";

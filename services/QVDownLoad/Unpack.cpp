@@ -49,11 +49,25 @@ void ForEachEntry(archive* a, const std::string& file, const std::function<void(
   }
 }
 
+// An entry name as an error text may show it: control characters (a line
+// break would start a line of its own in a log) as "\xNN".
+std::string Shown(const std::string& name) {
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7f) out += std::string("\\x") + hex[c >> 4] + hex[c & 15];
+    else out += static_cast<char>(c);
+  }
+  return out;
+}
+
 // The entry's name when it is a plain file that may be written; raises otherwise.
 std::string CheckedName(archive_entry* entry) {
   const char* raw = archive_entry_pathname(entry);
   std::string name = raw ? raw : "";
-  auto refuse = [&](const std::string& why) { throw DownloadError("archive entry \"" + name + "\" refused: " + why); };
+  auto refuse = [&](const std::string& why) {
+    throw DownloadError("archive entry \"" + Shown(name) + "\" refused: " + why);
+  };
   if (archive_entry_symlink(entry) || archive_entry_filetype(entry) == AE_IFLNK) refuse("it is a symbolic link");
   if (archive_entry_hardlink(entry)) refuse("it is a hard link");
   if (archive_entry_filetype(entry) != AE_IFREG) refuse("it is not a plain file");
@@ -102,7 +116,7 @@ int Unpack(const std::string& archiveFile, const std::string& folder) {
     Reader a = OpenArchive(archiveFile);
     ForEachEntry(a.get(), archiveFile, [&](archive_entry* entry) {
       std::string name = CheckedName(entry);
-      if (!names.insert(name).second) throw DownloadError("archive entry \"" + name + "\" refused: it appears twice");
+      if (!names.insert(name).second) throw DownloadError("archive entry \"" + Shown(name) + "\" refused: it appears twice");
       if (archive_read_data_skip(a.get()) != ARCHIVE_OK)
         throw DownloadError("cannot read archive \"" + archiveFile + "\": " + Why(a.get()));
     });

@@ -42,7 +42,10 @@ const Product kProducts[] = {
      "Select TODAY=getdate()",
      " SELECT top  1   ", "",
      true, false,
-     "SQL SERVER", kNoKeys, "Microsoft SQL Server", false, kNoLogKeys, nullptr},
+     "SQL SERVER", kNoKeys, "Microsoft SQL Server", false, kNoLogKeys,
+     // Installing: its company database is a database of its own, which the
+     // installer does not create.
+     "sqlserver", "", "", "", true},
     // Oracle takes no AS before a table alias.
     {kDBTypeOracle, "Oracle", kNamesOracle, "Oracle", false,
      db::OdbcConnectionString,
@@ -51,7 +54,7 @@ const Product kProducts[] = {
      "SELECT SYSDATE AS TODAY FROM DUAL",
      " SELECT ", " FETCH FIRST 1 ROWS ONLY",
      false, false,
-     "ORACLE", kNoKeys, "Oracle", false, kNoLogKeys, nullptr},
+     "ORACLE", kNoKeys, "Oracle", false, kNoLogKeys},
     // DB2: the whole text qualified as on SQL Server; line by line as a schema.
     {kDBTypeDB2, "DB2", kNamesDB2, "IBM DB2 ODBC DRIVER", false,
      db::OdbcConnectionString,
@@ -60,7 +63,7 @@ const Product kProducts[] = {
      "SELECT CURRENT TIMESTAMP AS TODAY FROM SYSIBM.SYSDUMMY1",
      " SELECT ", " FETCH FIRST 1 ROWS ONLY",
      false, false,
-     "DB2", kNoKeys, "DB2", false, kNoLogKeys, nullptr},
+     "DB2", kNoKeys, "DB2", false, kNoLogKeys},
     // SQLite: the company database is an attached database of that name. A
     // text literal and a bound text have no affinity alike.
     {kDBTypeSQLite, "SQLite", kNamesSQLite, "", true,
@@ -71,7 +74,8 @@ const Product kProducts[] = {
      "SELECT julianday('now','localtime') - 2415018.5 AS TODAY",
      " SELECT ", " LIMIT 1",
      false, true,
-     "", kNoKeys, "SQLite", true, kNoLogKeys, &kSavepoints},
+     "", kNoKeys, "SQLite", true, kNoLogKeys,
+     "sqlite", "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", "", "", false, &kSavepoints},
     // PostgreSQL: the company database is a schema of the main database. It
     // types a text parameter the driver sends without a type the way it types
     // a string literal in the same place, so literals may be bound; SQL
@@ -84,7 +88,12 @@ const Product kProducts[] = {
      "SELECT LOCALTIMESTAMP AS TODAY",
      " SELECT ", " LIMIT 1",
      false, false,
-     "POSTGRESQL", kPostgreSQLKeys, "PostgreSQL", true, kPostgreSQLLogKeys, &kSavepoints},
+     "POSTGRESQL", kPostgreSQLKeys, "PostgreSQL", true, kPostgreSQLLogKeys,
+     // Unquoted names are folded to lower case.
+     "postgresql",
+     "SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() AND "
+     "lower(table_name) = lower(?)",
+     "CREATE SCHEMA IF NOT EXISTS ", "SET search_path TO ", true, &kSavepoints},
 };
 
 bool StartsWithText(const std::string& s, const char* head) {
@@ -123,6 +132,10 @@ const Product* ProductOfDbmsName(const std::string& dbmsName) {
   for (const Product& p : kProducts)
     if (StartsWithText(dbmsName, p.dbmsName)) return &p;
   return nullptr;
+}
+
+bool ProductInstallable(const Product& p) {
+  return *p.schemaFolder && *p.tableExistsSQL && (p.fileDatabase || *p.createSchemaSQL);
 }
 
 std::string ProductPrefix(const Product& p, const std::string& prefix, bool byLine) {

@@ -31,6 +31,7 @@ struct MainDatabaseSettings {
   std::string password;    // decoded: never log it
   std::string odbcDriver;  // "MainODBCDriver", or the product's default
   std::string synchronous; // SQLite's "MainSynchronous"; empty for the backend's default
+  std::string testVfs;     // SQLite's "MainTestVFS", for tests only; empty for the engine's default
   bool driverLog = false;  // "MainODBCLog": the ODBC driver may write its own log files
   long connectionTimeout = 0;  // seconds to log in (SQLite: to wait for a lock)
   long commandTimeout = 0;     // seconds per statement; 0 for none
@@ -104,10 +105,29 @@ struct Product {
   // written into the connection string as "MainODBCLog" says; ends with
   // nullptr.
   const char* const* driverLogKeys;
+
+  // --- installation (tools/install)
+  // The folder of the product's schema files below schema/; "" for none.
+  const char* schemaFolder = "";
+  // One row when the table its parameter names is in the connection's own
+  // database or current schema; "" when the installer cannot ask.
+  const char* tableExistsSQL = "";
+  // A server product whose company database is a schema of the main one: the
+  // statement heads, followed by the schema's name, that create it when it is
+  // missing and make it the current one; "" for none.
+  const char* createSchemaSQL = "";
+  const char* useSchemaSQL = "";
+  // Several statements separated by ';' run in one call.
+  bool runsStatementBatches = false;
   // Grouped commits: the savepoint forms; null where they are not offered
   // (not tested there), and every voucher is its own transaction.
-  const Savepoints* savepoints;
+  const Savepoints* savepoints = nullptr;
 };
+
+// True when the installer can create the product's tables: it has schema
+// files, can ask for a table, and reaches a company database as a file or a
+// schema.
+bool ProductInstallable(const Product& p);
 
 // The entry for a database type code.
 const Product& ProductFor(uint8_t code);

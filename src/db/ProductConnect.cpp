@@ -40,6 +40,7 @@ std::string SQLiteConnectionString(const MainDatabaseSettings& s, const Product&
                    ";Busy Timeout=" + std::to_string(s.connectionTimeout);
   // The backend checks the value against its list and names it when it is not there.
   if (!s.synchronous.empty()) cs += ";Synchronous=" + QuoteAdoValue(s.synchronous);
+  if (!s.testVfs.empty()) cs += ";Test VFS=" + QuoteAdoValue(s.testVfs);
   return cs;
 }
 

@@ -9,6 +9,10 @@ namespace helmsor {
 
 namespace {
 
+// A pack adds lines to a string list up to this many; lines past it are set
+// only when the list already has them.
+constexpr int kMaxPackLines = 1 << 16;
+
 // A segment "Name_N": name before the first '_', index N (-1 when the text
 // after the '_' is not a number or there is no '_').
 struct Segment {
@@ -74,7 +78,9 @@ void TComponentRead::ReadAttribute(const XmlNode& attr) {
   TPersistent* target = cur == FComponent && s.index >= 0 ? GetObjectPropByName(FComponent, s.name) : cur;
   if (target == nullptr) return;
   if (auto* list = dynamic_cast<TStrings*>(target)) {
-    if (s.index < 0) return;
+    // Lines up to the index are added first: bounded, so that no index (nor
+    // a series of them) far past the end can exhaust memory.
+    if (s.index < 0 || (s.index >= list->Count() && s.index >= kMaxPackLines)) return;
     while (list->Count() <= s.index) list->Add(std::string());
     list->Put(s.index, value.AsString());
   } else if (auto* item = dynamic_cast<TListItem*>(target); item != nullptr && SameText(s.name, "Caption")) {

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include <dlfcn.h>
+#include "platform/Host.h"
 
 namespace helmsor {
 
@@ -15,14 +15,9 @@ std::atomic<DialogHandler*> g_dialogs{nullptr};
 std::atomic<ProgressPainter*> g_progress{nullptr};
 std::atomic<const HostHooks*> g_runHooks{nullptr};
 
-HostHooks* FindHostHooks() {
-  auto fn = reinterpret_cast<HelmsorHostHooksFunc>(dlsym(RTLD_DEFAULT, HELMSOR_HOST_HOOKS));
-  return fn ? fn() : nullptr;
-}
-
 DialogHandler* Dialogs() {
   if (DialogHandler* h = g_dialogs.load()) return h;
-  HostHooks* hooks = FindHostHooks();
+  HostHooks* hooks = ProcessHostHooks();
   return hooks ? hooks->dialogs : nullptr;
 }
 
@@ -56,13 +51,13 @@ DialogAnswer AskAbortRetry(const std::string& text) {
 
 ProgressPainter* HostProgressPainter() {
   if (ProgressPainter* p = g_progress.load()) return p;
-  HostHooks* hooks = FindHostHooks();
+  HostHooks* hooks = ProcessHostHooks();
   return hooks ? hooks->progress : nullptr;
 }
 
 const HostHooks* HostRunHooks() {
   if (const HostHooks* h = g_runHooks.load()) return h;
-  return FindHostHooks();
+  return ProcessHostHooks();
 }
 
 void SetDialogHandler(DialogHandler* handler) { g_dialogs.store(handler); }

@@ -2,10 +2,11 @@
 //
 // Every call the system makes on files, libraries, the registry, the locale,
 // the user and the clock goes through the current Env. The build picks the
-// default implementation (Linux: EnvPosix.cpp); tests replace it with
-// SetCurrentEnv, usually an EnvWrapper that forwards everything and overrides
-// what the test must control (see tests/support/FakeEnv.h). Callers never
-// test the platform themselves.
+// default implementation (Linux: EnvPosix.cpp); a host hands its own to the
+// libraries it loads through its hooks (helmsor/HostHooks.h), and tests replace
+// it in their own process with SetCurrentEnv, usually an EnvWrapper that
+// forwards everything and overrides what the test must control (see
+// tests/support/FakeEnv.h). Callers never test the platform themselves.
 //
 // Failures raise EOSError (system calls) or EInOutError (reads and writes) with
 // a message that names the path or library.
@@ -99,10 +100,12 @@ class Env {
   virtual std::string EnvironmentVariable(const std::string& name) = 0;
 };
 
-// The Env every caller uses; Env::Default() unless a test replaced it.
+// The Env every caller uses: the one SetCurrentEnv set, else the host hooks'
+// Env, else Env::Default().
 Env* CurrentEnv();
-// Replaces the current Env (nullptr restores the default). Not owned.
-void SetCurrentEnv(Env* env);
+// Replaces the current Env of this binary (nullptr restores the host's or the
+// default) and returns the replacement it ends (nullptr for none). Not owned.
+Env* SetCurrentEnv(Env* env);
 
 // An outside library the ERP loads by name ("X.dll"), under this platform's
 // file name: from folder when the file is there, otherwise through the

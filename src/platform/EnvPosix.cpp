@@ -18,6 +18,7 @@
 #include "platform/CodePage.h"
 #include "platform/DateTime.h"
 #include "platform/Env.h"
+#include "platform/Host.h"
 #include "platform/Paths.h"
 
 namespace helmsor {
@@ -306,10 +307,12 @@ Env* Env::Default() {
 }
 
 Env* CurrentEnv() {
-  Env* e = g_current.load(std::memory_order_acquire);
-  return e ? e : Env::Default();
+  if (Env* e = g_current.load(std::memory_order_acquire)) return e;
+  HostHooks* hooks = ProcessHostHooks();
+  Env* host = hooks ? hooks->env : nullptr;
+  return host ? host : Env::Default();
 }
 
-void SetCurrentEnv(Env* env) { g_current.store(env, std::memory_order_release); }
+Env* SetCurrentEnv(Env* env) { return g_current.exchange(env, std::memory_order_acq_rel); }
 
 }  // namespace helmsor

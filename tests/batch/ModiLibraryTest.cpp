@@ -31,7 +31,6 @@ bool Loaded(const std::string& path) {
 class ModiLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    inst().ExecMain("CREATE TABLE FILELIST (FILENAME TEXT PRIMARY KEY, PATH TEXT, MODIFY TEXT);");
     inst().ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a'), (2, 'b');"
                        "INSERT INTO ADMMF (MF001, MF004) VALUES ('U1', 'G1');");
   }

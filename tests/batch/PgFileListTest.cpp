@@ -7,6 +7,7 @@
 #include "db/PgTestServer.h"
 #include "support/Downloads.h"
 #include "support/FakeEnv.h"
+#include "support/Installation.h"
 #include "platform/Registry.h"
 #include "update/CheckFileUpdate.h"
 
@@ -31,7 +32,7 @@ class PgFileList : public ::testing::Test {
     PgServer server = PgServer::FromEnvironment();
     if (!server.Available()) GTEST_SKIP() << "no PostgreSQL test server (HELMSOR_TEST_PG_PORT unset)";
     db_ = std::make_unique<PgTestDatabase>(server);
-    PgRunScript(*db_->Connect(), "schema/postgresql/main.sql", "public");
+    InstallOnPg(server, db_->Name(), dir_.Path() + "install/", {});
     probe_.dbBatch.SetConnectionString(db_->ConnectionString());
     probe_.dbBatch.Open();
   }

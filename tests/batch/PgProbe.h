@@ -1,6 +1,6 @@
 // A probe module connected to a fresh database on the PostgreSQL test server,
-// type code 4, with the company database COMP as the schema comp (created
-// from schema/postgresql/company.sql); tests skip without the server.
+// type code 4, with the company database COMP as the schema comp (installed
+// by the installation library); tests skip without the server.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "batch/BatchFixture.h"
 #include "db/PgTestServer.h"
 #include "db/Product.h"
+#include "support/Installation.h"
 
 namespace helmsor::test {
 
@@ -20,7 +21,7 @@ class PgProbeTest : public ::testing::Test {
     PgServer server = PgServer::FromEnvironment();
     if (!server.Available()) GTEST_SKIP() << "no PostgreSQL test server (HELMSOR_TEST_PG_PORT unset)";
     db_ = std::make_unique<PgTestDatabase>(server);
-    PgRunScript(*db_->Connect(), "schema/postgresql/company.sql", "comp");
+    InstallOnPg(server, db_->Name(), dir_.Path(), {"COMP"});
     probe_.dbBatch.SetConnectionString(db_->ConnectionString());
     probe_.dbBatch.Open();
     probe_.FDBType = kDBTypePostgreSQL;
@@ -39,6 +40,7 @@ class PgProbeTest : public ::testing::Test {
     return q.Eof() ? "<none>" : q.FieldByName(q.Rows()->ColumnName(0)).AsString();
   }
 
+  TempDir dir_;
   std::unique_ptr<PgTestDatabase> db_;
   TdmProbe probe_;
 };

@@ -13,7 +13,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -58,26 +57,6 @@ inline std::unique_ptr<db::BackendConnection> PgConnect(const std::string& cs) {
 }
 
 inline void PgExec(db::BackendConnection& c, const std::string& sql) { c.Prepare(sql)->Execute(); }
-
-// Runs a schema script of schema/postgresql (statements end with ';' at the
-// end of a line, comments start lines with "--") in schema, created first.
-inline void PgRunScript(db::BackendConnection& c, const std::string& relativePath, const std::string& schema) {
-  PgExec(c, "CREATE SCHEMA IF NOT EXISTS " + schema);
-  PgExec(c, "SET search_path TO " + schema);
-  std::istringstream in(ReadFile(SourcePath(relativePath)));
-  std::string statement;
-  for (std::string line; std::getline(in, line);) {
-    size_t comment = line.find("--");
-    if (comment != std::string::npos) line.erase(comment);
-    statement += line + "\n";
-    size_t end = line.find_last_not_of(" \t\r");
-    if (end != std::string::npos && line[end] == ';') {
-      PgExec(c, statement);
-      statement.clear();
-    }
-  }
-  PgExec(c, "SET search_path TO public");
-}
 
 // A fresh database on a server, dropped with everything in it at the end.
 class PgTestDatabase {

@@ -69,7 +69,7 @@ TEST_F(BtsvrTest, NoteOfAFailedUserDefinedFieldStepIsAnError) {
   WriteFile(inst_.RegistryFile(), ReadFile(inst_.RegistryFile()) +
                                       "\r\n[HKEY_CLASSES_ROOT\\TolvanS.Class1\\InprocServer32]\r\n@=\"" +
                                       BuiltLibrary("TolvanS") + "\"\r\n");
-  inst_.ExecMain("CREATE TABLE TOLVAN_SYSINFO (COMPANY TEXT, NAME TEXT, VALUE TEXT)");
+  inst_.ExecMain("DROP TABLE TOLVAN_UDFTIMES");
   inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a')");
   Outcome o = Btsvr(Run(Params("udf")));
   EXPECT_NE(o.out.find("Commits: 1 Records, RollBacks: 0 Records\r\n(Error in Query User Define Data"),

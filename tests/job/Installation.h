@@ -43,6 +43,9 @@ class Installation {
                                         const std::string& key) = 0;
   // Adds a key=value line to section "BATCH Setting" of "HelmsorS.ini".
   virtual void AddBatchSetting(const std::string& line) = 0;
+  // From now on runs reach their databases through the fault-injecting VFS
+  // (support/FaultVfs.h); false when the product has none.
+  virtual bool RouteThroughFaultVfs() = 0;
 };
 
 struct Backend {

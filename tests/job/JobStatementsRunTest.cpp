@@ -17,11 +17,8 @@ class JobStatementsRun : public ::testing::Test, public ConnectedProbe {};
 
 TEST_F(JobStatementsRun, StandardFormOnSQLite) {
   const JobStatements& job = *JobStatementsFor(3);
-  inst.ExecCompany("CREATE TABLE ACTTA (TA001 TEXT, TA002 TEXT, TA010 TEXT, COMPANY TEXT, MODIFIER TEXT, "
-                   "MODI_DATE TEXT, FLAG INTEGER);"
-                   "CREATE TABLE ACTTB (TB001 TEXT, TB002 TEXT);"
-                   "INSERT INTO ACTTA VALUES ('A', '1', 'N', '', '', '', 1), ('A', '2', 'N', '', '', '', 1);"
-                   "INSERT INTO ACTTB VALUES ('A', '2')");
+  inst.ExecCompany("INSERT INTO ACTTA (TA001, TA002, TA010, FLAG) VALUES ('A', '1', 'N', 1), ('A', '2', 'N', 1);"
+                   "INSERT INTO ACTTB (TB001, TB002, TB003) VALUES ('A', '2', '0001')");
   Variant key1 = Texts({"A", "1"}), key2 = Texts({"A", "2"});
   probe.Run(job.updateACTTA, key1);
   probe.Run(job.deleteACTTA, key2);

@@ -6,35 +6,20 @@
 // the server's own reliability cases.
 #pragma once
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "db/PgTestServer.h"
-#include "job/Installation.h"
+#include "job/InstalledJob.h"
 #include "support/TestSupport.h"
 
 namespace helmsor::test {
 
-class PgJobInstallation : public Installation {
+class PgJobInstallation : public InstalledJob {
  public:
-  static constexpr const char* kCompany = "DEMO";
   static constexpr const char* kUser = "DS";
 
   explicit PgJobInstallation(const PgServer& server) : server_(server), db_(server) {
-    main_ = db_.Connect();
-    PgRunScript(*main_, "schema/postgresql/main.sql", "public");
-    PgRunScript(*main_, "schema/postgresql/tolvan.sql", "public");
-    PgRunScript(*main_, "schema/postgresql/company.sql", "demo");
-    Reconnect();
-    std::filesystem::create_directories(LogDir());
-    WriteFile(RegistryFile(),
-              "Windows Registry Editor Version 5.00\r\n\r\n"
-              "[HKEY_LOCAL_MACHINE\\Software\\QVR\\Helmsor]\r\n"
-              "\"ServerPath\"=\"" + Root() + "\"\r\n\r\n" +
-                  Service("TolvanS.Class1", "TolvanS") + Service("Brokma.TxnManager", "BrokmaS") +
-                  Service("VardekS.Class1", "VardekS"));
-    WriteIni(server_.user, "", server_.port);
+    Create(Ini(server_.user, "", server_.port));
   }
   // The DEMO company with its user and accounting options, as every run needs.
   void AddCompany() {
@@ -43,31 +28,13 @@ class PgJobInstallation : public Installation {
          "INSERT INTO ACTMC (MC001, MC014) VALUES ('1', '1')");
   }
 
-  // Rewrites "HelmsorS.ini" for this login (encodedPassword as stored) and port.
-  void WriteIni(const std::string& user, const std::string& encodedPassword, const std::string& port) {
-    WriteFile(Root() + "HelmsorS.ini",
-              "[DBE Setting]\r\nMainAlias=PG\r\nMainDBType=PostgreSQL\r\nMainServerName=" + server_.host +
-                  "\r\nMainServerPort=" + port + "\r\nMainDBName=" + db_.Name() + "\r\nMainUserName=" + user +
-                  "\r\nXXXXXX=" + encodedPassword +
-                  "\r\nMainConnectionTimeOut=10\r\nMainCommandTimeOut=120\r\n"
-                  "[BATCH Setting]\r\nBATCHPath=" + LogDir() + "\r\n" + batchSettings_);
+  // Rewrites "HelmsorS.ini" for this login and port.
+  void WriteIni(const std::string& user, const std::string& password, const std::string& port) {
+    InstalledJob::WriteIni(Ini(user, password, port));
   }
 
   // --- Installation
-  std::string RegistryFile() const override { return Root() + "registry.reg"; }
-  std::string LogDir() const override { return Root() + "log/"; }
-  std::string WorkDir() const override { return Root(); }
-  void Exec(const std::string& sql) override { RunStatements(*admin_, sql); }
-  Rows Query(const std::string& sql) override {
-    auto rows = admin_->Prepare(sql)->Query();
-    Rows out;
-    for (int64_t r = 0; r < rows->RowCount(); ++r) {
-      out.emplace_back();
-      for (int c = 0; c < rows->ColumnCount(); ++c) out.back().push_back(CellText(rows->Cell(r, c)));
-    }
-    return out;
-  }
-  void ExecMain(const std::string& sql) override { RunStatements(*main_, sql); }
+  bool RouteThroughFaultVfs() override { return false; }
   void FailUpdatesOf(const std::string& table, const std::string& keyColumn, const std::string& key) override {
     std::string name = "demo.fail_" + table + "_" + key;
     Exec("CREATE FUNCTION " + name + "() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN IF OLD." + keyColumn +
@@ -82,10 +49,6 @@ class PgJobInstallation : public Installation {
          " = ''" + key + "'' THEN RAISE EXCEPTION ''transaction refused by the test''; END IF; RETURN NEW; END'");
     Exec("CREATE CONSTRAINT TRIGGER rollback_" + table + "_" + key + " AFTER UPDATE ON demo." + table +
          " DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION " + name + "()");
-  }
-  void AddBatchSetting(const std::string& line) override {
-    batchSettings_ += line + "\r\n";
-    WriteIni(server_.user, "", server_.port);
   }
 
   // n generated vouchers, each of a source type in turn, with journal header,
@@ -111,12 +74,6 @@ class PgJobInstallation : public Installation {
   }
 
   int64_t Count(const std::string& sql) { return std::stoll(Query(sql).at(0).at(0)); }
-  // Connects the checking connection again (after the server came back);
-  // unqualified tables are the company's.
-  void Reconnect() {
-    admin_ = db_.Connect();
-    PgExec(*admin_, "SET search_path TO demo");
-  }
 
   // Vouchers handled completely: void or deleted, header reset, reference
   // cleared; and the ones left exactly as they were. Anything else is
@@ -154,63 +111,23 @@ class PgJobInstallation : public Installation {
            BuiltLibrary("VCHX12S") + "' --params '" + Params(mode, logName) + "' >'" + outFile + "' 2>&1";
   }
 
-  const std::string& Root() const { return dir_.Path(); }
-
  private:
-  // Statements separated by ';' outside quotes, sent a few hundred at a time;
-  // BEGIN and COMMIT become the connection's own transaction.
-  static void RunStatements(db::BackendConnection& c, const std::string& sql) {
-    std::string statement, batch;
-    int batched = 0;
-    bool quoted = false;
-    auto send = [&] {
-      if (batched) PgExec(c, batch);
-      batch.clear();
-      batched = 0;
-    };
-    auto flush = [&] {
-      std::string t = statement;
-      statement.clear();
-      size_t b = t.find_first_not_of(" \t\r\n"), e = t.find_last_not_of(" \t\r\n");
-      if (b == std::string::npos) return;
-      t = t.substr(b, e - b + 1);
-      if (t == "BEGIN" || t == "COMMIT") {
-        send();
-        return t == "BEGIN" ? c.Begin() : c.Commit();
-      }
-      batch += t + ";\n";
-      if (++batched == 500) send();
-    };
-    for (char ch : sql) {
-      if (ch == '\'') quoted = !quoted;
-      if (ch == ';' && !quoted) flush();
-      else statement += ch;
-    }
-    flush();
-    send();
-  }
-  static std::string CellText(const db::CellView& c) {
-    switch (c.kind) {
-      case db::CellKind::Null: return "";
-      case db::CellKind::Integer: return std::to_string(c.i);
-      case db::CellKind::Float: {
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%.15g", c.f);
-        return buf;
-      }
-      default: return std::string(c.text);
-    }
+  install::ServerIni Ini(const std::string& user, const std::string& password, const std::string& port) const {
+    install::ServerIni ini;
+    ini.dbType = kDBTypePostgreSQL;
+    ini.alias = "PG";
+    ini.server = server_.host;
+    ini.port = port;
+    ini.dbName = db_.Name();
+    ini.user = user;
+    ini.password = password;
+    ini.connectionTimeOut = 10;
+    ini.commandTimeOut = 120;
+    return ini;
   }
 
-  static std::string Service(const std::string& progID, const std::string& lib) {
-    return "[HKEY_CLASSES_ROOT\\" + progID + "\\InprocServer32]\r\n@=\"" + BuiltLibrary(lib) + "\"\r\n\r\n";
-  }
-
-  TempDir dir_;
   PgServer server_;
   PgTestDatabase db_;
-  std::string batchSettings_;  // lines added to [BATCH Setting]
-  std::unique_ptr<db::BackendConnection> main_, admin_;
 };
 
 }  // namespace helmsor::test

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "config/LibServer.h"
 #include "job/PgJobInstallation.h"
 
 namespace helmsor::test {
@@ -54,7 +53,7 @@ TEST_F(PgJob, WrongPasswordOrNoServerFailsWithoutShowingThePassword) {
   } cases[] = {{"wrong password", server_.pwUser, secret, server_.port},
                {"no server", server_.pwUser, secret, "1"}};
   for (const Case& c : cases) {
-    inst_->WriteIni(c.user, EncodeSQLSa(c.password), c.port);
+    inst_->WriteIni(c.user, c.password, c.port);
     RunOutcome r = RunJob(*inst_, "1", std::string("fail") + (c.port == "1" ? "1" : "2"));
     EXPECT_NE(r.status, 0) << c.name << ": " << r.output;
     // The set-up swallowed the connect failure; the first statement reports it.
@@ -67,7 +66,7 @@ TEST_F(PgJob, WrongPasswordOrNoServerFailsWithoutShowingThePassword) {
   // The right password gets the same run through.
   inst_->Exec("GRANT USAGE ON SCHEMA demo, public TO " + server_.pwUser + ";"
               "GRANT ALL ON ALL TABLES IN SCHEMA demo, public TO " + server_.pwUser);
-  inst_->WriteIni(server_.pwUser, EncodeSQLSa(server_.password), server_.port);
+  inst_->WriteIni(server_.pwUser, server_.password, server_.port);
   RunOutcome ok = RunJob(*inst_, "1", "ok");
   EXPECT_EQ(ok.status, 0) << ok.output;
   EXPECT_EQ(inst_->Done(), 3);

@@ -96,6 +96,13 @@ TEST_F(PackReaderTest, AttributesReachTheirProperties) {
       {R"(<Label1  Font.Name = "Tahoma"/>)", [](Window& w) { return w.label->Font().Name(); }, "Tahoma"},
       {R"(<mmNote Lines_2="third"/>)", [](Window& w) { return w.memo->Lines().Text(); }, "first\r\n\r\nthird\r\n"},
       {R"(<mmNote Lines="ignored"/>)", [](Window& w) { return w.memo->Lines().Text(); }, "first\r\n"},
+      // A line far past the end would add that many empty lines first: a
+      // pack cannot grow a list without bound, neither at once nor in steps.
+      {R"(<mmNote Lines_999999999="far" Hint="after"/>)",
+       [](Window& w) { return w.memo->Lines().Text() + w.memo->Hint(); }, "first\r\nafter"},
+      {R"(<mmNote Lines_65535="last" Lines_131071="past" Lines_196607="past"/>)",
+       [](Window& w) { return std::to_string(w.memo->Lines().Count()) + w.memo->Lines()[65535]; }, "65536last"},
+      {R"(<cbKind Items_99999999="far"/>)", [](Window& w) { return std::to_string(w.combo->Items().Count()); }, "2"},
       {R"(<cbKind Style="csDropDownList" Items_x="y"/>)", [](Window& w) { return std::to_string(w.combo->Style()); },
        "2"},
   };

@@ -9,6 +9,7 @@
 #include "platform/Env.h"
 #include "platform/Paths.h"
 #include "support/FakeEnv.h"
+#include "support/HostEnv.h"
 #include "support/TestSupport.h"
 
 namespace helmsor {
@@ -127,6 +128,22 @@ TEST(FakeEnvTest, InjectsFailuresAndRestoresThePreviousEnv) {
     std::string v;
     EXPECT_TRUE(CurrentEnv()->GetRegistry().ReadString(RegRoot::LocalMachine, "software\\qvr\\helmsor", "PATH", &v));
     EXPECT_EQ(v, "/opt/h/");
+  }
+  EXPECT_EQ(CurrentEnv(), Env::Default());
+}
+
+// The host's Env serves when this program set none; one it set wins, and
+// ending either scope leaves the other as it was.
+TEST(FakeEnvTest, TheHostsEnvServesUnlessOneWasSet) {
+  test::FakeEnv host, own;
+  {
+    test::ScopedHostEnv hostScope(&host);
+    EXPECT_EQ(CurrentEnv(), &host);
+    {
+      test::ScopedEnv ownScope(&own);
+      EXPECT_EQ(CurrentEnv(), &own);
+    }
+    EXPECT_EQ(CurrentEnv(), &host);
   }
   EXPECT_EQ(CurrentEnv(), Env::Default());
 }

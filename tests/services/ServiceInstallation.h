@@ -1,12 +1,10 @@
-// A SQLite installation with the substitute services registered, the Tolvan
-// tables in the main database and the framework's tables in the company
-// database, and a data module set up for company C1 on it.
+// A SQLite installation with the substitute services registered, and a data
+// module set up for company C1 on it.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "Registration.h"
 #include "batch/BaseBatchSD.h"
 #include "support/Installation.h"
 #include "support/TdmBatchProbe.h"
@@ -15,12 +13,7 @@ namespace helmsor::test {
 
 class ServiceInstallation : public Installation {
  public:
-  ServiceInstallation() {
-    WriteFile(RegistryFile(), ReadFile(RegistryFile()) + "\r\n" +
-                                  services::ServiceRegistryEntries(std::string(HELMSOR_BUILD_DIR) + "/lib"));
-    ExecMain(ReadFile(SourcePath("schema/sqlite/tolvan.sql")));
-    ExecCompany(ReadFile(SourcePath("schema/sqlite/company.sql")));
-  }
+  ServiceInstallation() : Installation("COMP", true) {}
 
   // Drops the registration of one program identifier.
   void Unregister(const std::string& progID) {

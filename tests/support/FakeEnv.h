@@ -73,12 +73,13 @@ class FakeEnv : public EnvWrapper {
   std::map<std::string, std::string> variables_;
 };
 
-// Makes env the current Env until the end of the scope, then restores the
-// one before.
+// Makes env the current Env of this program until the end of the scope, then
+// restores the one before. Libraries it loads see it only through the host
+// hooks (support/HostEnv.h).
 class ScopedEnv {
  public:
-  explicit ScopedEnv(Env* env) : previous_(CurrentEnv()) { SetCurrentEnv(env); }
-  ~ScopedEnv() { SetCurrentEnv(previous_ == Env::Default() ? nullptr : previous_); }
+  explicit ScopedEnv(Env* env) : previous_(SetCurrentEnv(env)) {}
+  ~ScopedEnv() { SetCurrentEnv(previous_); }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
 

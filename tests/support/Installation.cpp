@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "db/PgTestServer.h"
+#include "install/Database.h"
+#include "install/Install.h"
+
 namespace helmsor::test {
 
 namespace {
@@ -20,29 +24,51 @@ void Exec(const std::string& file, const std::string& sql) {
   if (rc != SQLITE_OK) throw std::runtime_error(file + ": " + msg);
 }
 
-// The framework's own tables plus the test job's ITEMS table; the audit
-// columns are those every audited table carries.
-const char kAudit[] =
-    "COMPANY TEXT DEFAULT '', CREATOR TEXT DEFAULT '', USR_GROUP TEXT DEFAULT '', CREATE_DATE TEXT DEFAULT '', "
-    "MODIFIER TEXT DEFAULT '', MODI_DATE TEXT DEFAULT '', FLAG INTEGER DEFAULT 1";
+install::ServerIni Ini(const std::string& logDir, const std::string& extra) {
+  install::ServerIni ini;
+  ini.logDir = logDir;
+  ini.extra = extra;
+  return ini;
+}
 
 }  // namespace
 
-Installation::Installation(const std::string& company) : company_(company) {
+void InstallOnPg(const PgServer& server, const std::string& database, const std::string& dir,
+                 const std::vector<std::string>& companies) {
+  install::Installation inst;
+  inst.registryFile = dir + "registry.reg";
+  inst.registry.serverDir = dir;
+  inst.ini.dbType = kDBTypePostgreSQL;
+  inst.ini.server = server.host;
+  inst.ini.port = server.port;
+  inst.ini.user = server.user;
+  inst.ini.dbName = database;
+  inst.ini.logDir = dir + "log/";
+  inst.companies = companies;
+  install::Install(inst);
+}
+
+Installation::Installation(const std::string& company, bool services) : company_(company) {
   if (const char* old = getenv("HELMSOR_REGISTRY")) {
     hadRegistry_ = true;
     oldRegistry_ = old;
   }
-  WriteFile(RegistryFile(),
-            "Windows Registry Editor Version 5.00\r\n\r\n"
-            "[HKEY_LOCAL_MACHINE\\Software\\QVR\\Helmsor]\r\n"
-            "\"ServerPath\"=\"" + Root() + "\"\r\n");
+  install::Installation inst;
+  inst.registryFile = RegistryFile();
+  inst.registry.serverDir = Root();
+  if (services) inst.registry.serviceLibDir = std::string(HELMSOR_BUILD_DIR) + "/lib/";
+  inst.ini = Ini(LogDir(), "");
+  inst.companies = {company};
+  // The test job's table; audited like every table the framework writes.
+  inst.fill = [&company](const Registry& registry) {
+    install::Database(registry, company)
+        .Exec("CREATE TABLE ITEMS (ID INTEGER PRIMARY KEY, NAME TEXT, DONE INTEGER DEFAULT 0, "
+              "COMPANY TEXT DEFAULT '', CREATOR TEXT DEFAULT '', USR_GROUP TEXT DEFAULT '', "
+              "CREATE_DATE TEXT DEFAULT '', MODIFIER TEXT DEFAULT '', MODI_DATE TEXT DEFAULT '', "
+              "FLAG INTEGER DEFAULT 1)");
+  };
+  install::Install(inst);
   setenv("HELMSOR_REGISTRY", RegistryFile().c_str(), 1);
-  WriteIni();
-  ExecMain("CREATE TABLE MSGCHT (TYPE TEXT, ID TEXT, MSG TEXT);"
-           "CREATE TABLE QVRMC (MC003 TEXT, MC004 TEXT, MC005 TEXT PRIMARY KEY);");
-  ExecCompany(std::string("CREATE TABLE ADMMF (MF001 TEXT PRIMARY KEY, MF004 TEXT, ") + kAudit + ");"
-              "CREATE TABLE ITEMS (ID INTEGER PRIMARY KEY, NAME TEXT, DONE INTEGER DEFAULT 0, " + kAudit + ");");
 }
 
 Installation::~Installation() {
@@ -52,15 +78,7 @@ Installation::~Installation() {
     unsetenv("HELMSOR_REGISTRY");
 }
 
-void Installation::WriteIni(const std::string& extra) {
-  WriteFile(IniFile(),
-            "[DBE Setting]\r\n"
-            "MainDBType=SQLITE\r\n"
-            "MainDBName=main.db\r\n"
-            "MainConnectionTimeOut=30\r\n"
-            "[BATCH Setting]\r\n"
-            "BATCHPath=" + LogDir() + "\r\n" + extra);
-}
+void Installation::WriteIni(const std::string& extra) { install::WriteServerIni(Root(), Ini(LogDir(), extra)); }
 
 void Installation::ExecMain(const std::string& sql) const { Exec(MainDb(), sql); }
 void Installation::ExecCompany(const std::string& sql) const { Exec(CompanyDb(), sql); }

@@ -1,6 +1,7 @@
 # Serves a folder over HTTP on 127.0.0.1 at a port the system picks, for the
 # download tests: writes the port to a file once listening, answers 404 for
-# what is not there, and accepts requests below /hang/ without ever answering.
+# what is not there, accepts requests below /hang/ without ever answering, and
+# answers /stream/N with N bytes and no length, ended by closing.
 # With a certificate and key file after them it speaks TLS. Ends when the
 # process that started it is gone.
 import functools
@@ -19,6 +20,15 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def do_GET(self):
         if self.path.startswith("/hang/"):
             time.sleep(3600)
+            return
+        if self.path.startswith("/stream/"):
+            left = int(self.path[len("/stream/"):])
+            self.send_response(200)
+            self.end_headers()
+            block = b"x" * 65536
+            while left > 0:
+                self.wfile.write(block[:left])
+                left -= len(block)
             return
         super().do_GET()
 

@@ -90,6 +90,29 @@ TEST_F(DownLoadLibraryTest, RefusedAndFailedTransfersLeaveNoFile) {
   }
 }
 
+// A body without a length is counted as it arrives: a server that sends more
+// than the caller takes fills no disk.
+TEST_F(DownLoadLibraryTest, BodyPastTheLimitIsRefusedEvenWithoutALength) {
+  HttpServer server;
+  struct Case {
+    int32_t limit;
+    bool ok;
+  } cases[] = {{1 << 20, true}, {(1 << 20) - 1, false}, {0, true}};
+  for (const Case& c : cases) {
+    std::remove(Got().c_str());
+    char error[256] = "";
+    int32_t size = c.limit, code = 0;
+    auto fetch = reinterpret_cast<DownLoadFunc>(lib_->Symbol("QVDownLoadFileEx"));
+    bool ok = fetch(0, "", "ZETQ", "60", (server.Url() + "/stream/1048576").c_str(), Got().c_str(), &size, error,
+                    &code, 0) != 0;
+    EXPECT_EQ(ok, c.ok) << c.limit << ": " << error;
+    EXPECT_EQ(FileExists(Got()), c.ok) << c.limit;
+    if (!c.ok) {
+      EXPECT_NE(std::string(error).find("larger than 1048575 bytes"), std::string::npos) << error;
+    }
+  }
+}
+
 TEST_F(DownLoadLibraryTest, ServerWithACertificateNoOneSignedIsRefused) {
   HttpServer server(/*tls=*/true);
   server.Publish("x.zip", "from an impostor");

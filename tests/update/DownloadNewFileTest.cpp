@@ -143,6 +143,10 @@ TEST_F(DownloadNewFileTest, HostileOrBrokenArchivesAreRefusedAndTheOldFileKept) 
       {"symbolic link", ZipOf({{"TestLib.so", "/etc/passwd", ZipEntry::Symlink}}), "is a symbolic link"},
       {"folder entry", ZipOf({{"sub/", "", ZipEntry::Folder}, {"TestLib.so", kNew}}), "not a plain file"},
       {"file in a folder", ZipOf({{"sub/TestLib.so", kNew}}), "without folders"},
+      // The refusal names the entry on one alert line: a line break in the
+      // name shows as its code and starts no line of its own.
+      {"line break in a name", ZipOf({{"../x\r\n[2026/01/01 00:00:00:000] forged", "evil"}, {"TestLib.so", kNew}}),
+       "\"../x\\x0d\\x0a[2026/01/01 00:00:00:000] forged\" refused"},
       {"truncated", good.substr(0, good.size() / 2), "cannot read archive"},
       {"not an archive", "<html>not found</html>", "cannot read archive"},
       {"other content", ZipOf({{"TestLib.so", "a tampered library"}}), "does not match its stamp"},
@@ -158,6 +162,7 @@ TEST_F(DownloadNewFileTest, HostileOrBrokenArchivesAreRefusedAndTheOldFileKept) 
     EXPECT_EQ(Files(), (std::vector<std::string>{"pkg/TestLib.so", "tmp/.keep"}));
     EXPECT_FALSE(FileExists("/tmp/helmsor-x"));
     EXPECT_NE(env_.AlertLines().find(error_), std::string::npos);
+    EXPECT_EQ(error_.find_first_of("\r\n"), std::string::npos) << error_;
   }
 }
 

@@ -51,6 +51,9 @@ Settings ReadSettings(const ConnectionString& cs) {
   s.journalMode = OneOf(cs, "Journal Mode", "WAL", {"WAL", "DELETE", "TRUNCATE", "PERSIST", "MEMORY", "OFF"});
   s.synchronous = OneOf(cs, "Synchronous", "FULL", {"FULL", "EXTRA", "NORMAL", "OFF"});
   s.busyTimeoutMs = BusyTimeoutMs(cs);
+  s.vfs = Trim(cs.Get("Test VFS"));
+  if (!s.vfs.empty() && !s.vfs.starts_with("test-"))
+    throw EDatabaseError("SQLite: Test VFS '" + s.vfs + "' is not a test's VFS (its name begins with \"test-\")");
   return s;
 }
 

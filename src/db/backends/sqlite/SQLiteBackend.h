@@ -10,6 +10,10 @@
 //   Busy Timeout   seconds a statement waits for another connection's lock
 //                  before failing with SQLITE_BUSY (default 30), so that two
 //                  runs on one database wait for each other.
+//   Test VFS       for tests only: the name of an SQLite VFS the test program
+//                  registered (a fault-injecting one); it must begin with
+//                  "test-", so no setting can pick the engine's own VFSes
+//                  without locking. Attached company databases use it too.
 // Other keys (User ID, Password, ...) are ignored.
 //
 // Transactions begin IMMEDIATE: a writer takes the write lock at the start and
@@ -43,10 +47,14 @@ struct Settings {
   std::string journalMode = "WAL";
   std::string synchronous = "FULL";
   int busyTimeoutMs = 30000;
+  std::string vfs;  // empty: the engine's default
 };
 
 // Reads the keys above; a value out of its list raises EDatabaseError naming it.
 Settings ReadSettings(const ConnectionString& cs);
+
+// The file of company database name: name.db in the folder of mainFile.
+std::string CompanyDatabaseFile(const std::string& mainFile, const std::string& name);
 
 class SQLiteConnection : public BackendConnection {
  public:

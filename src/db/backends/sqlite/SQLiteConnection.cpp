@@ -54,7 +54,7 @@ bool OnlyFiller(sqlite3* db, const char* tail) {
 }  // namespace
 
 SQLiteConnection::SQLiteConnection(const Settings& s) : settings_(s) {
-  int rc = sqlite3_open_v2(s.file.c_str(), &db_, s.openFlags, nullptr);
+  int rc = sqlite3_open_v2(s.file.c_str(), &db_, s.openFlags, s.vfs.empty() ? nullptr : s.vfs.c_str());
   std::unique_ptr<sqlite3, Close> setUp(db_);
   if (rc != SQLITE_OK) ThrowError(db_, rc, "opening database file " + s.file);
   sqlite3_extended_result_codes(db_, 1);
@@ -156,6 +156,10 @@ void SQLiteConnection::Rollback() {
   RunTransactionStatement(rollback_, "ROLLBACK");
 }
 
+std::string CompanyDatabaseFile(const std::string& mainFile, const std::string& name) {
+  return (std::filesystem::path(mainFile).parent_path() / (name + ".db")).string();
+}
+
 void SQLiteConnection::AttachCompanyDatabase(const std::string& name) {
   if (!IsPlainIdentifier(name))
     throw EDatabaseError("SQLite: '" + name + "' is no company database name (letters, digits, underscores)");
@@ -164,8 +168,7 @@ void SQLiteConnection::AttachCompanyDatabase(const std::string& name) {
   if (!sqlite3_get_autocommit(db_))
     throw EDatabaseError("SQLite: company database " + name + " cannot be attached inside a transaction");
   const char* main = sqlite3_db_filename(db_, "main");
-  std::filesystem::path folder = std::filesystem::path(main && *main ? main : settings_.file).parent_path();
-  std::string file = (folder / (name + ".db")).string();
+  std::string file = CompanyDatabaseFile(main && *main ? main : settings_.file, name);
 
   {
     OwnedStatement attach = PrepareOwn(db_, "ATTACH DATABASE ?1 AS " + Quoted(name));
