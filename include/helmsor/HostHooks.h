@@ -89,6 +89,7 @@ struct RunOutcome {
   std::string resultsFile;   // the results file written; empty when none was
   std::string resultsError;  // why the results file is not beside the log (it went to the fallback folder)
   std::string resultCode, resultMessage;  // UTF-8
+  std::string raised;  // the exception that leaves the run, UTF-8; empty when none
 };
 
 // Told about the units and the close of every run.

@@ -134,7 +134,7 @@ void TdmBatch::RunBatch(Variant params) {
   try {
     PrepareRun(params);
   } catch (...) {
-    CloseRecord(false);
+    CloseRecord(false, std::current_exception());
     throw;
   }
 
@@ -150,6 +150,8 @@ void TdmBatch::RunBatch(Variant params) {
     FStatus = CreateForm<TfrmStatus>(this);
     if (FUseRowLoop)
       RunBatchLoop(FKeyFields, FStatus);
+    else if (FRunOptions.preview)
+      dbBatch.Close();  // a single step has no rows to list, and its work would change the data
     else
       RunSingleStep();
     // A preview or a dry run changes nothing, the user-defined fields neither.
@@ -176,7 +178,7 @@ void TdmBatch::RunBatch(Variant params) {
   WriteLog(kSeparatorLine);
   WriteLog(FResultMessage);
   if (!SaveLog()) AddError("Write To LogFile Error!! ");
-  CloseRecord(true);
+  CloseRecord(true, failure);
 
   // 9.
   if (failure) std::rethrow_exception(failure);

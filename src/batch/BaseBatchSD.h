@@ -28,6 +28,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -300,8 +301,9 @@ class TdmBatch : public TDataModule {
   // Moves an earlier run's log and results file of the same name aside.
   void KeepEarlierRecord(const std::string& base);
   // Fills FOutcome, writes the summary line, closes the results file and
-  // tells the host; closed False for a run that raised before its main phase.
-  void CloseRecord(bool closed);
+  // tells the host; closed False for a run that raised before its main phase,
+  // failure the exception that leaves the run (null when none).
+  void CloseRecord(bool closed, const std::exception_ptr& failure = nullptr);
   const std::atomic<bool>* FStopRequest = nullptr;
   RunObserver* FRunObserver = nullptr;
   bool FUnitReported = false;

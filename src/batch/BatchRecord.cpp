@@ -77,22 +77,24 @@ void TdmBatch::OpenResults() {
   FResultsTried = true;
   Env* env = CurrentEnv();
   std::string base, path, why;
+  const bool besideLog = LogBaseName(&base);
   if (!FRunOptions.resultsFile.empty())
     path = FRunOptions.resultsFile;
-  else if (LogBaseName(&base))
+  else if (besideLog)
     path = base + ".jsonl";
   else
     why = FLogPath.empty() ? "no log folder (BATCHPath) is configured"
                            : "the log file name " + FQueueID + FLogName + " is not a plain name";
-  auto open = [&](const std::string& file, bool keepEarlier) {
+  auto open = [&](const std::string& file) {
     std::string dir = ExtractFilePath(file);
     if (!dir.empty() && !env->DirExists(dir)) env->CreateDirs(dir);
-    if (keepEarlier) KeepEarlierRecord(base);
     FResults = std::make_unique<TResultsFile>(env->NewAppendableFile(file));
   };
   if (!path.empty()) {
     try {
-      open(path, FRunOptions.resultsFile.empty());
+      // The earlier run's log is kept wherever this run's results file goes.
+      if (besideLog) KeepEarlierRecord(base);
+      open(path);
     } catch (const std::exception& e) {
       why = e.what();
     }
@@ -101,7 +103,7 @@ void TdmBatch::OpenResults() {
     std::string name = IsPlainFileNamePart(FQueueID + FLogName) ? FQueueID + FLogName : std::string();
     std::string id = ReplaceAll(ReplaceAll(FRunID, "{", "", true), "}", "", true);
     try {
-      open(ResultsFallbackFolder() + (name.empty() ? "run" : name) + "-" + id + ".jsonl", false);
+      open(ResultsFallbackFolder() + (name.empty() ? "run" : name) + "-" + id + ".jsonl");
       FResultsError = why;
     } catch (const std::exception& e) {
       AddError("The results file cannot be written: " + why + "; " + e.what());
@@ -123,7 +125,7 @@ void TdmBatch::OpenResults() {
   }
 }
 
-void TdmBatch::CloseRecord(bool closed) {
+void TdmBatch::CloseRecord(bool closed, const std::exception_ptr& failure) {
   // A run refused before its preparation still leaves its record.
   OpenResults();
   RunOutcome& o = FOutcome;
@@ -148,6 +150,16 @@ void TdmBatch::CloseRecord(bool closed) {
   o.resultsError = ToUtf8(FResultsError);
   o.resultCode = ToUtf8(FResultCode);
   o.resultMessage = ToUtf8(FResultMessage);
+  if (failure) {
+    // The result strings do not hold the exception: the record must.
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      o.raised = ToUtf8(e.what());
+    } catch (...) {
+      o.raised = "unknown exception";
+    }
+  }
   if (FResults) {
     o.resultsFile = ToUtf8(FResults->Path());
     try {

@@ -65,22 +65,25 @@ void TResultsFile::WriteUnit(const std::string& runId, const UnitReport& unit, d
 }
 
 void TResultsFile::WriteSummary(const std::string& runId, const RunOutcome& o, double time) {
-  WriteLine({{"type", "summary"},
-             {"run", runId},
-             {"dry_run", o.dryRun},
-             {"selected", o.selected},
-             {"commits", o.commits},
-             {"rollbacks", o.rollbacks},
-             {"skipped", o.skipped},
-             {"failed_before", o.failedBefore},
-             {"not_started", o.notStarted},
-             {"stopped", o.stopped},
-             {"errors", o.errors},
-             {"result_code", o.resultCode},
-             {"result_message", o.resultMessage},
-             {"log", o.logFile},
-             {"log_error", o.logError},
-             {"time", FormatIsoDateTime(time, 'T')}});
+  nlohmann::ordered_json line = {{"type", "summary"},
+                                 {"run", runId},
+                                 {"closed", o.closed},
+                                 {"dry_run", o.dryRun},
+                                 {"selected", o.selected},
+                                 {"commits", o.commits},
+                                 {"rollbacks", o.rollbacks},
+                                 {"skipped", o.skipped},
+                                 {"failed_before", o.failedBefore},
+                                 {"not_started", o.notStarted},
+                                 {"stopped", o.stopped},
+                                 {"errors", o.errors},
+                                 {"result_code", o.resultCode},
+                                 {"result_message", o.resultMessage},
+                                 {"log", o.logFile},
+                                 {"log_error", o.logError}};
+  if (!o.raised.empty()) line["raised"] = o.raised;
+  line["time"] = FormatIsoDateTime(time, 'T');
+  WriteLine(line);
 }
 
 }  // namespace helmsor

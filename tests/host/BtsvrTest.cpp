@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,6 +181,49 @@ TEST_F(BtsvrTest, ResultsFileGoesWhereAsked) {
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[2]["outcome"], "rolled_back");
   EXPECT_EQ(lines[2]["reason"], "row refused: fail");
+}
+
+TEST_F(BtsvrTest, ResultsFileOfARunThatRaisedSaysSo) {
+  // The preparation raises: the summary line must not read as a clean run.
+  Outcome o = Btsvr(Run(Params("raise")));
+  EXPECT_EQ(o.status, 3) << o.out;
+  std::vector<nlohmann::json> lines = Results(Named(o.out, "results file: "));
+  ASSERT_EQ(lines.size(), 2u) << o.out;
+  EXPECT_EQ(lines[1]["type"], "summary");
+  EXPECT_EQ(lines[1]["closed"], false) << lines[1];
+  EXPECT_EQ(lines[1]["raised"], "the job's table is missing") << lines[1];
+
+  inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a')");
+  lines = Results(Named(Btsvr(Run(Params("rows"))).out, "results file: "));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2]["closed"], true) << lines[2];
+  EXPECT_FALSE(lines[2].contains("raised")) << lines[2];
+}
+
+TEST_F(BtsvrTest, ResultsFileElsewhereStillKeepsTheEarlierLog) {
+  inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a')");
+  Outcome first = Btsvr(Run(Params("rows")) + " --results " + inst_.Root() + "first.jsonl");
+  ASSERT_EQ(first.status, 0) << first.out;
+  std::string firstLog = ReadFile(inst_.LogDir() + "Q901.htm");
+  Outcome second = Btsvr(Run(Params("rows")) + " --results " + inst_.Root() + "second.jsonl");
+  ASSERT_EQ(second.status, 0) << second.out;
+  std::string aside;
+  for (const auto& entry : std::filesystem::directory_iterator(inst_.LogDir()))
+    if (entry.path().filename().string().rfind("Q901-", 0) == 0 && entry.path().extension() == ".htm")
+      aside = entry.path().string();
+  ASSERT_FALSE(aside.empty()) << "the first run's log was overwritten";
+  EXPECT_EQ(ReadFile(aside), firstLog);
+}
+
+TEST_F(BtsvrTest, PreviewAndDryRunOfASingleStepRunChangeNothing) {
+  // A single-step job has no rows to list: its preview must not run the step.
+  inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a')");
+  for (const char* option : {"--preview", "--dry-run"}) {
+    inst_.ExecCompany("UPDATE ITEMS SET DONE=0");
+    Outcome o = Btsvr(Run(Params("single")) + " " + option);
+    EXPECT_EQ(o.status, 0) << option << "\n" << o.out;
+    EXPECT_EQ(inst_.QueryCompany("SELECT DONE FROM ITEMS WHERE ID=1"), "0") << option << "\n" << o.out;
+  }
 }
 
 TEST_F(BtsvrTest, IdentifierHoldingANulIsRefusedWithItsCause) {
