@@ -13,14 +13,15 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target vchx_benchmark -j"$(nproc)" >/dev/null
+cmake --build "$build" --target vchx_benchmark -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" >/dev/null
 
 pg=no
 for a in "$@"; do [[ "$a" == "--pg" ]] && pg=yes; done
 if [[ $pg == yes ]]; then
   envfile=$(mktemp "${TMPDIR:-/tmp}/vchx-pg.XXXXXX")
   trap '"$root/scripts/pg-test-server.sh" stop "$envfile" || true; rm -f "$envfile"' EXIT
-  "$root/scripts/pg-test-server.sh" start "$envfile" >/dev/null
+  # synchronous_commit and fsync on: a commit waits for the disk, as in production.
+  HELMSOR_PG_DURABLE=1 "$root/scripts/pg-test-server.sh" start "$envfile" >/dev/null
   # shellcheck disable=SC1090
   source "$envfile"
 fi

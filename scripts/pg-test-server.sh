@@ -67,6 +67,10 @@ host all helmsor_test 127.0.0.1/32 trust
 host all helmsor_pw 127.0.0.1/32 scram-sha-256
 EOF
 
+  # HELMSOR_PG_DURABLE=1 (the benchmark's choice): every commit reaches the
+  # disk, as on a production server; tests run faster without.
+  local durable=off
+  [[ ${HELMSOR_PG_DURABLE:-0} == 1 ]] && durable=on
   local tries=0
   while :; do
     port=$((20000 + RANDOM % 40000))
@@ -76,9 +80,9 @@ listen_addresses = '127.0.0.1'
 port = $port
 unix_socket_directories = '$dir'
 max_connections = 300
-fsync = off
-synchronous_commit = off
-full_page_writes = off
+fsync = $durable
+synchronous_commit = $durable
+full_page_writes = $durable
 EOF
     if as_server "$pgbin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start >/dev/null; then
       break

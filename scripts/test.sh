@@ -18,7 +18,7 @@ if [[ -x "$root/scripts/pg-test-server.sh" ]]; then
 fi
 
 cd "$root/build"
-ctest --output-on-failure -j"$(nproc)" "$@"
+ctest --output-on-failure -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" "$@"
 
 # Every parser the outside world feeds, fuzzed briefly (clang's libFuzzer).
 "$root/scripts/fuzz.sh"

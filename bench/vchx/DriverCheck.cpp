@@ -1,6 +1,9 @@
 // After every run: the work is done. Every selected voucher is void (or gone
 // with its lines), its journal header reset and stamped, its notes document
-// unlinked; the void vouchers that were not selected are untouched.
+// unlinked; the void vouchers that were not selected are untouched. Every row
+// the run changed carries the run's audit stamp (modifier, a 17-character
+// time, FLAG 2), and no other row was changed (the generated rows have no
+// modifier, no time and FLAG 1).
 #include "Driver.h"
 #include "Pg.h"
 #include "Sqlite.h"
@@ -36,6 +39,24 @@ void CheckCancelled(const Cancelled& c, const std::string& q, int64_t (*count)(v
        total - open + (voidMode ? selected : 0)},
       {"voucher lines", "SELECT COUNT(*) FROM " + q + "ACTTB", (voidMode ? total : kept) * lines},
   };
+  const std::string stamped = " WHERE MODIFIER='" + o.user + "' AND LENGTH(MODI_DATE)=17 AND FLAG=2";
+  const std::string changed = " WHERE MODIFIER<>'' OR MODI_DATE<>'' OR FLAG<>1";
+  auto sumOverNotes = [&](const std::string& where) {
+    std::string sql = "SELECT 0";
+    for (const char* t : {"NOTTD", "NOTTB", "NOTTF", "NOTTL"})
+      sql += " + (SELECT COUNT(*) FROM " + q + t + where + ")";
+    return sql;
+  };
+  const int64_t voided = voidMode ? selected : 0;
+  expect.insert(expect.end(), {
+      {"journal headers with the run's stamp", "SELECT COUNT(*) FROM " + q + "AJSTA" + stamped, selected},
+      {"journal headers changed", "SELECT COUNT(*) FROM " + q + "AJSTA" + changed, selected},
+      {"voided vouchers with the run's stamp", "SELECT COUNT(*) FROM " + q + "ACTTA" + stamped + " AND TA010='V'", voided},
+      {"voucher headers changed", "SELECT COUNT(*) FROM " + q + "ACTTA" + changed, voided},
+      {"voucher lines changed", "SELECT COUNT(*) FROM " + q + "ACTTB" + changed, 0},
+      {"notes documents with the run's stamp", sumOverNotes(stamped), selected},
+      {"notes documents changed", sumOverNotes(changed), selected},
+  });
   for (const Expect& e : expect) {
     int64_t got = count(ctx, e.sql);
     if (got != e.want)

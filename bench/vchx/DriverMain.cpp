@@ -6,6 +6,11 @@
 //
 //   vchx_bench [--quick] [--build DIR] [--work DIR] [--runs R] [--sizes N,N,..]
 //              [--regimes durable,cpu] [--modes void,delete] [--source S] [--pg]
+//              [--sections main,grouped,instructions]
+//
+// --sections chooses the parts (all by default): the main table, grouped
+// commits (durable, at the sizes of 10,000 and more, with the sync probe) and
+// the instructions per voucher (callgrind, 2,000 and 4,000 vouchers).
 //
 // --source S runs the job with source type S (default 0: every notes source).
 // --sizes none leaves SQLite out (with --pg: PostgreSQL only).
@@ -36,6 +41,7 @@
 #include <map>
 #include <sstream>
 
+#include "DriverGrouped.h"
 #include "DriverReport.h"
 #include "DriverRuns.h"
 #include "Generate.h"
@@ -57,6 +63,7 @@ struct Options {
   std::vector<bool> durable = {true, false};
   std::vector<bool> voidModes = {true, false};
   int sourceType = 0;
+  bool mainTable = true, grouped = true, instructions = true;
   Tools tools;
 };
 
@@ -111,6 +118,14 @@ Options Parse(const std::vector<std::string>& a) {
         if (s != "durable" && s != "cpu") throw BenchError("--regimes wants durable and/or cpu");
         o.durable.push_back(s == "durable");
       }
+    } else if (a[i] == "--sections") {
+      o.mainTable = o.grouped = o.instructions = false;
+      for (const std::string& s : Split(value())) {
+        if (s == "main") o.mainTable = true;
+        else if (s == "grouped") o.grouped = true;
+        else if (s == "instructions") o.instructions = true;
+        else throw BenchError("--sections wants main, grouped and/or instructions");
+      }
     } else if (a[i] == "--modes") {
       o.voidModes.clear();
       for (const std::string& s : Split(value())) {
@@ -155,14 +170,17 @@ Sample Measure(Runner& runner, Contender c, const RunSetup& s) {
 CaseResult RunCase(Runner& runner, const RunSetup& base, int runs) {
   CaseResult cr;
   cr.setup = base;
+  // The Python loop beside them where the processor is what is measured.
+  const int contenders = !base.pg && !base.durable && PythonAvailable() ? 5 : 4;
   for (int rep = 0; rep < runs; ++rep) {
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < contenders; ++k) {
       RunSetup s = base;
-      switch ((k + rep) % 4) {
+      switch ((k + rep) % contenders) {
         case 0: cr.hand.push_back(Measure(runner, Contender::Hand, s)); break;
         case 1: s.log = false; cr.oursOff.push_back(Measure(runner, Contender::Ours, s)); break;
         case 2: s.log = true; cr.oursOn.push_back(Measure(runner, Contender::Ours, s)); break;
-        default: cr.setBased.push_back(Measure(runner, Contender::SetBased, s)); break;
+        case 3: cr.setBased.push_back(Measure(runner, Contender::SetBased, s)); break;
+        default: cr.python.push_back(Measure(runner, Contender::Python, s)); break;
       }
     }
   }
@@ -267,15 +285,20 @@ int Main(const std::vector<std::string>& args) {
   const std::string mainTemplate = o.tools.workDir + "/main.db";
   GenerateSqliteMain(mainTemplate, o.tools.schemaDir + "/sqlite", shape);
   std::vector<CaseResult> results;
-  for (int64_t n : o.sizes) {
-    RunSetup base;
+  std::vector<GroupedResult> grouped;
+  auto companyTemplate = [&](RunSetup& base, int64_t n) {
     base.shape = shape;
     base.shape.open = n;
     base.sourceType = o.sourceType;
     base.mainTemplate = mainTemplate;
     base.companyTemplate = o.tools.workDir + "/company-" + std::to_string(n) + ".db";
+    if (fs::exists(base.companyTemplate)) return;
     Progress("generating " + std::to_string(n) + " open vouchers\n");
     GenerateSqliteCompany(base.companyTemplate, o.tools.schemaDir + "/sqlite/company.sql", base.shape);
+  };
+  for (int64_t n : o.mainTable ? o.sizes : std::vector<int64_t>{}) {
+    RunSetup base;
+    companyTemplate(base, n);
     for (bool durable : o.durable)
       for (bool voidMode : o.voidModes) {
         base.durable = durable;
@@ -294,7 +317,7 @@ int Main(const std::vector<std::string>& args) {
     base.shape = shape;
     base.shape.open = 10000;
     GeneratePgMain(pg.Conninfo(), o.tools.schemaDir + "/postgresql", base.shape);
-    for (bool voidMode : o.voidModes) {
+    for (bool voidMode : o.mainTable ? o.voidModes : std::vector<bool>{}) {
       base.voidMode = voidMode;
       int runs = o.runs > 0 ? o.runs : 5;
       Progress(std::string("PostgreSQL N=10000 ") + (voidMode ? "void" : "delete") + " x" + std::to_string(runs) + " ");
@@ -302,7 +325,40 @@ int Main(const std::vector<std::string>& args) {
       Progress("\n");
     }
   }
+  for (int64_t n : o.grouped ? o.sizes : std::vector<int64_t>{}) {
+    if (n < 10000) continue;
+    RunSetup base;
+    companyTemplate(base, n);
+    int runs = o.runs > 0 ? o.runs : n >= 100000 || o.quick ? 3 : 5;
+    Progress("SQLite durable grouped commits N=" + std::to_string(n) + " x" + std::to_string(runs) + " ");
+    grouped.push_back(RunGrouped(runner, base, runs));
+    Progress("\n");
+  }
+  if (o.pg && o.grouped) {
+    RunSetup base;
+    base.pg = true;
+    base.sourceType = o.sourceType;
+    base.shape = shape;
+    base.shape.open = 10000;
+    int runs = o.runs > 0 ? o.runs : 3;
+    Progress("PostgreSQL grouped commits N=10000 x" + std::to_string(runs) + " ");
+    grouped.push_back(RunGrouped(runner, base, runs));
+    Progress("\n");
+  }
+  std::vector<InstructionCount> instructions;
+  const int64_t counted = 2000;
+  if (o.instructions && !o.noSqlite) {
+    RunSetup small, large;
+    companyTemplate(small, counted);
+    companyTemplate(large, 2 * counted);
+    Progress("instructions under callgrind ");
+    instructions = CountInstructions(runner, small, large);
+    Progress("\n");
+  }
   int misses = PrintReport(results);
+  misses += PrintGrouped(grouped);
+  misses += PrintInstructions(instructions, counted, o.instructions && !o.noSqlite);
+  std::printf("\n%s\n", misses == 0 ? "All targets met." : (std::to_string(misses) + " target(s) missed.").c_str());
   RemoveTree(o.tools.workDir);
   return misses == 0 ? 0 : 2;
 }

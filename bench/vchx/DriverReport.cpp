@@ -7,14 +7,14 @@
 
 namespace vchx {
 
-namespace {
-
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
   size_t m = v.size() / 2;
   return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
+
+namespace {
 
 double MedianOf(const std::vector<Sample>& s, const std::function<double(const Sample&)>& f) {
   std::vector<double> v;
@@ -138,7 +138,24 @@ int PrintReport(const std::vector<CaseResult>& results) {
            static_cast<long long>(largest[0]->setup.shape.open), static_cast<long long>(largest[1]->setup.shape.open),
            ours, hand);
   }
-  printf("\n%s\n", misses == 0 ? "All targets met." : (std::to_string(misses) + " target(s) missed.").c_str());
+  printf("\nAgainst the Python sqlite3 loop, cpu regime (target: every contender at least 1.5 times its rate)\n");
+  for (const CaseResult& c : results) {
+    if (c.python.empty()) continue;
+    const double n = static_cast<double>(SelectedCount(c.setup.shape, c.setup.sourceType));
+    const double py = n / MedianOf(c.python, wall);
+    printf("  %s python/s %7.0f", CaseName(c.setup).c_str(), py);
+    struct Peer {
+      const char* name;
+      const std::vector<Sample>* s;
+    } peers[] = {{"btsvr log off", &c.oursOff}, {"btsvr log on", &c.oursOn}, {"hand-written", &c.hand}};
+    for (const Peer& p : peers) {
+      double r = Ratio(*p.s, c.python);
+      bool ok = c.setup.shape.open < 10000 || r >= 1.5;
+      if (!ok) ++misses;
+      printf("  %s %5.2f%s", p.name, r, ok ? "" : " MISSED");
+    }
+    printf("\n");
+  }
   return misses;
 }
 

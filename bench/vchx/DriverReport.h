@@ -18,8 +18,11 @@ struct Sample {
 
 struct CaseResult {
   RunSetup setup;
-  std::vector<Sample> hand, oursOff, oursOn, setBased;
+  std::vector<Sample> hand, oursOff, oursOn, setBased, python;
 };
+
+// The median; 0 for none.
+double Median(std::vector<double> v);
 
 // Prints the tables to standard output; returns the number of missed targets.
 int PrintReport(const std::vector<CaseResult>& results);

@@ -1,9 +1,12 @@
 #include "DriverRuns.h"
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 
 #include "GeneratePg.h"
+#include "Hand.h"
+#include "HandSql.h"
 #include "Sqlite.h"
 
 namespace vchx {
@@ -15,6 +18,7 @@ std::string ContenderName(Contender c) {
     case Contender::Ours: return "btsvr";
     case Contender::Hand: return "hand-written";
     case Contender::SetBased: return "set-based";
+    case Contender::Python: return "python";
   }
   return "?";
 }
@@ -37,11 +41,60 @@ void CountLog(const std::string& file, RunOutcome* r) {
   }
 }
 
+std::string JsonText(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (c == '\n' || c == '\r') {
+      out += ' ';
+      continue;
+    }
+    out += c;
+  }
+  return out + "\"";
+}
+
+// The hand-written program's statements for the Python peer.
+void WritePeerStatements(const std::string& file, const RunSetup& s) {
+  HandSql sql = MakeHandSql("", false, {s.shape.company, s.shape.user, AuditStamp()}, s.sourceType);
+  std::string j = "{\"selection\": " + JsonText(sql.selection) + ", \"headerGenerated\": " +
+                  JsonText(sql.headerGenerated) + ", \"voidVoucher\": " + JsonText(sql.voidVoucher) +
+                  ", \"deleteVoucher\": " + JsonText(sql.deleteVoucher) + ", \"deleteLines\": " +
+                  JsonText(sql.deleteLines) + ", \"resetHeader\": " + JsonText(sql.resetHeader) + ", \"void\": " +
+                  (s.voidMode ? "true" : "false") + ", \"unlink\": [";
+  for (int i = 0; i < 4; ++i) j += (i ? ", " : "") + JsonText(sql.unlink[i]);
+  j += "], \"unlinkFor\": {";
+  for (int i = 0; i < SourceCount(); ++i)
+    j += std::string(i ? ", " : "") + "\"" + SourceAt(i).type + "\": " + std::to_string(UnlinkIndex(SourceAt(i).table));
+  WriteText(file, j + "}}\n");
+}
+
 }  // namespace
+
+bool PythonAvailable() { return std::system("python3 -c '' >/dev/null 2>&1") == 0; }
+
+RunOutcome Runner::RunPython(const RunSetup& s) {
+  const std::string out = t_.workDir + "/python.out";
+  RemoveTree(t_.workDir + "/run-python");
+  fs::create_directories(t_.workDir + "/run-python");
+  std::string file = t_.workDir + "/run-python/" + s.shape.company + ".db";
+  CopyFile(s.companyTemplate, file);
+  const std::string statements = t_.workDir + "/run-python/statements.json";
+  WritePeerStatements(statements, s);
+  RunOutcome r;
+  r.m = Spawn({"/usr/bin/env", "python3", std::string(VCHX_SOURCE_DIR) + "/bench/vchx/peer.py", file, statements,
+               "--sync", s.durable ? "FULL" : "OFF", "--commit-interval", std::to_string(s.commitInterval)},
+              "", out);
+  MustSucceed(r.m, "peer.py", out);
+  CheckSqliteCancelled(file, s.Expected());
+  return r;
+}
 
 RunOutcome Runner::Run(Contender c, const RunSetup& s) {
   if (s.pg) GeneratePgCompany(pg_.Conninfo(), s.shape.company, t_.schemaDir + "/postgresql/company.sql", s.shape);
-  RunOutcome r = c == Contender::Ours ? RunOurs(s) : RunHand(s, c == Contender::SetBased);
+  RunOutcome r = c == Contender::Ours     ? RunOurs(s)
+                 : c == Contender::Python ? RunPython(s)
+                                          : RunHand(s, c == Contender::SetBased);
   if (s.pg)
     CheckPgCancelled(pg_, s.shape.company, s.Expected());
   return r;
@@ -56,9 +109,12 @@ RunOutcome Runner::RunOurs(const RunSetup& s) {
   WriteParams(dir + "/params.json", s.shape, s.voidMode, s.log, s.sourceType);
   const std::string out = t_.workDir + "/btsvr.out";
   RunOutcome r;
-  r.m = Spawn({t_.buildDir + "/bin/btsvr", "run", "--library", t_.buildDir + "/lib/VCHX12S.so", "--params",
-               dir + "/params.json"},
-              dir + "/registry.reg", out);
+  std::vector<std::string> argv = {t_.buildDir + "/bin/btsvr", "run", "--library", t_.buildDir + "/lib/VCHX12S.so",
+                                   "--params", dir + "/params.json"};
+  if (s.commitInterval > 1) argv.insert(argv.end(), {"--commit-interval", std::to_string(s.commitInterval)});
+  argv.insert(argv.begin(), s.wrapper.begin(), s.wrapper.end());
+  r.outFile = out;
+  r.m = Spawn(argv, dir + "/registry.reg", out);
   MustSucceed(r.m, "btsvr run", out);
   if (s.log) CountLog(dir + "/log/BENCHRUN.htm", &r);
   if (!s.pg) CheckSqliteCancelled(dir + "/" + s.shape.company + ".db", s.Expected());
@@ -79,7 +135,10 @@ RunOutcome Runner::RunHand(const RunSetup& s, bool setBased) {
   }
   argv.insert(argv.end(), {"--mode", s.voidMode ? "void" : "delete", "--source", std::to_string(s.sourceType)});
   if (setBased) argv.push_back("--set-based");
+  if (s.commitInterval > 1) argv.insert(argv.end(), {"--commit-interval", std::to_string(s.commitInterval)});
+  argv.insert(argv.begin(), s.wrapper.begin(), s.wrapper.end());
   RunOutcome r;
+  r.outFile = out;
   r.m = Spawn(argv, "", out);
   MustSucceed(r.m, "vchx_hand", out);
   if (!s.pg) CheckSqliteCancelled(file, s.Expected());

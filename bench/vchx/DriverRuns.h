@@ -1,16 +1,18 @@
 // One measured run of each contender over a fresh copy of the company: the
-// real library through btsvr, the hand-written limit, the set-based floor.
+// real library through btsvr, the hand-written limit, the set-based floor,
+// and the Python sqlite3 loop a user would write instead (SQLite only).
 // Every run is checked afterwards; a run that fails or leaves work undone
 // raises BenchError naming the run and its output file.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Driver.h"
 
 namespace vchx {
 
-enum class Contender { Ours, Hand, SetBased };
+enum class Contender { Ours, Hand, SetBased, Python };
 
 struct RunSetup {
   bool pg = false;
@@ -18,6 +20,8 @@ struct RunSetup {
   bool voidMode = true;
   bool log = false;     // the job's HTML log (ours only)
   int sourceType = 0;   // the job's source type parameter
+  int commitInterval = 1;  // vouchers per transaction (btsvr, hand-written and Python)
+  std::vector<std::string> wrapper;  // a program the contender runs under (callgrind), absolute path first
   ShapeOptions shape;
   std::string mainTemplate, companyTemplate;  // SQLite
   Cancelled Expected() const { return {shape, voidMode, sourceType}; }
@@ -25,6 +29,7 @@ struct RunSetup {
 
 struct RunOutcome {
   Measured m;
+  std::string outFile;  // the contender's output, appended run after run
   int64_t logLines = 0;
   int64_t logBytes = 0;
 };
@@ -39,10 +44,13 @@ class Runner {
  private:
   RunOutcome RunOurs(const RunSetup& s);
   RunOutcome RunHand(const RunSetup& s, bool setBased);
+  RunOutcome RunPython(const RunSetup& s);
   Tools t_;
   PgServer pg_;
 };
 
 std::string ContenderName(Contender c);
+// Whether the Python peer can run here (python3 on the PATH).
+bool PythonAvailable();
 
 }  // namespace vchx

@@ -15,6 +15,9 @@ struct HandOptions {
   bool setBased = false;
   std::string synchronous = "FULL";  // SQLite: FULL or OFF
   int sourceType = 0;                // the job's source type parameter
+  // SQLite: vouchers per transaction, each inside a savepoint of its own
+  // above 1 (as the job's CommitInterval)
+  int commitInterval = 1;
   Audit audit;
 };
 

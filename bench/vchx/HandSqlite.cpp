@@ -55,16 +55,33 @@ HandResult RunHandSqlite(const std::string& file, const HandOptions& o) {
   r.selected = static_cast<int64_t>(rows.size());
 
   Stmt begin(db, "BEGIN IMMEDIATE"), commit(db, "COMMIT"), rollback(db, "ROLLBACK");
+  // Grouped: one transaction for K vouchers, a savepoint for each.
+  const bool grouped = o.commitInterval > 1;
+  Stmt savepoint(db, "SAVEPOINT V"), rollbackTo(db, "ROLLBACK TO SAVEPOINT V"), release(db, "RELEASE SAVEPOINT V");
+  int inGroup = 0;
   Stmt check(db, sql.headerGenerated), voidVoucher(db, sql.voidVoucher), delVoucher(db, sql.deleteVoucher),
       delLines(db, sql.deleteLines), reset(db, sql.resetHeader);
   Stmt unlink0(db, sql.unlink[0]), unlink1(db, sql.unlink[1]), unlink2(db, sql.unlink[2]), unlink3(db, sql.unlink[3]);
   Stmt* unlink[4] = {&unlink0, &unlink1, &unlink2, &unlink3};
+  auto endVoucher = [&] {
+    if (grouped && ++inGroup == o.commitInterval) {
+      commit.Run();
+      inGroup = 0;
+    }
+  };
   for (const Row& row : rows) {
-    begin.Run();
+    if (!grouped || inGroup == 0) begin.Run();
+    if (grouped) savepoint.Run();
     bool generated = check.Bind(1, row.ta001).Bind(2, row.ta002).Step();
     check.Reset();
     if (!generated) {
-      rollback.Run();
+      if (grouped) {
+        rollbackTo.Run();
+        release.Run();
+      } else {
+        rollback.Run();
+      }
+      endVoucher();
       continue;
     }
     if (o.voidMode) {
@@ -75,9 +92,14 @@ HandResult RunHandSqlite(const std::string& file, const HandOptions& o) {
     }
     reset.Bind(1, row.ta001).Bind(2, row.ta002).Run();
     unlink[row.unlink]->Bind(1, row.ta004).Bind(2, row.ta005).Run();
-    commit.Run();
+    if (grouped)
+      release.Run();
+    else
+      commit.Run();
     ++r.committed;
+    endVoucher();
   }
+  if (inGroup > 0) commit.Run();
   return r;
 }
 

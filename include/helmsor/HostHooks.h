@@ -54,6 +54,9 @@ struct RunOptions {
   bool dryRun = false;
   // Where the results file goes; empty: beside the HTML log, named like it.
   std::string resultsFile;
+  // Above 0: vouchers per database transaction, in place of the
+  // configuration's CommitInterval.
+  int commitInterval = 0;
 };
 
 // One unit of work (a selected row) as the run reports it. Texts are UTF-8.

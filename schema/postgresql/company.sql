@@ -73,10 +73,12 @@ CREATE TABLE IF NOT EXISTS AJSTA (
   FLAG INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (TA001, TA002)
 );
--- The cancellation selects generated headers by source type.
+-- The cancellation selects generated headers by source type. Every cancelled
+-- voucher moves its header's entry (about a seventh of the per-voucher work
+-- on SQLite), which buys a selection that reads only the generated headers.
+-- No index by voucher (TA004, TA005): nothing here looks headers up by their
+-- voucher, and the reset of TA005 would pay for it with every voucher.
 CREATE INDEX IF NOT EXISTS IX_AJSTA_TA014 ON AJSTA (TA014, TA015);
--- Headers of one voucher.
-CREATE INDEX IF NOT EXISTS IX_AJSTA_TA004 ON AJSTA (TA004, TA005);
 
 -- Voucher headers; TA010 'N' open, 'V' void.
 CREATE TABLE IF NOT EXISTS ACTTA (

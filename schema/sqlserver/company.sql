@@ -72,10 +72,10 @@ CREATE TABLE AJSTA (
   FLAG INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (TA001, TA002)
 );
--- The cancellation selects generated headers by source type.
+-- The cancellation selects generated headers by source type. No index by
+-- voucher (TA004, TA005): nothing here looks headers up by their voucher,
+-- and the reset of TA005 would pay for it with every voucher.
 CREATE INDEX IX_AJSTA_TA014 ON AJSTA (TA014, TA015);
--- Headers of one voucher.
-CREATE INDEX IX_AJSTA_TA004 ON AJSTA (TA004, TA005);
 
 -- Voucher headers; TA010 'N' open, 'V' void.
 CREATE TABLE ACTTA (

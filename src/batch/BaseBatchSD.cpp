@@ -188,6 +188,7 @@ void TdmBatch::PrepareRun(const Variant& params) {
   // 2. The parameter array, in index order.
   SetQueueID(ParamText(params, 0));
   SetCompanyID(ParamText(params, 1));
+  if (FRunOptions.commitInterval > 0) FCommitInterval = FRunOptions.commitInterval;
   FUserID = ParamText(params, 2);
   FJobParams = params[3];
   std::string connection = ParamText(params, 4);
@@ -243,6 +244,8 @@ void TdmBatch::RunBatchLoop(const std::string& keyFields, TfrmStatus* status) {
   try {
     WalkRows(keyFields, status);
   } catch (...) {
+    FWalking = false;
+    AbandonGroup();
     qryMain.Close();
     dbBatch.Close();
     throw;
@@ -264,6 +267,7 @@ void TdmBatch::WalkRows(const std::string& keyFields, TfrmStatus* status) {
   FSelectedCount = qryMain.RecordCount();
   if (FRunOptions.preview) return PreviewRows();
   if (status != nullptr) status->StartProgress("B", FQueueID, 0, FSelectedCount);
+  FWalking = true;
   while (!qryMain.Eof()) {
     // A stop request ends the loop between rows: the row in hand has
     // finished, the next one is not begun.
@@ -282,8 +286,12 @@ void TdmBatch::WalkRows(const std::string& keyFields, TfrmStatus* status) {
     }
     RunRow();
     ++FRowsDone;
+    if (FGroup.lost || (FGroup.open && FGroup.rows.size() >= static_cast<size_t>(FCommitInterval))) CommitGroup();
     if (FMoveNext) qryMain.Next();
   }
+  // A stop between rows commits what the open group holds.
+  CommitOpenGroup();
+  FWalking = false;
   AfterBatch();
 }
 

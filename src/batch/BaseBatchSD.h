@@ -147,8 +147,22 @@ class TdmBatch : public TDataModule {
   std::string GetWebPage();
   void TransOneBatch();
   bool TransSingleBatch();
+  // Commits the open group of vouchers, if any; see BatchGroup.cpp.
+  void CommitOpenGroup() {
+    if (FGroup.open || FGroup.lost) CommitGroup();
+  }
   std::string AddAuditColumns(const std::string& sql);
-  std::string GetServerTimestamp();
+  // The audited form of an INSERT or UPDATE as a template whose one value is
+  // the time stamp; the other audit values are those of this moment.
+  std::shared_ptr<const db::SqlTemplate> AuditTemplate(const std::string& sql) const;
+  // The time stamp an audited statement takes now (FAuditDate when set).
+  const std::string& AuditStamp();
+  // Gives the query an audited template with a fresh stamp and prepares it,
+  // as SetQuerySQL does for a text: a job that prepares its template once
+  // sets it for every row without building the text again.
+  void SetQueryTemplate(TQvADOQuery& query, std::shared_ptr<const db::SqlTemplate> audited);
+  // Returns FToday, which it sets.
+  const std::string& GetServerTimestamp();
   std::string GetRunGUID();
   bool UpdateUDFFields();
   void RunBatchLoop(const std::string& keyFields, TfrmStatus* status);
@@ -161,6 +175,8 @@ class TdmBatch : public TDataModule {
   // Qualifies one text's "$$" placeholders; attaches the company database
   // where the backend needs it.
   std::string ReplaceTablePrefix(const std::string& text, const std::string& prefix, bool byLine);
+  // The same for the pieces of a template.
+  std::shared_ptr<const db::SqlTemplate> PrefixedTemplate(const db::SqlTemplate& t, const std::string& prefix);
   // All query components of the module in creation order.
   std::vector<TQvADOQuery*> Queries() const;
   bool LogStarted() const { return FLogStarted; }
@@ -222,6 +238,10 @@ class TdmBatch : public TDataModule {
   std::string FKeyFields;
   TfrmStatus* FStatus = nullptr;
   uint8_t FServerMask = 0;
+  // Vouchers per database transaction in the row loop: CommitInterval of
+  // "BATCH Setting", or the host's (HostHooks::commitInterval). 1 commits
+  // every voucher alone; see BatchGroup.cpp for more.
+  int32_t FCommitInterval = 1;
 
   // --- beyond the framework's classic fields: what the host asked of the
   // run (HostHooks.h) and the run's own record
@@ -254,8 +274,8 @@ class TdmBatch : public TDataModule {
   friend bool FindModiLibrary(TdmBatch&, const std::string&, std::string*);
 
  private:
-  // How one unit of work in its own transaction ended (BatchTrans.cpp).
-  enum class UnitEnd : uint8_t;
+  // How one unit of work ended (BatchTrans.cpp, BatchGroup.cpp).
+  enum class UnitEnd : uint8_t { Committed, Rehearsed, RollbackRequested, Failed };
   // *reason gets why the unit did not commit.
   UnitEnd RunUnit(void (TdmBatch::*work)(), std::string* reason);
   // Reports a unit's end; commits are tallied only when counted.
@@ -288,11 +308,38 @@ class TdmBatch : public TDataModule {
   RunObserver* FRunObserver = nullptr;
   bool FUnitReported = false;
   bool FResultsTried = false;
+  // The qualifier for "$$", the company database attached where needed.
+  std::string CompanyQualifier(const std::string& prefix, bool byLine);
+
+  // --- grouped commits (BatchGroup.cpp). ReportUnit holds a unit's tally,
+  // results-file line and observer call in FPending while a group of
+  // vouchers is open; FlushReports makes them final after the commit.
+  void FlushReports();
+  bool Grouping() const;
+  void GroupedOneBatch();
+  void LoseGroup(const std::string& reason);
+  void CommitGroup();
+  void RedoGroup();
+  void AbandonGroup();
+  struct PendingReport {
+    UnitOutcome outcome;
+    bool counted = true;
+    bool hasUnit = false;  // unit is filled for the results file and the observer
+    UnitReport unit;
+  };
+  std::vector<PendingReport> FPending;
+  // The open group of vouchers (one database transaction).
+  struct Group {
+    bool open = false;   // its transaction is open
+    bool lost = false;   // the database rolled it back as a whole
+    std::string reason;  // why, for the log
+    int logMark = 0;     // the log lines from here on are its vouchers'
+    // qryMain's row and the walk's row number of each of its vouchers
+    std::vector<std::pair<int64_t, int64_t>> rows;
+  } FGroup;
+  bool FWalking = false;  // inside the walk, where vouchers may be grouped
+  bool FRedoing = false;  // a lost group's vouchers are done one by one
   bool FLogStarted = false;
-  std::string AuditedInsert(std::string trimmed, const std::string& stamp);
-  // Splits an UPDATE into FAuditedUpdate; false (and nothing kept) for any
-  // other statement. Kept out of line: a job sets one text for every row.
-  [[gnu::cold]] bool SplitAuditedUpdate(const std::string& sql, const std::string& company, const std::string& user);
   // The last reading of the server's clock (or that it could not be read),
   // with the steady-clock time it was taken at.
   struct ServerClock {
@@ -301,14 +348,6 @@ class TdmBatch : public TDataModule {
     double serverTime = 0;
     int64_t takenAt = 0;
   } FServerClock;
-  // The audited form of the last UPDATE text, split around its time stamp,
-  // with the values it was built for.
-  struct AuditedUpdate {
-    bool valid = false;
-    uint8_t dbType = 0;
-    std::string sql, company, user;
-    std::string before, after;  // the text up to "MODI_DATE=", the text after the stamp
-  } FAuditedUpdate;
 };
 
 // Reads a text element of a variant array the way the framework reads the

@@ -9,6 +9,16 @@ namespace helmsor {
 
 class TdmBatch;
 class TQvADOQuery;
+class TQvADOConnection;
+class TIniFile;
+
+// The value of CommitInterval in "BATCH Setting" of the server
+// configuration: a whole number of at least 1, else 1.
+int32_t CommitIntervalSetting(const TIniFile& file);
+
+// Rolls the open transaction back; a failure of the rollback is swallowed, so
+// that it cannot hide the failure the rollback follows.
+void RollbackQuietly(TQvADOConnection& db);
 
 // A one-row look-up on the module's qryMain: sql (audited and prefixed like
 // every statement the module sets) is opened with its one text parameter

@@ -1,5 +1,6 @@
 // Result recording (the code and message the batch server reads back) and
 // the company set-up that connects dbBatch and prepares the message query.
+#include <algorithm>
 #include <string>
 
 #include "batch/BaseBatchSD.h"
@@ -62,8 +63,15 @@ std::string ReaderProblem(const THelmsorIniS& ini) {
 
 }  // namespace
 
+int32_t CommitIntervalSetting(const TIniFile& file) {
+  // Anything but a whole number of at least 1 keeps the default, one voucher
+  // per transaction.
+  return std::max(1, file.ReadInteger("BATCH Setting", "CommitInterval", 1));
+}
+
 void TdmBatch::SetCompanyID(const std::string& companyID) {
   FCompanyID = companyID;
+  FCommitInterval = 1;
   FWorkDLLPaths = std::make_unique<TStringList>();
   // A failure of the set-up is recorded with its cause (the run then goes on
   // and fails at its first statement, as before): otherwise the operator
@@ -112,6 +120,7 @@ void TdmBatch::SetCompanyID(const std::string& companyID) {
     // the configuration is (never below the current folder, which under cron
     // is the home folder).
     FLogPath = logPath.empty() ? std::string() : IncludeTrailingSeparator(ResolvePath(logPath, serverPath));
+    FCommitInterval = CommitIntervalSetting(file);
   } catch (const std::exception& e) {
     // Connect failures name the server and the database, never the password.
     AddError(kSetupFailed + std::string(e.what()));

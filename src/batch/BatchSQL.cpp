@@ -40,14 +40,18 @@ std::string TdmBatch::TablePrefixFor(const std::string& prefix, bool byLine) {
   return ProductPrefix(ProductFor(FDBType), prefix, byLine);
 }
 
-std::string TdmBatch::ReplaceTablePrefix(const std::string& text, const std::string& prefix, bool byLine) {
-  if (text.find(kPlaceholder) == std::string::npos) return text;
+std::string TdmBatch::CompanyQualifier(const std::string& prefix, bool byLine) {
   const Product& d = ProductFor(FDBType);
   std::string p = Trim(prefix);
   // The qualified names must resolve before the statement runs. Without a
   // connection the statement fails later, when it runs, as on every product.
   if (d.attachCompanyDatabase && !p.empty() && dbBatch.Connected()) dbBatch.AttachCompanyDatabase(p);
-  return ReplaceAll(text, kPlaceholder, ProductPrefix(d, p, byLine), true);
+  return ProductPrefix(d, p, byLine);
+}
+
+std::string TdmBatch::ReplaceTablePrefix(const std::string& text, const std::string& prefix, bool byLine) {
+  if (text.find(kPlaceholder) == std::string::npos) return text;
+  return ReplaceAll(text, kPlaceholder, CompanyQualifier(prefix, byLine), true);
 }
 
 void TdmBatch::ApplyTablePrefix(const std::string& queryName) {
@@ -61,9 +65,28 @@ void TdmBatch::ApplyTablePrefix(const std::string& queryName) {
     if (!q) continue;
     const std::string& text = q->SQLText();
     // A text without the placeholder is left alone, so an open query stays open.
-    if (text.find(kPlaceholder) != std::string::npos) q->SetSQLText(ReplaceTablePrefix(text, FConnection, false));
+    if (text.find(kPlaceholder) == std::string::npos) {
+    } else if (const auto& t = q->SQLTemplate()) {
+      const std::vector<std::string> values = q->TemplateValues();  // the query's own change with the template
+      std::vector<std::string_view> views(values.begin(), values.end());
+      q->SetSQLTemplate(PrefixedTemplate(*t, FConnection), views);
+    } else {
+      q->SetSQLText(ReplaceTablePrefix(text, FConnection, false));
+    }
     if (!all) break;
   }
+}
+
+std::shared_ptr<const db::SqlTemplate> TdmBatch::PrefixedTemplate(const db::SqlTemplate& t,
+                                                                   const std::string& prefix) {
+  // Each piece as the whole text would be, trimmed only at the ends of the
+  // whole (the values carry no placeholder: they are time stamps).
+  const std::string qualifier = CompanyQualifier(prefix, false);
+  std::vector<std::string> pieces;
+  for (const std::string& piece : t.Pieces()) pieces.push_back(ReplaceAll(piece, kPlaceholder, qualifier, false));
+  pieces.front().erase(0, pieces.front().find_first_not_of(" \t\r\n"));
+  pieces.back().erase(pieces.back().find_last_not_of(" \t\r\n") + 1);
+  return std::make_shared<db::SqlTemplate>(std::move(pieces));
 }
 
 void ApplyTablePrefixByLine(TdmBatch& module, const std::string& queryName, const std::string& prefix) {
@@ -98,13 +121,20 @@ void LookUpOnMain(TdmBatch& module, const std::string& sql, const std::string& p
 }
 
 bool TdmBatch::SetQuerySQL(TQvADOQuery& query, const std::string& sql) {
-  bool audited = FAutoAudit && (FirstWordHas(sql, "INSERT") || FirstWordHas(sql, "UPDATE"));
-  std::string text = audited ? AddAuditColumns(sql) : sql;
+  if (FAutoAudit && (FirstWordHas(sql, "INSERT") || FirstWordHas(sql, "UPDATE"))) {
+    SetQueryTemplate(query, AuditTemplate(sql));
+    return true;
+  }
   query.Close();
   query.SQLClear();
-  query.SQLAdd(text);
+  query.SQLAdd(sql);
   query.Prepare();
   return true;
+}
+
+void TdmBatch::SetQueryTemplate(TQvADOQuery& query, std::shared_ptr<const db::SqlTemplate> audited) {
+  query.SetSQLTemplate(std::move(audited), {AuditStamp()});
+  query.Prepare();
 }
 
 namespace {

@@ -1,8 +1,10 @@
 // Per-row transactions with the run's commit and rollback tallies, and the
 // audit columns stamped on the INSERT and UPDATE statements a job assigns.
+// Grouped commits (several vouchers per transaction) are in BatchGroup.cpp.
 #include <string>
 
 #include "batch/BaseBatchSD.h"
+#include "batch/BaseBatchSDU.h"
 #include "db/Product.h"
 #include "lib/StrUtils.h"
 #include "platform/DateTime.h"
@@ -11,9 +13,6 @@
 
 namespace helmsor {
 
-namespace {
-
-// A rollback after a failure must not hide the failure it follows.
 void RollbackQuietly(TQvADOConnection& db) {
   try {
     db.Rollback();
@@ -21,14 +20,14 @@ void RollbackQuietly(TQvADOConnection& db) {
   }
 }
 
+namespace {
+
 // The override when it holds more than blanks, otherwise the run's value.
 const std::string& AuditValue(const std::string& override, const std::string& value) {
   return IsBlank(override) ? value : override;
 }
 
 }  // namespace
-
-enum class TdmBatch::UnitEnd : uint8_t { Committed, Rehearsed, RollbackRequested, Failed };
 
 // Runs one unit of work of the module in its own transaction and says how it
 // ended; *reason gets the failure's text. A transaction that cannot begin (a
@@ -79,6 +78,10 @@ void TdmBatch::ReportEnd(UnitEnd end, const std::string& reason, bool counted) {
 }
 
 void TdmBatch::TransOneBatch() {
+  if (Grouping()) {
+    GroupedOneBatch();
+    return;
+  }
   std::string reason;
   UnitEnd end = RunUnit(&TdmBatch::DoOneBatch, &reason);
   ReportEnd(end, reason, FCountCommit);
@@ -91,69 +94,46 @@ bool TdmBatch::TransSingleBatch() {
   return end != UnitEnd::Failed;
 }
 
-std::string TdmBatch::AddAuditColumns(const std::string& sql) {
-  const std::string& company = AuditValue(FAuditCompany, FCompanyID);
-  const std::string& user = AuditValue(FAuditUser, FUserID);
-  const std::string stamp = GetServerTimestamp();
-
-  // A job that sets the same UPDATE for every row (a fresh stamp each time)
-  // splits it once; only the stamp is put in anew.
-  const AuditedUpdate& m = FAuditedUpdate;
-  if (!(m.valid && m.dbType == FDBType && m.sql == sql && m.company == company && m.user == user) &&
-      !SplitAuditedUpdate(sql, company, user))
-    return AuditedInsert(Trim(sql), stamp);
-  std::string out;
-  out.reserve(m.before.size() + m.after.size() + stamp.size() + 4);
-  out.append(m.before);
-  AppendQuotedStr(out, AuditValue(FAuditDate, stamp));
-  out.append(m.after);
-  return out;
-}
-
-bool TdmBatch::SplitAuditedUpdate(const std::string& sql, const std::string& company, const std::string& user) {
-  std::string t = Trim(sql);
-  std::string word = UpperCase(t.substr(0, t.find(' ')));
-  if (word.find("UPDATE") == std::string::npos) return false;
-  std::string head;
-  SplitHead(t, " SET ", head);  // t keeps the assignments
-  std::string table = Trim(GetField(head, " ", 2));
-  AuditedUpdate& m = FAuditedUpdate;
-  m = AuditedUpdate{};
-  m.before.append(head).append(" SET COMPANY=");
-  AppendQuotedStr(m.before, company);
-  m.before.append(", MODIFIER=");
-  AppendQuotedStr(m.before, user);
-  m.before.append(", MODI_DATE=");
-  m.after.append(", ").append(ProductFlag(ProductFor(FDBType), table)).append(t);
-  m.sql = sql;
-  m.company = company;
-  m.user = user;
-  m.dbType = FDBType;
-  m.valid = true;
-  return true;
-}
-
-// The INSERT form: the audit columns after the column list, their values
-// after the value list or before the FROM of an INSERT ... SELECT.
-std::string TdmBatch::AuditedInsert(std::string t, const std::string& stamp) {
+// The stamp goes in as the template's one value, so a statement set again
+// for every row compiles once; every other audit value is part of the text.
+std::shared_ptr<const db::SqlTemplate> TdmBatch::AuditTemplate(const std::string& sql) const {
   std::string company = QuotedStr(AuditValue(FAuditCompany, FCompanyID));
   std::string user = QuotedStr(AuditValue(FAuditUser, FUserID));
-  std::string date = QuotedStr(AuditValue(FAuditDate, stamp));
-
-  std::string group = QuotedStr(AuditValue(FAuditGroup, FUserGroup));
-  std::string values = "," + company + "," + user + "," + group + "," + date + ",1";
-  std::string head;
+  std::string t = Trim(sql);
+  std::string word = UpperCase(t.substr(0, t.find(' ')));
+  std::string head, mid;
+  if (word.find("UPDATE") != std::string::npos) {
+    SplitHead(t, " SET ", head);  // t keeps the assignments
+    std::string table = Trim(GetField(head, " ", 2));
+    head.append(" SET COMPANY=").append(company).append(", MODIFIER=").append(user).append(", MODI_DATE=");
+    return std::make_shared<db::SqlTemplate>(
+        std::vector<std::string>{std::move(head), ", " + ProductFlag(ProductFor(FDBType), table) + t});
+  }
+  // The insert form: the audit columns after the column list, their values
+  // after the value list or before the FROM of an INSERT ... SELECT.
+  std::string values = "," + company + "," + user + "," + QuotedStr(AuditValue(FAuditGroup, FUserGroup)) + ",";
   SplitHead(t, ")", head);
   head += ",COMPANY,CREATOR,USR_GROUP,CREATE_DATE,FLAG)";
-  std::string mid;
+  std::string tail;
   if (t.find("FROM") != std::string::npos) {
     SplitHead(t, "FROM", mid);
-    mid += values + " FROM ";
+    tail = ",1 FROM " + t;
   } else {
     SplitHead(t, ")", mid);
-    mid += values + ")";
+    tail = ",1)" + t;
   }
-  return head + mid + t;
+  return std::make_shared<db::SqlTemplate>(std::vector<std::string>{head + mid + values, std::move(tail)});
+}
+
+const std::string& TdmBatch::AuditStamp() {
+  const std::string& stamp = GetServerTimestamp();
+  return AuditValue(FAuditDate, stamp);
+}
+
+std::string TdmBatch::AddAuditColumns(const std::string& sql) {
+  std::string out;
+  AuditTemplate(sql)->Text({AuditStamp()}, out);
+  return out;
 }
 
 namespace {
@@ -167,7 +147,7 @@ constexpr double kMicrosPerDay = 86400.0 * 1000000.0;
 
 }  // namespace
 
-std::string TdmBatch::GetServerTimestamp() {
+const std::string& TdmBatch::GetServerTimestamp() {
   const int64_t now = CurrentEnv()->SteadyMicros();
   if (!FServerClock.read || now - FServerClock.takenAt >= kServerClockReuseMicros) {
     FServerClock = {};
@@ -188,7 +168,7 @@ std::string TdmBatch::GetServerTimestamp() {
   double stamp = FServerClock.failed
                      ? Now()
                      : FServerClock.serverTime + static_cast<double>(now - FServerClock.takenAt) / kMicrosPerDay;
-  FToday = FormatTimestamp(stamp);
+  FormatTimestampTo(stamp, FToday);
   return FToday;
 }
 

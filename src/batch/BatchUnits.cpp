@@ -66,45 +66,66 @@ void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool c
       // A row that cannot be described is still reported, by its number.
     }
   }
+  // The log lines go in now (a group's are taken back if it is redone); the
+  // tally, the results-file line and the observer wait in FPending.
   switch (outcome) {
     case UnitOutcome::Committed:
     case UnitOutcome::WouldCommit:
-      if (counted) {
-        ++FCommitCount;
-        WriteLog(outcome == UnitOutcome::Committed ? "Commit !!" : "Commit !! (dry run: rolled back)");
-      }
+      if (counted) WriteLog(outcome == UnitOutcome::Committed ? "Commit !!" : "Commit !! (dry run: rolled back)");
       break;
     case UnitOutcome::RolledBack:
-      ++FRollbackCount;
       WriteLog("RollBack !!");
       WriteLog(UnitLine("RollBack reason", FRowNo, keys, reason));
       break;
     case UnitOutcome::Skipped:
       // A bare rollback request (no reason given) stays out of the log.
-      ++FSkippedCount;
       if (!reason.empty()) WriteLog(UnitLine("Skipped", FRowNo, keys, reason));
       break;
     case UnitOutcome::FailedBefore:
-      ++FFailedBeforeCount;
       WriteLog(UnitLine("Not started", FRowNo, keys, reason));
       break;
   }
-  if (!FResults && !FRunObserver) return;
-  UnitReport u;
-  u.row = FRowNo;
-  for (auto& [name, value] : keys) u.keys.emplace_back(name, ToUtf8(value));
-  u.action = ToUtf8(action);
-  u.outcome = OutcomeName(outcome);
-  u.reason = ToUtf8(reason);
-  if (FResults) {
-    try {
-      FResults->WriteUnit(FRunID, u, CurrentEnv()->Now());
-    } catch (const std::exception& e) {
-      FResults.reset();
-      AddError(std::string("The results file cannot be written: ") + e.what());
-    }
+  PendingReport& p = FPending.emplace_back();
+  p.outcome = outcome;
+  p.counted = counted;
+  p.hasUnit = FResults || FRunObserver;
+  if (p.hasUnit) {
+    UnitReport& u = p.unit;
+    u.row = FRowNo;
+    u.keys.clear();
+    for (auto& [name, value] : keys) u.keys.emplace_back(name, ToUtf8(value));
+    u.action = ToUtf8(action);
+    u.outcome = OutcomeName(outcome);
+    u.reason = ToUtf8(reason);
   }
-  if (FRunObserver) FRunObserver->UnitEnded(u);
+  if (!FGroup.open) FlushReports();
+}
+
+// The one place where a unit's report becomes final: after the commit that
+// makes it durable (at once for a unit in a transaction of its own).
+void TdmBatch::FlushReports() {
+  for (PendingReport& p : FPending) {
+    switch (p.outcome) {
+      case UnitOutcome::Committed:
+      case UnitOutcome::WouldCommit:
+        if (p.counted) ++FCommitCount;
+        break;
+      case UnitOutcome::RolledBack: ++FRollbackCount; break;
+      case UnitOutcome::Skipped: ++FSkippedCount; break;
+      case UnitOutcome::FailedBefore: ++FFailedBeforeCount; break;
+    }
+    if (!p.hasUnit) continue;
+    if (FResults) {
+      try {
+        FResults->WriteUnit(FRunID, p.unit, CurrentEnv()->Now());
+      } catch (const std::exception& e) {
+        FResults.reset();
+        AddError(std::string("The results file cannot be written: ") + e.what());
+      }
+    }
+    if (FRunObserver) FRunObserver->UnitEnded(p.unit);
+  }
+  FPending.clear();
 }
 
 }  // namespace helmsor

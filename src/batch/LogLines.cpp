@@ -66,6 +66,12 @@ void TLogLines::AddLine(Fill fill) {
   }
 }
 
+void TLogLines::TakeBack(int count) {
+  if (count < 0 || static_cast<size_t>(count) >= starts_.size()) return;
+  size_ = starts_[static_cast<size_t>(count)];
+  starts_.resize(static_cast<size_t>(count));
+}
+
 void TLogLines::Add(std::string_view line) {
   AddLine([&] {
     Append(line);

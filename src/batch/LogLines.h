@@ -5,8 +5,8 @@
 // of its own (a run of a hundred thousand rows logs several lines for each).
 // The buffer grows in place where the C library can move its pages rather
 // than copy them, so holding the log costs about its size and no more.
-// Lines are only ever added; a line may itself hold line breaks, which are
-// kept as given. Raises std::bad_alloc when memory runs out; the lines added
+// Lines are added, and only the last ones taken back; a line may itself hold
+// line breaks, which are kept as given. Raises std::bad_alloc when memory runs out; the lines added
 // before stay whole.
 #pragma once
 
@@ -32,6 +32,9 @@ class TLogLines {
   void AddEscaped(const std::string& line);
 
   int Count() const { return static_cast<int>(starts_.size()); }
+  // Takes back every line from line count on (count at most Count()): the
+  // lines of work that was undone before anyone read them.
+  void TakeBack(int count);
   // Line i without its CR LF; i must be below Count().
   std::string_view operator[](int i) const;
   // Every line followed by CR LF.

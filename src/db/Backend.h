@@ -27,9 +27,11 @@ class BackendStatement {
   virtual void Bind(int index, const Variant& value) = 0;
   // Binds a text, as Bind does a String variant.
   virtual void BindText(int index, std::string_view text) { Bind(index, Variant(std::string(text))); }
-  // Runs the statement and reads every row. A run leaves the statement reset
-  // and its values cleared, ready for the next binding.
-  virtual std::unique_ptr<RowSet> Query() = 0;
+  // Runs the statement and reads every row, into the row set given (its rows
+  // dropped, its storage kept, so a statement run for every row allocates
+  // nothing new) or a new one. A run leaves the statement reset and its
+  // values cleared, ready for the next binding.
+  virtual std::unique_ptr<RowSet> Query(std::unique_ptr<RowSet> into = nullptr) = 0;
   // Runs a statement without a row set; returns the rows affected.
   virtual int64_t Execute() = 0;
 };
@@ -49,8 +51,8 @@ class BackendConnection {
   // backend has nothing to do (the company database is a schema there).
   virtual void AttachCompanyDatabase(const std::string& name) = 0;
   // True when a bound text means exactly what the same string literal means,
-  // so the components may compile data statements with their literals as
-  // parameters and reuse one compiled statement across literal values.
+  // so a template's values (db::SqlTemplate) may be bound as parameters and
+  // one compiled statement serve every value.
   virtual bool BindsLiteralsAsText() const { return false; }
 };
 

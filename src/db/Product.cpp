@@ -16,14 +16,23 @@ const char* const kNamesPostgreSQL[] = {"POSTGRESQL", "PGSQL", nullptr};
 const OdbcKey kNoKeys[] = {{nullptr, nullptr}};
 // The PostgreSQL driver by default wraps every statement of a transaction in
 // a savepoint (two more round trips each) to roll back that statement alone
-// on an error. A unit of work here is rolled back whole on any error, so the
-// driver's transaction level ("-1") is what it needs.
-const OdbcKey kPostgreSQLKeys[] = {{"Protocol", "7.4-1"}, {nullptr, nullptr}};
+// on an error. The framework rolls back itself on any error, the whole unit
+// of work or a voucher's own savepoint inside a group, so the driver is told
+// to leave the transaction alone ("-0"): rolling it back itself ("-1") would
+// take a group's earlier vouchers with it.
+const OdbcKey kPostgreSQLKeys[] = {{"Protocol", "7.4-0"}, {nullptr, nullptr}};
 
 const char* const kNoLogKeys[] = {nullptr};
 // The PostgreSQL driver's communication and debug logs: one file per process
 // in the temporary folder when the driver's own settings switch them on.
 const char* const kPostgreSQLLogKeys[] = {"CommLog", "Debug", nullptr};
+
+// The standard forms; the name is the framework's own.
+const Savepoints kSavepoints = {
+    "SAVEPOINT HELMSOR_VOUCHER",
+    "ROLLBACK TO SAVEPOINT HELMSOR_VOUCHER",
+    "RELEASE SAVEPOINT HELMSOR_VOUCHER",
+};
 
 const Product kProducts[] = {
     {kDBTypeMSSQL, "SQL Server", kNamesSqlServer, "ODBC Driver 18 for SQL Server", false,
@@ -66,7 +75,7 @@ const Product kProducts[] = {
      " SELECT ", " LIMIT 1",
      false, true,
      "", kNoKeys, "SQLite", true, kNoLogKeys,
-     "sqlite", "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", "", "", false},
+     "sqlite", "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", "", "", false, &kSavepoints},
     // PostgreSQL: the company database is a schema of the main database. It
     // types a text parameter the driver sends without a type the way it types
     // a string literal in the same place, so literals may be bound; SQL
@@ -84,7 +93,7 @@ const Product kProducts[] = {
      "postgresql",
      "SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() AND "
      "lower(table_name) = lower(?)",
-     "CREATE SCHEMA IF NOT EXISTS ", "SET search_path TO ", true},
+     "CREATE SCHEMA IF NOT EXISTS ", "SET search_path TO ", true, &kSavepoints},
 };
 
 bool StartsWithText(const std::string& s, const char* head) {

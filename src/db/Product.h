@@ -43,6 +43,14 @@ struct OdbcKey {
   const char* value;
 };
 
+// One voucher's savepoint inside a transaction that holds several (grouped
+// commits): set, undo and let go.
+struct Savepoints {
+  const char* set;
+  const char* rollbackTo;
+  const char* release;
+};
+
 struct Product {
   uint8_t code;
   const char* name;  // for messages
@@ -111,6 +119,9 @@ struct Product {
   const char* useSchemaSQL = "";
   // Several statements separated by ';' run in one call.
   bool runsStatementBatches = false;
+  // Grouped commits: the savepoint forms; null where they are not offered
+  // (not tested there), and every voucher is its own transaction.
+  const Savepoints* savepoints = nullptr;
 };
 
 // True when the installer can create the product's tables: it has schema

@@ -4,13 +4,14 @@
 // A query holds its SQL text as lines; ":name" marks a parameter. Preparing
 // parses the parameters and takes a compiled statement from the connection's
 // cache, so a text prepared again (as every row of a run does) is only bound
-// and stepped. Opening materialises the whole row set. One transaction at a
+// and stepped. A statement whose values change from row to row is given as
+// a template with those values marked (SetSQLTemplate). Opening materialises the whole row set. One transaction at a
 // time per connection; every query of the connection takes part in it.
 //
 // Preparing only marks the query prepared; the parameters are parsed when
 // they are first asked for or the query runs (a text set and then given its
 // table prefix is parsed once), and the statement is compiled when the query
-// first runs.
+// first runs and kept while the text stands.
 // A name used twice in a text gives two parameters of that name; ParamByName
 // sets the first only, so such a text is bound by position.
 //
@@ -22,9 +23,12 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/Backend.h"
@@ -63,6 +67,10 @@ class TQvADOConnection : public TComponent {
   void Commit();
   void Rollback();
   bool InTransaction() const { return inTransaction_; }
+  // Runs a statement without parameters or rows inside the open transaction
+  // (a savepoint), compiled once through the statement cache; raises
+  // EDBEngineError as a query does.
+  void ExecDirect(const std::string& sql);
 
   // Makes the company database name reachable as name.TABLE; a name that is
   // not letters, digits and underscores raises EDatabaseError, and so does a
@@ -70,25 +78,16 @@ class TQvADOConnection : public TComponent {
   // an attached name does nothing; closing the connection forgets them.
   void AttachCompanyDatabase(const std::string& name);
 
-  // Compiled statements kept by positional SQL text, least recently used
-  // dropped first.
+  // The one cache of compiled statements, by positional SQL text, the least
+  // recently used dropped first: a text given to a query again (a statement
+  // set for every row) finds the statement it compiled to. A query holds the
+  // statement of its current text itself, so dropping it here only ends the
+  // sharing; closing the connection takes it from every query as well.
   static constexpr size_t kStatementCacheSize = 128;
   int CachedStatementCount() const { return static_cast<int>(statements_.size()); }
 
-  struct CachedEntry {
-    std::unique_ptr<db::BackendStatement> statement;
-    uint64_t lastUse = 0;
-  };
-  // What a query keeps of the statement its unchanged text compiled to: it
-  // expires when the cache drops that statement or the connection closes, so
-  // a query that runs the same text row after row skips the look-up by text.
-  using StatementHint = std::weak_ptr<CachedEntry>;
-
-  // Used by TQvADOQuery. The statement pointer is valid until the next call
-  // (a later one may drop it from the cache). With a hint, the hint must
-  // belong to the same text (the query forgets it when its text changes).
-  db::BackendStatement* CachedStatement(const std::string& positionalSql);
-  db::BackendStatement* CachedStatement(const std::string& positionalSql, StatementHint& hint);
+  // Used by TQvADOQuery.
+  std::shared_ptr<db::BackendStatement> CachedStatement(const std::string& positionalSql);
   db::BackendConnection& Backend();
   void NotifyOpened(TQvADOQuery* q);
   void NotifyClosed(TQvADOQuery* q);
@@ -100,7 +99,11 @@ class TQvADOConnection : public TComponent {
 
   std::string connectionString_;  // 8-bit (UTF-8) form of the wide string
   std::unique_ptr<db::BackendConnection> backend_;
-  std::map<std::string, std::shared_ptr<CachedEntry>> statements_;
+  struct CachedEntry {
+    std::shared_ptr<db::BackendStatement> statement;
+    uint64_t lastUse = 0;
+  };
+  std::map<std::string, CachedEntry> statements_;
   uint64_t useTick_ = 0;
   std::vector<TQvADOQuery*> clients_;  // every query attached to this connection
   std::vector<std::string> attached_;
@@ -163,6 +166,19 @@ class TQvADOQuery : public TComponent {
   // The lines joined by CR LF, as the VCL's Text; valid until the text changes.
   const std::string& SQLText() const;
   void SetSQLText(const std::string& text);
+  // A text in fixed pieces with values between them that change from run to
+  // run (see db::SqlTemplate), as one line. Set again with the same template
+  // only the values change: the parameters are cleared as with any new text,
+  // and the compiled statement stays where the backend binds the values.
+  // SQL() and SQLText() give the text with the values in place; any other
+  // change of the text ends the template.
+  void SetSQLTemplate(std::shared_ptr<const db::SqlTemplate> sqlTemplate, std::span<const std::string_view> values);
+  void SetSQLTemplate(std::shared_ptr<const db::SqlTemplate> sqlTemplate,
+                      std::initializer_list<std::string_view> values) {
+    SetSQLTemplate(std::move(sqlTemplate), std::span<const std::string_view>(values.begin(), values.size()));
+  }
+  const std::shared_ptr<const db::SqlTemplate>& SQLTemplate() const { return template_; }
+  const std::vector<std::string>& TemplateValues() const { return values_; }
 
   void Prepare();
   void UnPrepare();
@@ -183,6 +199,8 @@ class TQvADOQuery : public TComponent {
   void First();
   void Next();
   bool Eof() const;
+  // Goes to row number row (from 0, below RecordCount) of an open query.
+  void SetRecNo(int64_t row);
   int64_t RecordCount() const;
   bool IsEmpty() const;
 
@@ -196,9 +214,12 @@ class TQvADOQuery : public TComponent {
   // Used by TField.
   const db::RowSet* Rows() const { return rows_.get(); }
   int64_t RecNo() const { return row_; }
+  // Used by the connection when it closes.
+  void ForgetStatement() { compiled_.statement.reset(); }
 
  private:
   void Changed();
+  void SetTemplateText();
   void ParseParams();
   void RequireActive() const;
   db::BackendStatement* Bound();
@@ -206,33 +227,26 @@ class TQvADOQuery : public TComponent {
 
   TQvADOConnection* conn_ = nullptr;
   TStringList sql_;
+  std::string text_;  // the lines joined, made with every change of the text
+  std::shared_ptr<const db::SqlTemplate> template_;  // when the text is one
+  std::vector<std::string> values_;                  // the template's values
   bool prepared_ = false;
-  std::string positional_;
   std::vector<std::unique_ptr<TParam>> params_;
+  // What the current text compiles to, made when first needed and dropped
+  // with every change of the text and when the connection closes. New values
+  // of the same template keep it where they are bound, not compiled in.
+  struct Compiled {
+    bool parsed = false;       // params_ belong to the current text
+    bool bindsValues = false;  // the template's values are parameters of it
+    std::shared_ptr<db::BackendStatement> statement;
+  } compiled_;
   std::unique_ptr<db::RowSet> rows_;
+  // The last closed row set, whose storage the next opening fills: a query
+  // opened for every row allocates nothing new. Its size is the largest
+  // result the query has read; set a new text to let it go.
+  std::unique_ptr<db::RowSet> spareRows_;
   int64_t row_ = 0;
   bool eof_ = true;
-  bool parsed_ = false;  // params_ and positional_ belong to the current text
-  // The joined text, built once per change of the lines (every run asks for it).
-  mutable std::string text_;
-  mutable bool textValid_ = false;
-  TQvADOConnection::StatementHint statement_;  // of the compiled text on conn_
-  // A query whose text changes between runs (a statement set again for every
-  // row, with a new audit time stamp) is compiled with its literals as
-  // parameters too, on a backend that binds them as it reads them (see
-  // BackendConnection::BindsLiteralsAsText), so one compiled statement serves
-  // every row. Statements set once keep their literals: binding costs more
-  // than it saves there.
-  int textsRun_ = 0;       // distinct texts this query has run
-  bool textRun_ = false;   // the current text has run
-  bool lifted_ = false;    // liftedSql_ belongs to the current text
-  // The last lifting is kept across changes of the text, with the text it
-  // came from: a row whose statement text equals the last one (stamped in
-  // the same millisecond) is not scanned again, and one whose lifted text is
-  // the same keeps its compiled statement without a look-up.
-  db::LiftedSql liftedSql_;
-  std::string liftedFrom_;
-  TQvADOConnection::StatementHint liftedStatement_;  // of liftedSql_.positional on conn_
   int64_t rowsAffected_ = 0;
 };
 

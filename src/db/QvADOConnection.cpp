@@ -45,6 +45,7 @@ void TQvADOConnection::Close() {
     } catch (const EDatabaseError&) {
     }
   }
+  for (TQvADOQuery* q : clients_) q->ForgetStatement();
   statements_.clear();
   attached_.clear();
   backend_.reset();
@@ -75,6 +76,12 @@ void TQvADOConnection::Rollback() {
   db::Named(Name(), [&] { backend_->Rollback(); });
 }
 
+void TQvADOConnection::ExecDirect(const std::string& sql) {
+  RequireConnected("ExecDirect");
+  std::shared_ptr<db::BackendStatement> st = CachedStatement(sql);
+  db::Named(Name(), [&] { st->Execute(); });
+}
+
 void TQvADOConnection::AttachCompanyDatabase(const std::string& name) {
   RequireConnected("AttachCompanyDatabase");
   // Asked again for every statement with the placeholder: a name already
@@ -89,33 +96,21 @@ void TQvADOConnection::AttachCompanyDatabase(const std::string& name) {
   attached_.push_back(name);
 }
 
-db::BackendStatement* TQvADOConnection::CachedStatement(const std::string& positionalSql) {
-  StatementHint none;
-  return CachedStatement(positionalSql, none);
-}
-
-db::BackendStatement* TQvADOConnection::CachedStatement(const std::string& positionalSql, StatementHint& hint) {
+std::shared_ptr<db::BackendStatement> TQvADOConnection::CachedStatement(const std::string& positionalSql) {
   RequireConnected("a statement");
-  if (std::shared_ptr<CachedEntry> known = hint.lock()) {
-    known->lastUse = ++useTick_;
-    return known->statement.get();
-  }
   auto it = statements_.find(positionalSql);
   if (it == statements_.end()) {
-    auto statement = db::Named(Name(), [&] { return backend_->Prepare(positionalSql); });
+    std::shared_ptr<db::BackendStatement> statement = db::Named(Name(), [&] { return backend_->Prepare(positionalSql); });
     if (statements_.size() >= kStatementCacheSize) {
       auto oldest = std::min_element(statements_.begin(), statements_.end(), [](const auto& a, const auto& b) {
-        return a.second->lastUse < b.second->lastUse;
+        return a.second.lastUse < b.second.lastUse;
       });
       statements_.erase(oldest);
     }
-    auto entry = std::make_shared<CachedEntry>();
-    entry->statement = std::move(statement);
-    it = statements_.emplace(positionalSql, std::move(entry)).first;
+    it = statements_.emplace(positionalSql, CachedEntry{std::move(statement), 0}).first;
   }
-  it->second->lastUse = ++useTick_;
-  hint = it->second;
-  return it->second->statement.get();
+  it->second.lastUse = ++useTick_;
+  return it->second.statement;
 }
 
 db::BackendConnection& TQvADOConnection::Backend() {

@@ -15,22 +15,20 @@ void TQvADOQuery::SetConnection(TQvADOConnection* c) {
   Close();
   prepared_ = false;
   if (conn_) conn_->NotifyDetached(this);
-  statement_.reset();
-  liftedStatement_.reset();
+  compiled_.statement.reset();
   conn_ = c;
   if (conn_) conn_->NotifyAttached(this);
 }
 
 void TQvADOQuery::Changed() {
   Close();
+  spareRows_.reset();
   prepared_ = false;
-  parsed_ = false;
   params_.clear();
-  positional_.clear();
-  textValid_ = false;
-  lifted_ = false;
-  textRun_ = false;
-  statement_.reset();
+  compiled_ = {};
+  template_.reset();
+  values_.clear();
+  text_ = sql_.Text();
 }
 
 void TQvADOQuery::SQLClear() {
@@ -50,45 +48,52 @@ void TQvADOQuery::SetSQLLine(int i, const std::string& line) {
   Changed();
 }
 
-const std::string& TQvADOQuery::SQLText() const {
-  if (!textValid_) {
-    text_ = sql_.Text();
-    textValid_ = true;
-  }
-  return text_;
-}
+const std::string& TQvADOQuery::SQLText() const { return text_; }
 
 void TQvADOQuery::SetSQLText(const std::string& text) {
   sql_.SetText(text);
   Changed();
 }
 
-void TQvADOQuery::ParseParams() {
-  SQLText();  // fills text_
-  std::vector<std::string> names;
-  lifted_ = textsRun_ > 0 && conn_ && conn_->Connected() && conn_->Backend().BindsLiteralsAsText();
-  if (lifted_) {
-    if (text_ != liftedFrom_) {
-      // A row's fresh time stamp changes only a literal: the lifting and
-      // its compiled statement stay, the new value goes in.
-      if (!db::RefreshLiftedLiterals(liftedFrom_, text_, liftedSql_)) {
-        db::LiftedSql fresh = db::LiftSqlLiterals(text_);
-        if (fresh.positional != liftedSql_.positional) liftedStatement_.reset();
-        liftedSql_ = std::move(fresh);
-      }
-      liftedFrom_ = text_;
-    }
-    names = liftedSql_.names;
-    positional_.clear();
+void TQvADOQuery::SetSQLTemplate(std::shared_ptr<const db::SqlTemplate> sqlTemplate,
+                                 std::span<const std::string_view> values) {
+  if (!sqlTemplate || values.size() != sqlTemplate->ValueCount())
+    throw EDatabaseError(Name() + ": the template takes " +
+                         std::to_string(sqlTemplate ? sqlTemplate->ValueCount() : 0) + " values, " +
+                         std::to_string(values.size()) + " given");
+  if (sqlTemplate == template_) {
+    // The same statement with new values: only what holds the values changes.
+    Close();
+    prepared_ = false;
+    for (auto& p : params_) p->Clear();
+    if (!compiled_.bindsValues) compiled_.statement.reset();
   } else {
-    db::ParsedSql parsed = db::ParseSqlParams(text_);
-    positional_ = std::move(parsed.positional);
-    names = std::move(parsed.names);
+    sql_.Clear();
+    sql_.Add(std::string());
+    Changed();
+    template_ = std::move(sqlTemplate);
   }
+  values_.resize(values.size());
+  size_t k = 0;
+  for (std::string_view v : values) values_[k++].assign(v);
+  SetTemplateText();
+}
+
+// The one line of a template's text and the joined text, in the buffers
+// they already hold.
+void TQvADOQuery::SetTemplateText() {
+  std::string& line = sql_[0];
+  template_->Text(values_, line);
+  text_.assign(line).append("\r\n");
+}
+
+void TQvADOQuery::ParseParams() {
+  std::vector<std::string> names =
+      template_ ? template_->Names() : db::ParseSqlParams(text_).names;
   params_.clear();
   params_.reserve(names.size());
   for (auto& n : names) params_.push_back(std::make_unique<TParam>(std::move(n)));
-  parsed_ = true;
+  compiled_.parsed = true;
 }
 
 void TQvADOQuery::Prepare() { prepared_ = true; }
@@ -99,7 +104,7 @@ void TQvADOQuery::UnPrepare() {
 }
 
 int TQvADOQuery::ParamCount() {
-  if (!parsed_) ParseParams();
+  if (!compiled_.parsed) ParseParams();
   return static_cast<int>(params_.size());
 }
 
@@ -121,31 +126,29 @@ db::BackendStatement* TQvADOQuery::Bound() {
   if (!conn_) throw EDatabaseError(Name() + ": the query has no connection");
   if (!conn_->Connected()) throw EDatabaseError(Name() + ": connection " + conn_->Name() + " is not open");
   Prepare();
-  if (!parsed_) ParseParams();
-  if (lifted_ && !conn_->Backend().BindsLiteralsAsText()) {
-    // The connection reaches another engine now: back to the literal text.
-    positional_ = db::ParseSqlParams(text_).positional;
-    lifted_ = false;
-  }
-  if (!textRun_) {
-    textRun_ = true;
-    ++textsRun_;
-  }
+  if (!compiled_.parsed) ParseParams();
   return db::Named(Name(), [&] {
-    if (!lifted_) {
-      db::BackendStatement* st = conn_->CachedStatement(positional_, statement_);
+    if (!compiled_.statement) {
+      // A template's values are parameters only where a bound text means
+      // what the literal means; elsewhere they are compiled into the text.
+      compiled_.bindsValues = template_ && conn_->Backend().BindsLiteralsAsText();
+      compiled_.statement = conn_->CachedStatement(compiled_.bindsValues ? template_->Positional()
+                                                                         : db::ParseSqlParams(text_).positional);
+    }
+    db::BackendStatement* st = compiled_.statement.get();
+    if (!compiled_.bindsValues) {
       CheckParamCount(st->ParamCount(), params_.size());
       for (size_t i = 0; i < params_.size(); ++i) st->Bind(static_cast<int>(i), params_[i]->Value());
       return st;
     }
-    db::BackendStatement* st = conn_->CachedStatement(liftedSql_.positional, liftedStatement_);
-    CheckParamCount(st->ParamCount(), liftedSql_.slots.size());
-    for (size_t i = 0; i < liftedSql_.slots.size(); ++i) {
-      int slot = liftedSql_.slots[i];
+    const std::vector<int>& slots = template_->Slots();
+    CheckParamCount(st->ParamCount(), slots.size());
+    for (size_t i = 0; i < slots.size(); ++i) {
+      int slot = slots[i];
       if (slot >= 0)
         st->Bind(static_cast<int>(i), params_[slot]->Value());
       else
-        st->BindText(static_cast<int>(i), liftedSql_.literals[-1 - slot]);
+        st->BindText(static_cast<int>(i), values_[-1 - slot]);
     }
     return st;
   });
@@ -160,7 +163,7 @@ void TQvADOQuery::CheckParamCount(int compiled, size_t named) {
 void TQvADOQuery::Open() {
   if (Active()) return;
   db::BackendStatement* st = Bound();
-  rows_ = db::Named(Name(), [&] { return st->Query(); });
+  rows_ = db::Named(Name(), [&] { return st->Query(std::move(spareRows_)); });
   row_ = 0;
   eof_ = rows_->RowCount() == 0;
   conn_->NotifyOpened(this);
@@ -173,7 +176,7 @@ void TQvADOQuery::ExecSQL() {
 
 void TQvADOQuery::Close() {
   if (rows_) {
-    rows_.reset();
+    spareRows_ = std::move(rows_);
     if (conn_) conn_->NotifyClosed(this);
   }
   row_ = 0;
@@ -196,6 +199,14 @@ void TQvADOQuery::Next() {
     ++row_;
   else
     eof_ = true;
+}
+
+void TQvADOQuery::SetRecNo(int64_t row) {
+  RequireActive();
+  if (row < 0 || row >= rows_->RowCount())
+    throw EDatabaseError(Name() + ": row " + std::to_string(row) + " does not exist");
+  row_ = row;
+  eof_ = false;
 }
 
 bool TQvADOQuery::Eof() const { return !rows_ || eof_; }

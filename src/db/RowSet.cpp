@@ -14,6 +14,13 @@ using Offset = uint32_t;  // of a cell inside its row's block
 
 RowSet::RowSet(std::vector<std::string> columns) : columns_(std::move(columns)), filled_(ColumnCount()) {}
 
+void RowSet::Restart(int cols) {
+  columns_.resize(static_cast<size_t>(cols));
+  rowStart_.clear();
+  arena_.clear();
+  filled_ = cols;
+}
+
 int RowSet::FindColumn(const std::string& name) const {
   for (int c = 0; c < ColumnCount(); ++c)
     if (SameText(columns_[c], name)) return c;

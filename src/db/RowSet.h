@@ -27,6 +27,10 @@ struct CellView {
 class RowSet {
  public:
   explicit RowSet(std::vector<std::string> columns);
+  // Empties the set for a result of cols columns, keeping its storage; the
+  // names are then set with SetColumnName.
+  void Restart(int cols);
+  void SetColumnName(int col, std::string_view name) { columns_[col].assign(name); }
 
   int ColumnCount() const { return static_cast<int>(columns_.size()); }
   const std::string& ColumnName(int col) const { return columns_[col]; }

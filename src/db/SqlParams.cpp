@@ -4,7 +4,6 @@
 // looked at; "::" (a cast on PostgreSQL) is copied as it is.
 #include "db/SqlParams.h"
 
-#include <cstring>
 #include <string_view>
 
 #include "platform/Text.h"
@@ -49,33 +48,9 @@ size_t SkipBlockComment(const std::string& s, size_t i) {
   return e == std::string::npos ? s.size() : e + 2;
 }
 
-// Whether the literal starting at i stands where a value operand goes: after
-// an operator, a comma or an opening parenthesis (SET A='x', VALUES ('x'),
-// B IN ('x','y'), C<>'x'). A literal after a word keeps its place: it may be
-// a prefixed or typed form (X'00', E'a', N'a', DATE '2024-01-01') that a
-// parameter cannot stand for, or sit where an engine types a parameter
-// differently from a literal (SELECT 'a', LIKE 'a%', THEN 'a').
-bool TakesValueOperand(const std::string& s, size_t i) {
-  while (i > 0 && (s[i - 1] == ' ' || s[i - 1] == '\t' || s[i - 1] == '\r' || s[i - 1] == '\n')) --i;
-  if (i == 0) return false;
-  switch (s[i - 1]) {
-    case '=': case '<': case '>': case ',': case '(': case '+': case '-': case '*': case '/': case '%': case '|':
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 namespace {
-
-// A literal's value: its body with each doubled quote taken as one. The
-// string is reused, so that a value put in anew keeps its storage.
-void AssignUndoubled(std::string& value, std::string_view body) {
-  value.assign(body);
-  for (size_t k = value.find('\''); k != std::string::npos; k = value.find('\'', k + 1)) value.erase(k, 1);
-}
 
 // The bytes that may start a literal, a quoted name, a comment or a
 // parameter; the scan skips every other byte without looking closer.
@@ -87,19 +62,10 @@ struct SpecialBytes {
 };
 const SpecialBytes kSpecial;
 
-// One pass over the text; literals are lifted only when lift is set.
-LiftedSql Scan(const std::string& sql, bool lift, std::vector<std::string>* names) {
-  LiftedSql out;
-  out.positional.reserve(sql.size());
-  // Room for a usual statement's values, so that they are not moved as the
-  // lists grow.
-  out.slots.reserve(16);
-  if (lift) {
-    out.literals.reserve(16);
-    out.spans.reserve(16);
-  }
-  // The text between parameters is copied in one piece, not byte by byte:
-  // every row of a run whose statement text changes parses it again.
+// One pass over the text: its positional form, and the names in order.
+void Scan(const std::string& sql, std::string& positional, std::vector<std::string>& names) {
+  positional.reserve(positional.size() + sql.size());
+  // The text between parameters is copied in one piece, not byte by byte.
   size_t copied = 0;
   size_t i = 0;
   const size_t n = sql.size();
@@ -108,108 +74,56 @@ LiftedSql Scan(const std::string& sql, bool lift, std::vector<std::string>* name
     if (i == n) break;
     char c = sql[i];
     size_t next = i + 1;
-    if (c == '\'' && lift && TakesValueOperand(sql, i)) {
-      bool closed = false;
-      next = SkipQuoted(sql, i, c, &closed);
-      if (closed) {  // an unclosed literal is left for the engine to refuse
-        std::string value;
-        AssignUndoubled(value, std::string_view(sql).substr(i + 1, next - i - 2));
-        out.positional.append(sql, copied, i - copied);
-        out.positional += '?';
-        out.slots.push_back(-1 - static_cast<int>(out.literals.size()));
-        out.literals.push_back(std::move(value));
-        out.spans.emplace_back(i + 1, next - 1);
-        copied = i = next;
-        continue;
-      }
-    }
     if (c == '\'' || c == '"') {
       next = SkipQuoted(sql, i, c);
     } else if (c == '[') {
       next = SkipQuoted(sql, i, ']');
-    } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
       next = SkipLineComment(sql, i);
-    } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
+    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
       next = SkipBlockComment(sql, i);
-    } else if (c == ':' && i + 1 < sql.size() && sql[i + 1] == ':') {
+    } else if (c == ':' && i + 1 < n && sql[i + 1] == ':') {
       next = i + 2;
-    } else if (c == ':' && i + 1 < sql.size() && IsNameByte(sql[i + 1])) {
+    } else if (c == ':' && i + 1 < n && IsNameByte(sql[i + 1])) {
       size_t e = i + 1;
-      while (e < sql.size() && IsNameByte(sql[e])) ++e;
-      out.slots.push_back(static_cast<int>(names->size()));
-      names->push_back(sql.substr(i + 1, e - i - 1));
-      out.positional.append(sql, copied, i - copied);
-      out.positional += '?';
+      while (e < n && IsNameByte(sql[e])) ++e;
+      names.push_back(sql.substr(i + 1, e - i - 1));
+      positional.append(sql, copied, i - copied);
+      positional += '?';
       copied = i = e;
       continue;
     }
     i = next;
   }
-  out.positional.append(sql, copied, sql.size() - copied);
-  return out;
-}
-
-bool IsDataStatement(const std::string& sql) {
-  size_t b = 0;
-  while (b < sql.size() && static_cast<unsigned char>(sql[b]) <= ' ') ++b;
-  size_t e = b;
-  while (e < sql.size() && static_cast<unsigned char>(sql[e]) > ' ' && sql[e] != '(') ++e;
-  std::string_view word(sql.data() + b, e - b);
-  return SameText(word, "SELECT") || SameText(word, "INSERT") || SameText(word, "UPDATE") || SameText(word, "DELETE");
+  positional.append(sql, copied, n - copied);
 }
 
 }  // namespace
 
 ParsedSql ParseSqlParams(const std::string& sql) {
   ParsedSql out;
-  out.positional = Scan(sql, false, &out.names).positional;
+  Scan(sql, out.positional, out.names);
   return out;
 }
 
-LiftedSql LiftSqlLiterals(const std::string& sql) {
-  std::vector<std::string> names;
-  LiftedSql out = Scan(sql, IsDataStatement(sql), &names);
-  out.names = std::move(names);
-  return out;
+SqlTemplate::SqlTemplate(std::vector<std::string> pieces) : pieces_(std::move(pieces)) {
+  if (pieces_.empty()) pieces_.emplace_back();
+  for (size_t k = 0; k < pieces_.size(); ++k) {
+    size_t before = names_.size();
+    Scan(pieces_[k], positional_, names_);
+    for (size_t p = before; p < names_.size(); ++p) slots_.push_back(static_cast<int>(p));
+    if (k + 1 == pieces_.size()) break;
+    positional_ += '?';
+    slots_.push_back(-1 - static_cast<int>(k));
+  }
 }
 
-namespace {
-
-// The first position at or after i where the texts (of one size) differ, or
-// their size. Equal blocks are passed over with memcmp.
-size_t NextDifference(const std::string& a, const std::string& b, size_t i) {
-  constexpr size_t kBlock = 32;
-  const size_t n = a.size();
-  while (i + kBlock <= n && std::memcmp(a.data() + i, b.data() + i, kBlock) == 0) i += kBlock;
-  while (i < n && a[i] == b[i]) ++i;
-  return i;
-}
-
-}  // namespace
-
-bool RefreshLiftedLiterals(const std::string& from, const std::string& to, LiftedSql& lifted) {
-  if (from.size() != to.size()) return false;
-  const auto& spans = lifted.spans;
-  // Every difference must lie in a literal whose quotes stayed put; the
-  // values are replaced only once that holds for all of them.
-  constexpr size_t kMaxChanged = 16;
-  size_t changed[kMaxChanged];
-  size_t count = 0;
-  size_t k = 0;
-  for (size_t i = NextDifference(from, to, 0); i < from.size(); ++k) {
-    while (k < spans.size() && spans[k].second <= i) ++k;
-    if (k == spans.size() || spans[k].first > i || count == kMaxChanged) return false;
-    const auto [begin, end] = spans[k];
-    for (size_t j = begin; j < end; ++j)
-      if ((from[j] == '\'') != (to[j] == '\'')) return false;
-    changed[count++] = k;
-    i = NextDifference(from, to, end);
+void SqlTemplate::Text(const std::vector<std::string>& values, std::string& out) const {
+  out.clear();
+  for (size_t k = 0; k < pieces_.size(); ++k) {
+    out.append(pieces_[k]);
+    if (k < values.size()) AppendQuotedStr(out, values[k]);
   }
-  for (size_t c = 0; c < count; ++c) {
-    const auto [begin, end] = spans[changed[c]];
-    AssignUndoubled(lifted.literals[changed[c]], std::string_view(to).substr(begin, end - begin));
-  }
-  return true;
 }
 
 }  // namespace helmsor::db

@@ -3,6 +3,7 @@
 // is one position, in order, and is rewritten to "?" for the backends.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,32 +16,33 @@ struct ParsedSql {
 
 ParsedSql ParseSqlParams(const std::string& sql);
 
-// The text of a data statement (SELECT, INSERT, UPDATE, DELETE) with its
-// string literals in value positions (after an operator, a comma or an
-// opening parenthesis) turned into a '?' as well, for backends that bind a
-// text exactly as they read such a literal (SQLite, PostgreSQL). Statements
-// that differ only in those values (an audited statement carries its time
-// stamp as a literal) then share one compiled statement. Other statements,
-// and literals after a word (X'00', DATE '2024-01-01', LIKE 'a%'), keep
-// their literals in place.
-struct LiftedSql {
-  std::string positional;
-  // One entry per '?', in order: k >= 0 is the k-th named parameter, k < 0
-  // the literal literals[-1 - k].
-  std::vector<int> slots;
-  std::vector<std::string> literals;  // their values, quotes undoubled
-  // Where each literal's body (between its quotes) lies in the text.
-  std::vector<std::pair<size_t, size_t>> spans;
-  std::vector<std::string> names;  // the named parameters, as ParseSqlParams gives them
+// A statement whose text stays from run to run but for a few values between
+// its fixed pieces, as an audited statement and its time stamp: the text is
+// pieces[0], value 0 as an SQL string literal, pieces[1], ... The framework
+// says which parts change, so a backend that binds a text as it reads the
+// literal compiles the statement once, with a '?' for each value, and every
+// run only binds the values anew. Immutable once made; shared by the queries
+// that run it.
+class SqlTemplate {
+ public:
+  explicit SqlTemplate(std::vector<std::string> pieces);
+  const std::vector<std::string>& Pieces() const { return pieces_; }
+  size_t ValueCount() const { return pieces_.size() - 1; }
+  // The text with the values in place (quotes doubled), into out.
+  void Text(const std::vector<std::string>& values, std::string& out) const;
+  // The compiled form: ':name' parameters of the pieces and the values
+  // between them as '?', in text order.
+  const std::string& Positional() const { return positional_; }
+  // One entry per '?': k >= 0 is the k-th named parameter, k < 0 the value
+  // -1 - k.
+  const std::vector<int>& Slots() const { return slots_; }
+  const std::vector<std::string>& Names() const { return names_; }
+
+ private:
+  std::vector<std::string> pieces_;
+  std::string positional_;
+  std::vector<int> slots_;
+  std::vector<std::string> names_;
 };
-
-LiftedSql LiftSqlLiterals(const std::string& sql);
-
-// For a text that differs from the one `lifted` was made of only inside
-// lifted literals, with every quote where it was (a fresh time stamp in the
-// same statement): puts the new values into `lifted` and answers true, as
-// LiftSqlLiterals(to) would have given. Otherwise answers false and leaves
-// `lifted` as it was.
-bool RefreshLiftedLiterals(const std::string& from, const std::string& to, LiftedSql& lifted);
 
 }  // namespace helmsor::db

@@ -31,7 +31,6 @@ constexpr const char* kRowFieldNames[] = {"TA001", "TA002", "TA004", "TA005", "T
 void TdmVCHX12::BeforeBatch() {
   TdmBatch::BeforeBatch();
   FRowFields.clear();
-  FPrefixedUnlink.clear();
   for (const char* name : kRowFieldNames) {
     std::unique_ptr<TField> f = qryMain.FindField(name);
     if (!f) {
@@ -56,12 +55,6 @@ void TdmVCHX12::DescribeUnit(std::vector<std::pair<std::string, std::string>>& k
   action = FVoidMode ? "void" : "delete";
 }
 
-const std::string& TdmVCHX12::PrefixedUnlink(const char* unlink) {
-  for (const auto& [from, text] : FPrefixedUnlink)
-    if (from == unlink) return text;
-  return FPrefixedUnlink.emplace_back(unlink, ReplaceTablePrefix(unlink, FConnection, false)).second;
-}
-
 bool TdmVCHX12::BeforeOneBatch() {
   TdmBatch::BeforeOneBatch();
   auto field = [&](int i) {
@@ -82,11 +75,15 @@ bool TdmVCHX12::BeforeOneBatch() {
   if (FSourceTypeNo != 0) return true;
 
   // All source types selected: the notes table follows the row's source
-  // type. The prefix goes in before the audit columns, so a row's text is
-  // ready as set; the values in the audit columns are taken as they are.
-  if (const char* unlink = UnlinkForSourceDoc(*FStatements, FRowSourceDoc)) {
-    SetQuerySQL(qryTemp, PrefixedUnlink(unlink));
-    FUnlinkSQL = unlink;
+  // type. Its statement was audited and prefixed when the run was prepared;
+  // the row gives it a fresh stamp.
+  const char* unlink = UnlinkForSourceDoc(*FStatements, FRowSourceDoc);
+  FRowUnlink = nullptr;
+  for (const Unlink& u : FUnlinks)
+    if (u.text == unlink) FRowUnlink = &u;
+  if (FRowUnlink) {
+    SetQueryTemplate(qryTemp, FRowUnlink->audited);
+    FUnlinkSQL = FRowUnlink->text;
   } else {
     qryTemp.SQLClear();
     FUnlinkSQL.clear();
@@ -133,27 +130,11 @@ void TdmVCHX12::DoOneBatch() {
     WriteLog(text);
     throw EDatabaseError(text);
   }
-  UnlinkLogLine(logging);
-  if (logging) WriteLog(FLogLine);
+  // The line is built from the statement text itself; the shortened text is
+  // stored back, so later rows of the run build the same line from it.
+  FUnlinkSQL = FRowUnlink->logShort;
+  if (logging) LogFormatted(FRowUnlink->logFormat, FUnlinkParams);
   ExecQuery(qryTemp, FUnlinkParams);
-}
-
-// Built from the statement text itself. The shortened text is stored back, so
-// later rows of the run build the same line from it.
-void TdmVCHX12::UnlinkLogLine(bool build) {
-  if (FUnlinkSQL != FUnlinkLogFrom) {
-    FUnlinkLogFrom = FUnlinkSQL;
-    std::string shortened = ReplaceAll(FUnlinkSQL, "$$", "", true);
-    size_t where = shortened.find("WHERE");
-    if (where != std::string::npos) shortened.erase(where);
-    size_t set = shortened.find("SET");
-    std::string assignments = set == std::string::npos ? std::string() : Trim(shortened.substr(set + 3));
-    assignments = ReplaceAll(assignments, "''", "'%S'", true);
-    FUnlinkLogFormat = shortened + " WHERE " + assignments;
-    FUnlinkLogShort = std::move(shortened);
-  }
-  FUnlinkSQL = FUnlinkLogShort;
-  if (build) FormatSTo(FLogLine, FUnlinkLogFormat, FUnlinkParams);
 }
 
 void TdmVCHX12::LogFormatted(std::string_view format, const Variant& values) {

@@ -7,6 +7,7 @@
 
 #include "job/Vchx12Text.h"
 #include "lib/Conditions.h"
+#include "lib/StrUtils.h"
 #include "platform/Text.h"
 
 namespace helmsor {
@@ -144,11 +145,40 @@ void TdmVCHX12::PrepareBatch() {
   // The check that a row's header is still generated; qryOther is free for jobs.
   SetQuerySQL(qryOther, st.headerGenerated);
 
-  if (const char* unlink = UnlinkForSourceType(st, FSourceTypeNo)) {
-    SetQuerySQL(qryTemp, unlink);
-    FUnlinkSQL = unlink;
+  PrepareUnlinks(FSourceTypeNo);
+  if (FSourceTypeNo != 0 && FRowUnlink) {
+    SetQuerySQL(qryTemp, FRowUnlink->text);
+    FUnlinkSQL = FRowUnlink->text;
   }
   FUnlinkParams = pair;
+}
+
+void TdmVCHX12::PrepareUnlinks(int sourceType) {
+  const JobStatements& st = *FStatements;
+  FUnlinks.clear();
+  FRowUnlink = nullptr;
+  std::vector<const char*> texts;
+  if (sourceType == 0)
+    texts = {st.unlinkNOTTD, st.unlinkNOTTB, st.unlinkNOTTF, st.unlinkNOTTL};
+  else if (const char* unlink = UnlinkForSourceType(st, sourceType))
+    texts = {unlink};
+  FUnlinks.reserve(texts.size());
+  for (const char* text : texts) {
+    Unlink& u = FUnlinks.emplace_back();
+    u.text = text;
+    // Source type 0 sets the statement for every row: the prefix goes in now.
+    if (sourceType == 0) u.audited = PrefixedTemplate(*AuditTemplate(text), FConnection);
+    // The log line: the text without placeholders, cut before its WHERE,
+    // then " WHERE " and its assignments with each '' as '%S'.
+    std::string shortened = ReplaceAll(text, "$$", "", true);
+    size_t where = shortened.find("WHERE");
+    if (where != std::string::npos) shortened.erase(where);
+    size_t set = shortened.find("SET");
+    std::string assignments = set == std::string::npos ? std::string() : Trim(shortened.substr(set + 3));
+    u.logFormat = shortened + " WHERE " + ReplaceAll(assignments, "''", "'%S'", true);
+    u.logShort = std::move(shortened);
+  }
+  if (sourceType != 0 && !FUnlinks.empty()) FRowUnlink = &FUnlinks.front();
 }
 
 }  // namespace helmsor

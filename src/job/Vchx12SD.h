@@ -20,6 +20,7 @@
 // bound parameters or quoted literals.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -75,10 +76,6 @@ class TdmVCHX12 : public TdmBatch {
   // The journal header of the current row is still marked generated; rows
   // another run has already handled are skipped.
   bool HeaderStillGenerated();
-  // Shortens FUnlinkSQL as the log line needs; builds the line into
-  // FLogLine only when asked (a run without a log only keeps the shortened
-  // text).
-  void UnlinkLogLine(bool build);
   // Writes the log format filled from the values, through FLogLine.
   void LogFormatted(std::string_view format, const Variant& values);
 
@@ -86,18 +83,23 @@ class TdmVCHX12 : public TdmBatch {
   int FSourceTypeNo = -1;  // FSourceType as a checked number
   bool FVoidMode = false;  // FCancelMode is 1
   std::string FRowSourceDoc;
-  // What UnlinkLogLine made of the unlink text it saw last: the shortened
-  // text and the line's format. The text is one of four per run.
-  std::string FUnlinkLogFrom, FUnlinkLogShort, FUnlinkLogFormat;
   // The row's log line being built; its buffer serves every line of the run.
   std::string FLogLine;
   // The selection's key columns, found once when the walk begins; empty
   // when one is missing, and each row then looks them up by name.
   std::vector<TField> FRowFields;
-  // The unlink statements of source type 0 with the table prefix put in,
-  // made on first use: a row then only adds its audit columns.
-  std::vector<std::pair<const char*, std::string>> FPrefixedUnlink;
-  const std::string& PrefixedUnlink(const char* unlink);
+  // The unlink statements this run can give to qryTemp, made when it is
+  // prepared: the text as the table has it, its audited template with the
+  // table prefix in (source type 0 gives it to qryTemp for every row, with a
+  // fresh stamp), and its log line's shortened text and format.
+  struct Unlink {
+    const char* text = nullptr;
+    std::shared_ptr<const db::SqlTemplate> audited;
+    std::string logShort, logFormat;
+  };
+  std::vector<Unlink> FUnlinks;
+  const Unlink* FRowUnlink = nullptr;  // the current row's; null for none
+  void PrepareUnlinks(int sourceType);
 };
 
 }  // namespace helmsor

@@ -78,15 +78,23 @@ std::string FormatYYYYMMDD(double dt) {
 }
 
 std::string FormatTimestamp(double dt) {
+  std::string s;
+  FormatTimestampTo(dt, s);
+  return s;
+}
+
+void FormatTimestampTo(double dt, std::string& s) {
   DateTimeParts p = DecodeDateTime(dt);
   if (p.year < 0 || p.year > 9999) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d%03d", p.year, p.month, p.day, p.hour, p.minute,
                   p.second, p.msec);
-    return buf;
+    s = buf;
+    return;
   }
-  // Digits written directly: an audited statement of every row takes one.
-  std::string s(17, '0');
+  // Digits written directly, in the buffer s holds: an audited statement of
+  // every row takes one.
+  s.assign(17, '0');
   auto put = [&s](size_t at, int value, int width) {
     for (size_t k = at + static_cast<size_t>(width); k-- > at; value /= 10) s[k] = static_cast<char>('0' + value % 10);
   };
@@ -97,7 +105,6 @@ std::string FormatTimestamp(double dt) {
   put(10, p.minute, 2);
   put(12, p.second, 2);
   put(14, p.msec, 3);
-  return s;
 }
 
 std::string FormatDisplayDateTime(double dt) {

@@ -18,6 +18,8 @@ double Now();
 std::string FormatYYYYMMDD(double dt);
 // YYYYMMDDHHNNSSZZZ (17 characters)
 std::string FormatTimestamp(double dt);
+// The same into s, in the storage it holds.
+void FormatTimestampTo(double dt, std::string& s);
 // YYYY-MM-DD, the separator, HH:MM:SS.ZZZ (ISO 8601 with 'T').
 std::string FormatIsoDateTime(double dt, char separator);
 // The one display format ("short date and long time"): yyyy/mm/dd hh:nn:ss

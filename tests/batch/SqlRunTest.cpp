@@ -86,6 +86,24 @@ TEST_F(SqlRun, AuditedUpdateWrapsFlagAfter999) {
   }
 }
 
+// The statement a job sets for every row, given its table prefix each time:
+// the stamp is the template's bound value, so the text compiles once.
+TEST_F(SqlRun, AuditedStatementSetForEveryRowCompilesOnce) {
+  inst.ExecCompany("DELETE FROM ITEMS; INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a'), (2, 'b')");
+  probe.Run(" UPDATE $$ITEMS SET NAME='x' WHERE ID=:ID ", Variant::ArrayOf({Variant(2)}));
+  const int compiled = probe.dbBatch.CachedStatementCount();
+  for (const char* stamp : {"20240101000000001", "20240101000000002", "it's no stamp"}) {
+    probe.FAuditDate = stamp;
+    probe.Run(" UPDATE $$ITEMS SET NAME='x' WHERE ID=:ID ", Variant::ArrayOf({Variant(1)}));
+    EXPECT_EQ(Item("MODI_DATE"), stamp);
+    ASSERT_NE(probe.qryWork.SQLTemplate(), nullptr);
+    EXPECT_EQ(probe.qryWork.SQLText().find("$$"), std::string::npos) << probe.qryWork.SQLText();
+    EXPECT_EQ(probe.qryWork.SQLText(), probe.ReplaceTablePrefix(probe.AddAuditColumns(" UPDATE $$ITEMS SET NAME='x' WHERE ID=:ID "), "COMP", false) + "\r\n");
+  }
+  EXPECT_EQ(probe.dbBatch.CachedStatementCount(), compiled);
+  EXPECT_EQ(Item("FLAG"), "4");  // three audited updates from 1
+}
+
 TEST_F(SqlRun, InsertGetsItsFiveAuditColumnsAndQuotesStayData) {
   probe.FUserID = "O'Brien";
   probe.FUserGroup = "G1";

@@ -4,6 +4,9 @@
 #include <stdexcept>
 
 #include "BatchFixture.h"
+#include "batch/BaseBatchSDU.h"
+#include "platform/IniFile.h"
+#include "support/TestSupport.h"
 
 namespace helmsor::test {
 namespace {
@@ -124,6 +127,19 @@ TEST_F(Trans, RollbackRequestOfFailedWorkDoesNotReachTheNextUnit) {
   }
   EXPECT_EQ(Count(), "2");
   EXPECT_EQ(probe.FRollbackCount, 2);
+}
+
+TEST(CommitInterval, OnlyAWholeNumberOfAtLeastOneGroupsVouchers) {
+  struct Case {
+    const char* value;
+    int32_t interval;
+  } cases[] = {{"", 1},     {"1", 1},   {"100", 100}, {" 25 ", 25}, {"0", 1},   {"-5", 1},
+               {"12abc", 1}, {"0x10", 1}, {"1e3", 1},   {"abc", 1},   {"99999999999", 1}};
+  TempDir dir;
+  for (const Case& c : cases) {
+    WriteFile(dir.Path() + "HelmsorS.ini", std::string("[BATCH Setting]\r\nCommitInterval=") + c.value + "\r\n");
+    EXPECT_EQ(CommitIntervalSetting(TIniFile(dir.Path() + "HelmsorS.ini")), c.interval) << "'" << c.value << "'";
+  }
 }
 
 TEST_F(Trans, SkippedUnitIsCountedApartAndLoggedWithItsReason) {

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The PostgreSQL driver rolls back the whole transaction on an error,
         // unless the string asks for its own level.
         MapCase{"Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=main;UID=u;PWD=p",
-                "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=main;UID=u;PWD=p;Protocol=7.4-1",
+                "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=5432;Database=main;UID=u;PWD=p;Protocol=7.4-0",
                 "127.0.0.1", "main", -1, -1},
         MapCase{"Provider=MSDASQL;Driver={PostgreSQL ANSI};Server=h;Protocol=7.4-2", "Driver={PostgreSQL ANSI};Server=h;Protocol=7.4-2",
                 "h", "", -1, -1},
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         // switches passed on, the product's own keys added after them.
         MapCase{"Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=h;Database=main;UID=u;PWD=p;"
                 "Connect Timeout=5;Command Timeout=3;CommLog=0;Debug=0",
-                "Driver={PostgreSQL Unicode};Server=h;Database=main;UID=u;PWD=p;CommLog=0;Debug=0;Protocol=7.4-1",
+                "Driver={PostgreSQL Unicode};Server=h;Database=main;UID=u;PWD=p;CommLog=0;Debug=0;Protocol=7.4-0",
                 "h", "main", 5, 3}));
 
 TEST(OdbcMapping, ServesTheOdbcProvidersOnly) {

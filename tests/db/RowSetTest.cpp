@@ -29,6 +29,23 @@ TEST(RowSet, HoldsEveryKindOfCell) {
   EXPECT_LT(rs.MemoryBytes(), 1000u * 128u);
 }
 
+TEST(RowSet, RestartedSetHoldsOnlyTheNewResult) {
+  RowSet rs({"A", "B"});
+  rs.BeginRow();
+  rs.AddText("old");
+  rs.AddInteger(1);
+  rs.Restart(1);
+  rs.SetColumnName(0, "C");
+  EXPECT_EQ(rs.ColumnCount(), 1);
+  EXPECT_EQ(rs.RowCount(), 0);
+  EXPECT_EQ(rs.FindColumn("a"), -1);
+  EXPECT_EQ(rs.FindColumn("c"), 0);
+  rs.BeginRow();
+  rs.AddText("new");
+  EXPECT_EQ(rs.Cell(0, 0).text, "new");
+  EXPECT_THROW(rs.AddText("more"), EDatabaseError);
+}
+
 TEST(RowSet, RefusesMisuse) {
   RowSet rs({"A", "B"});
   EXPECT_THROW(rs.AddNull(), EDatabaseError);  // no row begun

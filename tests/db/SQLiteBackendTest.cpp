@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "db/QvADO.h"
+#include "platform/Text.h"
 #include "support/TestSupport.h"
 
 namespace helmsor::test {
@@ -150,7 +151,7 @@ TEST_F(SQLiteTest, CompanyNamesThatAreNoPlainIdentifierAreRefused) {
   EXPECT_FALSE(FileExists(dir_.Path() + "NOFILE.db"));
 }
 
-TEST_F(SQLiteTest, TextsDifferingOnlyInLiteralsShareOneCompiledStatement) {
+TEST_F(SQLiteTest, TemplateSetAgainWithNewValuesKeepsOneCompiledStatement) {
   CreateDatabase("main");
   auto db = Open();
   Run(*db, "INSERT INTO T (ID, NAME) VALUES (1, 'a'), (2, 'b')");
@@ -158,16 +159,18 @@ TEST_F(SQLiteTest, TextsDifferingOnlyInLiteralsShareOneCompiledStatement) {
   TQvADOQuery q(nullptr, "qryTemp");
   q.SetConnection(db.get());
   // As an audited statement set again for every row, with a new time stamp.
-  for (const char* stamp : {"20240101000000001", "it''s: 2", "20240101000000003", "20240101000000004"}) {
-    q.SQLClear();
-    q.SQLAdd(std::string("UPDATE T SET NAME='") + stamp + "' WHERE ID=:ID");
+  auto stamped = std::make_shared<const db::SqlTemplate>(std::vector<std::string>{"UPDATE T SET NAME=", " WHERE ID=:ID"});
+  for (const char* stamp : {"20240101000000001", "it's: 2", "20240101000000003", "20240101000000004"}) {
+    q.SetSQLTemplate(stamped, {stamp});
+    EXPECT_EQ(q.SQLText(), "UPDATE T SET NAME=" + QuotedStr(stamp) + " WHERE ID=:ID\r\n");
+    EXPECT_EQ(q.ParamCount(), 1);
+    EXPECT_TRUE(q.Params(0).Value().IsNull());  // cleared as with any new text
     q.ParamByName("ID").SetAsInteger(1);
     q.ExecSQL();
     Run(*db, "SELECT 1");  // another statement in between
   }
-  // The first text is compiled as written (a statement set once stays so);
-  // from the second on, the query's texts share one statement; and the select.
-  EXPECT_EQ(db->CachedStatementCount(), before + 3);
+  // The template's statement and the select.
+  EXPECT_EQ(db->CachedStatementCount(), before + 2);
   TQvADOQuery check(nullptr, "qryCheck");
   check.SetConnection(db.get());
   check.SQLAdd("SELECT NAME FROM T ORDER BY ID");
@@ -175,6 +178,12 @@ TEST_F(SQLiteTest, TextsDifferingOnlyInLiteralsShareOneCompiledStatement) {
   EXPECT_EQ(check.FieldByName("NAME").AsString(), "20240101000000004");
   check.Next();
   EXPECT_EQ(check.FieldByName("NAME").AsString(), "b");
+  // A plain text ends the template; its literals are compiled as written.
+  q.SQLClear();
+  q.SQLAdd("UPDATE T SET NAME='z' WHERE ID=2");
+  EXPECT_EQ(q.SQLTemplate(), nullptr);
+  q.ExecSQL();
+  EXPECT_EQ(db->CachedStatementCount(), before + 4);
 }
 
 TEST_F(SQLiteTest, StatementCacheReusesTheCompiledStatement) {
@@ -187,7 +196,7 @@ TEST_F(SQLiteTest, StatementCacheReusesTheCompiledStatement) {
   const int before = db->CachedStatementCount();
   q.ParamByName("ID").SetAsInteger(1);
   q.Open();
-  db::BackendStatement* first = db->CachedStatement(std::string(q.SQLText()).replace(q.SQLText().find(":ID"), 3, "?"));
+  std::shared_ptr<db::BackendStatement> first = db->CachedStatement(std::string(q.SQLText()).replace(q.SQLText().find(":ID"), 3, "?"));
   for (int i = 0; i < 20; ++i) {
     // What the framework does for every row.
     q.Close();

@@ -74,6 +74,9 @@ TEST_F(BtsvrTest, BadInputIsOneLineAndItsOwnStatus) {
       {Run(inst_.Root()), 66},
       {Run(bad), 65},
       {Run(broken), 65},
+      {Run(broken) + " --commit-interval 0", 64},
+      {Run(broken) + " --commit-interval 10x", 64},
+      {Run(broken) + " --commit-interval", 64},
       {"run --library " + inst_.Root() + "none.so --params " + Params("rows"), 67},
       {"run --library " + BuiltLibrary("TolvanS") + " --params " + Params("rows"), 67},
   };

@@ -51,3 +51,31 @@ TEST_P(Conformance, FailedWriteSyncOrLockRollsOneVoucherBackAndKeepsTheCommitted
 }
 
 }  // namespace helmsor::test
+
+namespace helmsor::test {
+
+// With a hundred vouchers per transaction, a failed sync of a group's commit
+// rolls the whole group back: its vouchers are done again one by one, the
+// groups before stay committed, and every voucher ends cancelled once.
+TEST_P(Conformance, FailedSyncOfAGroupsCommitRedoesTheGroupAndKeepsTheCommitted) {
+  if (!inst->RouteThroughFaultVfs()) GTEST_SKIP() << "no fault-injecting layer for " << GetParam().name;
+  const int n = 250;
+  std::vector<Doc> docs = SeedMany(*inst, n);
+  inst->AddBatchSetting("CommitInterval=100");
+  Outcome o;
+  {
+    ScopedFault fault({FaultOp::Sync, "DEMO.db-wal", 1});
+    o = Run({});
+    EXPECT_EQ(FaultFailures(), 1);
+  }
+  EXPECT_EQ(o.rollbacks, 0) << o.message;
+  EXPECT_EQ(o.commits, n) << o.message;
+  std::vector<std::string> body = LogBody(o.logFile);
+  EXPECT_EQ(std::count_if(body.begin(), body.end(),
+                          [](const std::string& l) { return l.rfind("The database rolled back the transaction of ", 0) == 0; }),
+            1);
+  EXPECT_EQ(std::count(body.begin(), body.end(), "Commit !!"), n);
+  for (const Doc& d : docs) ExpectState(d, Cancelled(d, true));
+}
+
+}  // namespace helmsor::test

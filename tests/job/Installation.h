@@ -36,6 +36,13 @@ class Installation {
   // From now on an UPDATE of the row of table whose keyColumn holds key
   // fails in the database.
   virtual void FailUpdatesOf(const std::string& table, const std::string& keyColumn, const std::string& key) = 0;
+  // From now on a transaction that updates that row is rolled back by the
+  // database as a whole: SQLite's RAISE(ROLLBACK) in the statement,
+  // PostgreSQL's deferred trigger at the commit.
+  virtual void FailTransactionsUpdating(const std::string& table, const std::string& keyColumn,
+                                        const std::string& key) = 0;
+  // Adds a key=value line to section "BATCH Setting" of "HelmsorS.ini".
+  virtual void AddBatchSetting(const std::string& line) = 0;
   // From now on runs reach their databases through the fault-injecting VFS
   // (support/FaultVfs.h); false when the product has none.
   virtual bool RouteThroughFaultVfs() = 0;

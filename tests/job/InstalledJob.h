@@ -34,6 +34,12 @@ class InstalledJob : public Installation {
     install::WriteServerIni(Root(), ini);
     ini_ = std::move(ini);
   }
+  // [BATCH Setting] is the file's last section: its lines follow it.
+  void AddBatchSetting(const std::string& line) override {
+    install::ServerIni ini = ini_;
+    ini.extra += line + "\r\n";
+    WriteIni(ini);
+  }
   // Connects the checking connections again (after the server came back).
   void Reconnect() {
     main_ = std::make_unique<install::Database>(registry_, "");

@@ -109,6 +109,7 @@ pid_t StartBtsvr(const Installation& inst, const JobArgs& a, const std::string& 
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::vector<std::string> args = {program, "run", "--library", library, "--params", paramsFile};
+  if (a.commitInterval > 0) args.insert(args.end(), {"--commit-interval", std::to_string(a.commitInterval)});
   args.insert(args.end(), extra.begin(), extra.end());
   std::vector<char*> argv;
   for (auto& s : args) argv.push_back(s.data());

@@ -20,6 +20,7 @@ struct JobArgs {
   Variant source = Variant("0");
   Variant journalType, journalNo, createDate, creator;
   std::string log = "Y";
+  int commitInterval = 0;  // btsvr runs: --commit-interval when above 0
 };
 
 Variant Range(const Variant& lo, const Variant& hi);

@@ -42,6 +42,14 @@ class PgJobInstallation : public InstalledJob {
     Exec("CREATE TRIGGER fail_" + table + "_" + key + " BEFORE UPDATE ON demo." + table +
          " FOR EACH ROW EXECUTE FUNCTION " + name + "()");
   }
+  void FailTransactionsUpdating(const std::string& table, const std::string& keyColumn,
+                                const std::string& key) override {
+    std::string name = "demo.rollback_" + table + "_" + key;
+    Exec("CREATE FUNCTION " + name + "() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN IF OLD." + keyColumn +
+         " = ''" + key + "'' THEN RAISE EXCEPTION ''transaction refused by the test''; END IF; RETURN NEW; END'");
+    Exec("CREATE CONSTRAINT TRIGGER rollback_" + table + "_" + key + " AFTER UPDATE ON demo." + table +
+         " DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION " + name + "()");
+  }
 
   // n generated vouchers, each of a source type in turn, with journal header,
   // two lines and the notes document that refers to it; numbered from first.

@@ -59,17 +59,20 @@ TEST_P(Conformance, TwoRunsAtOnceCancelEachVoucherOnce) {
   for (const Doc& d : docs) ExpectState(d, Cancelled(d, true));
 }
 
-TEST_P(Conformance, KilledRunLeavesEveryVoucherWholeAndTheNextRunFinishes) {
+namespace {
+
+void KillMidRunAndFinish(Installation& inst, int commitInterval) {
   const int n = 6000;
-  std::vector<Doc> docs = SeedMany(*inst, n);
+  std::vector<Doc> docs = SeedMany(inst, n);
   JobArgs a;
   a.log = "N";
-  pid_t pid = StartBtsvr(*inst, a, "K");
+  a.commitInterval = commitInterval;
+  pid_t pid = StartBtsvr(inst, a, "K");
   bool killed = false;
   for (int i = 0; i < 200000 && !killed; ++i) {
     int ws = 0;
     ASSERT_EQ(waitpid(pid, &ws, WNOHANG), 0) << "the run ended before it could be killed";
-    if (CommittedSoFar(*inst) >= 20) {
+    if (CommittedSoFar(inst) >= 20) {
       ASSERT_EQ(kill(pid, SIGKILL), 0);
       killed = true;
     } else {
@@ -78,17 +81,28 @@ TEST_P(Conformance, KilledRunLeavesEveryVoucherWholeAndTheNextRunFinishes) {
   }
   ASSERT_TRUE(killed);
   int status = 0;
-  WaitBtsvr(*inst, pid, "K", &status);
+  WaitBtsvr(inst, pid, "K", &status);
   EXPECT_EQ(status, -1);
 
-  int done = CheckInvariants(*inst, docs, true);
+  int done = CheckInvariants(inst, docs, true);
   EXPECT_GT(done, 0);
   EXPECT_LT(done, n);
 
-  Outcome rest = RunJob(*inst, JobParams(a));
+  Outcome rest = RunJob(inst, JobParams(a));
   EXPECT_EQ(rest.commits, n - done) << rest.message;
   EXPECT_EQ(rest.rollbacks, 0);
-  EXPECT_EQ(CheckInvariants(*inst, docs, true), n);
+  EXPECT_EQ(CheckInvariants(inst, docs, true), n);
+}
+
+}  // namespace
+
+TEST_P(Conformance, KilledRunLeavesEveryVoucherWholeAndTheNextRunFinishes) {
+  // One transaction per voucher, and a hundred (killed inside a group).
+  for (int k : {0, 100}) {
+    SCOPED_TRACE("commit interval " + std::to_string(k));
+    inst = GetParam().make();
+    KillMidRunAndFinish(*inst, k);
+  }
 }
 
 }  // namespace helmsor::test

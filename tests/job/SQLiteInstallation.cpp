@@ -28,6 +28,12 @@ class SQLiteInstallation : public InstalledJob {
     CompanyDb().Exec("CREATE TRIGGER FAIL_" + table + "_" + key + " BEFORE UPDATE ON " + table + " WHEN OLD." + keyColumn +
               "='" + key + "' BEGIN SELECT RAISE(ABORT, 'update refused by the test'); END");
   }
+
+  void FailTransactionsUpdating(const std::string& table, const std::string& keyColumn,
+                                const std::string& key) override {
+    CompanyDb().Exec("CREATE TRIGGER ROLLBACK_" + table + "_" + key + " BEFORE UPDATE ON " + table + " WHEN OLD." +
+                     keyColumn + "='" + key + "' BEGIN SELECT RAISE(ROLLBACK, 'transaction refused by the test'); END");
+  }
 };
 
 }  // namespace

@@ -172,27 +172,35 @@ TEST_P(Conformance, SafeStopOnSigtermClosesTheRunAndTheNextRunFinishes) {
 }
 
 TEST_P(Conformance, KilledRunLeavesAResultsFileThatMatchesTheDatabase) {
-  const int n = 6000;
-  SeedMany(*inst, n);
-  pid_t pid = StartBtsvr(*inst, {}, "K");
-  SignalAfter(*inst, pid, 30, SIGKILL);
-  int status = 0;
-  Outcome killed = WaitBtsvr(*inst, pid, "K", &status);
-  EXPECT_EQ(status, -1);
-  std::string file = inst->LogDir() + "QK.jsonl";
-  std::vector<Json> results = ReadResults(file);
-  ASSERT_FALSE(results.empty());
-  EXPECT_EQ(results.front()["type"], "run");
-  EXPECT_NE(results.back()["type"], "summary");
-  std::vector<std::string> committed = Units(results, "committed");
-  std::set<std::string> lines(committed.begin(), committed.end());
-  std::set<std::string> database = CancelledInDatabase(*inst);
-  // Every committed line is in the database. The process can die between a
-  // commit and its line, so the database may hold one voucher more: the one
-  // after the last line, in the run's order.
-  for (const std::string& k : lines) EXPECT_TRUE(database.count(k)) << k;
-  ASSERT_LE(database.size(), lines.size() + 1);
-  EXPECT_GE(database.size(), lines.size());
+  // One transaction per voucher, and a hundred: a group's lines are written
+  // only after its commit.
+  for (int k : {0, 100}) {
+    SCOPED_TRACE("commit interval " + std::to_string(k));
+    inst = GetParam().make();
+    const int n = 6000;
+    SeedMany(*inst, n);
+    JobArgs a;
+    a.commitInterval = k;
+    pid_t pid = StartBtsvr(*inst, a, "K");
+    SignalAfter(*inst, pid, 30, SIGKILL);
+    int status = 0;
+    Outcome killed = WaitBtsvr(*inst, pid, "K", &status);
+    EXPECT_EQ(status, -1);
+    std::string file = inst->LogDir() + "QK.jsonl";
+    std::vector<Json> results = ReadResults(file);
+    ASSERT_FALSE(results.empty());
+    EXPECT_EQ(results.front()["type"], "run");
+    EXPECT_NE(results.back()["type"], "summary");
+    std::vector<std::string> committed = Units(results, "committed");
+    std::set<std::string> lines(committed.begin(), committed.end());
+    std::set<std::string> database = CancelledInDatabase(*inst);
+    // Every committed line is in the database. The process can die between a
+    // commit and its lines, so the database may hold one unit of commit more
+    // (a voucher, or a group): the one after the last line, in the run's order.
+    for (const std::string& key : lines) EXPECT_TRUE(database.count(key)) << key;
+    ASSERT_LE(database.size(), lines.size() + std::max(k, 1));
+    EXPECT_GE(database.size(), lines.size());
+  }
 }
 
 TEST_P(Conformance, SecondRunWithTheSameLogNameKeepsTheFirstLog) {

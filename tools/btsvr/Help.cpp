@@ -13,7 +13,7 @@ namespace {
 const char kUsage[] =
     "usage:\n"
     "  btsvr run --library PATH --params FILE [--registry FILE] [--json]\n"
-    "            [--preview | --dry-run] [--results FILE]\n"
+    "            [--preview | --dry-run] [--results FILE] [--commit-interval K]\n"
     "      Loads the batch-job library PATH (a bare file name is looked for in the\n"
     "      current folder first), runs it once with the parameter file and prints a\n"
     "      sentence, the result code and message, the counts and the paths of the run\n"
@@ -23,6 +23,8 @@ const char kUsage[] =
     "      --preview     list the rows the run would handle, in its order; change nothing\n"
     "      --dry-run     run every unit and roll it back; the report shows what would fail\n"
     "      --results F   write the results file (JSON Lines) to F instead of beside the log\n"
+    "      --commit-interval K  K vouchers per database transaction, in place of\n"
+    "                    CommitInterval of [BATCH Setting] (1, the default, commits each)\n"
     "      The first SIGINT or SIGTERM stops the run after the unit in hand; a second ends\n"
     "      btsvr at once (the open transaction rolls back).\n"
     "  btsvr demo [--dir DIR] [--vouchers N] [--mode M] [--source S] [--log Y|N]\n"

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <strings.h>
 
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -55,12 +56,20 @@ std::string UseRegistry(const std::string& file) {
 
 int RunCommand(const std::vector<std::string>& args) {
   CommandLine cl(args, {{"library", true}, {"params", true}, {"registry", true}, {"json", false},
-                        {"preview", false}, {"dry-run", false}, {"results", true}});
+                        {"preview", false}, {"dry-run", false}, {"results", true}, {"commit-interval", true}});
   bool json = cl.Has("json");
   HostRunOptions().preview = cl.Has("preview");
   HostRunOptions().dryRun = cl.Has("dry-run");
   HostRunOptions().resultsFile = cl.Value("results");
   if (HostRunOptions().preview && HostRunOptions().dryRun) throw UsageError("--preview and --dry-run exclude each other");
+  if (cl.Has("commit-interval")) {
+    const std::string k = cl.Value("commit-interval");
+    int value = 0;
+    auto [end, ec] = std::from_chars(k.data(), k.data() + k.size(), value);
+    if (ec != std::errc() || end != k.data() + k.size() || value < 1)
+      throw UsageError("--commit-interval needs a whole number of at least 1, not '" + k + "'");
+    HostRunOptions().commitInterval = value;
+  }
   std::string library = cl.Required("library", "run");
   std::string paramsFile = cl.Required("params", "run");
 

@@ -102,7 +102,7 @@ class OdbcStatement final : public BackendStatement {
 
   int ParamCount() const override { return static_cast<int>(params_.size()); }
   void Bind(int index, const Variant& value) override;
-  std::unique_ptr<RowSet> Query() override;
+  std::unique_ptr<RowSet> Query(std::unique_ptr<RowSet> into) override;
   int64_t Execute() override;
 
  private:

@@ -118,7 +118,7 @@ int64_t OdbcStatement::Execute() {
   return count;
 }
 
-std::unique_ptr<RowSet> OdbcStatement::Query() {
+std::unique_ptr<RowSet> OdbcStatement::Query(std::unique_ptr<RowSet> into) {
   CursorGuard guard{stmt_};
   Run();
   SQLSMALLINT columns = 0;
@@ -136,7 +136,9 @@ std::unique_ptr<RowSet> OdbcStatement::Query() {
     names.push_back(FromDriverText(name, std::min<size_t>(static_cast<size_t>(nameLength), 255)));
     kinds.push_back(ReadKind(type, size, digits));
   }
-  auto rows = std::make_unique<RowSet>(names);
+  std::unique_ptr<RowSet> rows = into ? std::move(into) : std::make_unique<RowSet>(std::vector<std::string>{});
+  rows->Restart(static_cast<int>(names.size()));
+  for (size_t c = 0; c < names.size(); ++c) rows->SetColumnName(static_cast<int>(c), names[c]);
   if (columns == 0) return rows;
   for (;;) {
     SQLRETURN r = SQLFetch(stmt_);

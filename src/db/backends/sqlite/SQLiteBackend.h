@@ -135,7 +135,7 @@ class SQLiteStatement : public BackendStatement {
   int ParamCount() const override;
   void Bind(int index, const Variant& value) override;
   void BindText(int index, std::string_view value) override;
-  std::unique_ptr<RowSet> Query() override;
+  std::unique_ptr<RowSet> Query(std::unique_ptr<RowSet> into) override;
   int64_t Execute() override;
 
  private:

@@ -86,17 +86,16 @@ void SQLiteStatement::Fail(int rc, const StatementClock::Running& running) const
   ThrowError(db_, rc, SqlForMessage(sqlite3_sql(stmt_)));
 }
 
-std::unique_ptr<RowSet> SQLiteStatement::Query() {
+std::unique_ptr<RowSet> SQLiteStatement::Query(std::unique_ptr<RowSet> into) {
   ResetOnExit reset{stmt_};
   int cols = sqlite3_column_count(stmt_);
   if (cols == 0) throw EDatabaseError("SQLite: the statement returns no row set: " + SqlForMessage(sqlite3_sql(stmt_)));
-  std::vector<std::string> names;
-  names.reserve(cols);
+  std::unique_ptr<RowSet> rows = into ? std::move(into) : std::make_unique<RowSet>(std::vector<std::string>{});
+  rows->Restart(cols);
   for (int c = 0; c < cols; ++c) {
     const char* n = sqlite3_column_name(stmt_, c);
-    names.emplace_back(n ? n : "");
+    rows->SetColumnName(c, n ? n : "");
   }
-  auto rows = std::make_unique<RowSet>(std::move(names));
   StatementClock::Running running(clock_);
   int rc;
   while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {

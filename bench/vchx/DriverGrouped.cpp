@@ -1,0 +1,240 @@
+#include "DriverGrouped.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+
+#include "Sqlite.h"
+
+namespace vchx {
+
+namespace {
+
+// The disk's two states on this kind of machine: a sync of about 0.1 ms or
+// of about a millisecond and more, switching for minutes at a time.
+constexpr double kSlowSyncMs = 0.4;
+bool Slow(double ms) { return ms >= kSlowSyncMs; }
+
+// A repetition is steady when the disk was in one state before and after it.
+bool Steady(const GroupedResult& g, size_t rep) {
+  return Slow(g.probeBefore[rep]) == Slow(g.probeAfter[rep]);
+}
+
+const GroupSlot* Find(const GroupedResult& g, Contender c, int k) {
+  for (const GroupSlot& s : g.slots)
+    if (s.contender == c && s.commitInterval == k) return &s;
+  return nullptr;
+}
+
+// Vouchers per second of the steady repetitions (all when none is steady).
+double Rate(const GroupedResult& g, const GroupSlot& s, double n) {
+  std::vector<double> v, all;
+  for (size_t r = 0; r < s.samples.size(); ++r) {
+    all.push_back(n / s.samples[r].wall);
+    if (Steady(g, r)) v.push_back(n / s.samples[r].wall);
+  }
+  return Median(v.empty() ? all : v);
+}
+
+// a's rate over b's, paired per steady repetition, and the pairs' range.
+struct Paired {
+  double median = 0, lo = 0, hi = 0;
+  size_t pairs = 0;
+};
+Paired PairedRatio(const GroupedResult& g, const GroupSlot& a, const GroupSlot& b, bool all = false) {
+  std::vector<double> v;
+  for (size_t r = 0; r < a.samples.size() && r < b.samples.size(); ++r)
+    if (all || Steady(g, r)) v.push_back(b.samples[r].wall / a.samples[r].wall);
+  Paired p;
+  p.pairs = v.size();
+  if (v.empty()) return p;
+  p.median = Median(v);
+  auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+  p.lo = *lo;
+  p.hi = *hi;
+  return p;
+}
+
+}  // namespace
+
+double SyncProbeMs(const std::string& dir) {
+  const std::string file = dir + "/sync-probe";
+  int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw BenchError("cannot open " + file);
+  char block[4096] = {};
+  std::vector<double> ms;
+  for (int i = 0; i < 21; ++i) {
+    block[0] = static_cast<char>(i);
+    auto start = std::chrono::steady_clock::now();
+    if (pwrite(fd, block, sizeof block, 0) != static_cast<ssize_t>(sizeof block) || fdatasync(fd) != 0) {
+      close(fd);
+      throw BenchError("the sync probe cannot write " + file);
+    }
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  close(fd);
+  unlink(file.c_str());
+  return Median(ms);
+}
+
+GroupedResult RunGrouped(Runner& runner, const RunSetup& base, int runs) {
+  GroupedResult g;
+  g.setup = base;
+  for (int k : {1, 10, 100, 1000}) g.slots.push_back({Contender::Ours, k, {}});
+  for (int k : {1, 100})
+    if (!base.pg || k == 1) g.slots.push_back({Contender::Hand, k, {}});  // libpq's loop commits each
+  if (!base.pg && PythonAvailable())
+    for (int k : {1, 100}) g.slots.push_back({Contender::Python, k, {}});
+  const size_t n = g.slots.size();
+  for (int rep = 0; rep < runs; ++rep) {
+    g.probeBefore.push_back(SyncProbeMs(runner.tools().workDir));
+    for (size_t i = 0; i < n; ++i) {
+      GroupSlot& slot = g.slots[(i + static_cast<size_t>(rep)) % n];
+      RunSetup s = base;
+      s.commitInterval = slot.commitInterval;
+      RunOutcome r = runner.Run(slot.contender, s);
+      slot.samples.push_back({r.m.wall, r.m.cpu, r.m.maxRssKb, 0, 0});
+      std::fprintf(stderr, ".");
+    }
+    g.probeAfter.push_back(SyncProbeMs(runner.tools().workDir));
+  }
+  return g;
+}
+
+int PrintGrouped(const std::vector<GroupedResult>& results) {
+  int misses = 0;
+  for (const GroupedResult& g : results) {
+    const double n = static_cast<double>(SelectedCount(g.setup.shape, g.setup.sourceType));
+    std::printf("\nGrouped commits, %s, N=%lld, %s, log off: vouchers per second, medians of the\n"
+                "steady repetitions (the sync probe, ms, before/after each; * = the disk changed state, left out)\n  ",
+                g.setup.pg ? "PostgreSQL through ODBC (synchronous_commit on)" : "SQLite durable",
+                static_cast<long long>(g.setup.shape.open), g.setup.voidMode ? "void" : "delete");
+    size_t steady = 0;
+    for (size_t r = 0; r < g.probeBefore.size(); ++r) {
+      std::printf("%.2f/%.2f%s ", g.probeBefore[r], g.probeAfter[r], Steady(g, r) ? "" : "*");
+      steady += Steady(g, r) ? 1 : 0;
+    }
+    std::printf("(%zu of %zu steady)\n", steady, g.probeBefore.size());
+    std::printf("  %-6s %9s %9s %9s\n", "K", "btsvr/s", "hand/s", "python/s");
+    for (int k : {1, 10, 100, 1000}) {
+      auto rate = [&](Contender c) -> std::string {
+        const GroupSlot* s = Find(g, c, k);
+        if (!s) return "-";
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.0f", Rate(g, *s, n));
+        return buf;
+      };
+      std::printf("  %-6d %9s %9s %9s\n", k, rate(Contender::Ours).c_str(), rate(Contender::Hand).c_str(),
+                  rate(Contender::Python).c_str());
+    }
+    struct Target {
+      const char* what;
+      Contender a;
+      int ka;
+      Contender b;
+      int kb;
+      double atLeast;
+    } targets[] = {
+        {"btsvr K=100 / btsvr K=1", Contender::Ours, 100, Contender::Ours, 1, g.setup.pg ? 2.0 : 4.0},
+        {"btsvr K=100 / hand-written K=100", Contender::Ours, 100, Contender::Hand, 100, 0.8},
+        {"btsvr K=1 / hand-written K=1", Contender::Ours, 1, Contender::Hand, 1, 0},
+    };
+    for (const Target& t : targets) {
+      const GroupSlot *a = Find(g, t.a, t.ka), *b = Find(g, t.b, t.kb);
+      if (!a || !b) continue;
+      Paired p = PairedRatio(g, *a, *b);
+      bool ok = t.atLeast == 0 || (p.pairs > 0 && p.median >= t.atLeast);
+      if (!ok) ++misses;
+      if (p.pairs == 0) {
+        // Shown for reading, not judged: every pair met a change of the disk.
+        Paired any = PairedRatio(g, *a, *b, true);
+        std::printf("  %-34s no steady pair (all pairs: %.2f, %.2f-%.2f)%s\n", t.what, any.median, any.lo, any.hi,
+                    t.atLeast > 0 ? "  MISSED (no verdict)" : "");
+        continue;
+      }
+      std::printf("  %-34s %6.2f (%.2f-%.2f, %zu pairs)", t.what, p.median, p.lo, p.hi, p.pairs);
+      if (t.atLeast > 0) std::printf("  target %.2f %s", t.atLeast, ok ? "ok" : "MISSED");
+      std::printf("\n");
+    }
+  }
+  return misses;
+}
+
+namespace {
+
+double Collected(Runner& runner, Contender c, RunSetup s) {
+  s.wrapper = {"/usr/bin/valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"};
+  RunOutcome r = runner.Run(c, s);
+  std::ifstream in(r.outFile);
+  double collected = 0;
+  for (std::string line; std::getline(in, line);) {
+    size_t at = line.find("Collected : ");
+    if (at != std::string::npos) collected = std::stod(line.substr(at + 12));
+  }
+  if (collected == 0) throw BenchError("no instruction count in " + r.outFile);
+  std::fprintf(stderr, ".");
+  return collected;
+}
+
+}  // namespace
+
+std::vector<InstructionCount> CountInstructions(Runner& runner, const RunSetup& small, const RunSetup& large) {
+  std::vector<InstructionCount> out;
+  if (access("/usr/bin/valgrind", X_OK) != 0) return out;
+  struct Which {
+    const char* what;
+    Contender c;
+    bool log;
+    int k;
+  } which[] = {{"hand-written", Contender::Hand, false, 1},
+               {"btsvr log off", Contender::Ours, false, 1},
+               {"btsvr log on", Contender::Ours, true, 1},
+               {"hand-written K=100", Contender::Hand, false, 100},
+               {"btsvr log off K=100", Contender::Ours, false, 100}};
+  // The difference between two sizes: what the vouchers cost, without the
+  // start-up and the end.
+  const double dn = static_cast<double>(SelectedCount(large.shape, large.sourceType) -
+                                        SelectedCount(small.shape, small.sourceType));
+  for (const Which& w : which) {
+    RunSetup s = small, l = large;
+    s.log = l.log = w.log;
+    s.commitInterval = l.commitInterval = w.k;
+    s.durable = l.durable = false;
+    out.push_back({w.what, (Collected(runner, w.c, l) - Collected(runner, w.c, s)) / dn});
+  }
+  return out;
+}
+
+int PrintInstructions(const std::vector<InstructionCount>& counts, int64_t vouchers, bool requested) {
+  if (!requested) return 0;
+  if (counts.empty()) {
+    std::printf("\nInstructions: valgrind is not installed, not counted\n");
+    return 0;
+  }
+  std::printf("\nInstructions per voucher (callgrind, cpu regime, void: the difference between N=%lld and N=%lld\n"
+              "over the vouchers between, so start-up is left out)\n",
+              static_cast<long long>(vouchers), static_cast<long long>(2 * vouchers));
+  int misses = 0;
+  auto find = [&](const char* what) {
+    for (const InstructionCount& c : counts)
+      if (std::string(c.what) == what) return c.perVoucher;
+    return 0.0;
+  };
+  const double hand = find("hand-written"), hand100 = find("hand-written K=100");
+  for (const InstructionCount& c : counts) {
+    double base = c.what.find("K=100") != std::string::npos ? hand100 : hand;
+    double target = c.what == "btsvr log off" ? 1.03 : c.what == "btsvr log on" ? 1.10 : 0;
+    bool ok = target == 0 || c.perVoucher / base <= target;
+    if (!ok) ++misses;
+    std::printf("  %-22s %9.0f   ours/hand %5.3f", c.what.c_str(), c.perVoucher, c.perVoucher / base);
+    if (target > 0) std::printf("   target %.2f %s", target, ok ? "ok" : "MISSED");
+    std::printf("\n");
+  }
+  return misses;
+}
+
+}  // namespace vchx

@@ -1,0 +1,44 @@
+// The benchmark's sections beside the main table: grouped commits with the
+// disk's sync time probed before and after every repetition, and the
+// instructions per voucher counted by callgrind.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "DriverReport.h"
+
+namespace vchx {
+
+// The median time of one small write and fdatasync in dir, in milliseconds.
+double SyncProbeMs(const std::string& dir);
+
+struct GroupSlot {
+  Contender contender;
+  int commitInterval;
+  std::vector<Sample> samples;  // one per repetition
+};
+
+struct GroupedResult {
+  RunSetup setup;
+  std::vector<GroupSlot> slots;
+  std::vector<double> probeBefore, probeAfter;  // ms, one per repetition
+};
+
+// Durable SQLite runs of btsvr at commit intervals 1, 10, 100 and 1000 and of
+// the hand-written and Python loops at 1 and 100, interleaved.
+GroupedResult RunGrouped(Runner& runner, const RunSetup& base, int runs);
+// Prints the section; returns the number of missed targets.
+int PrintGrouped(const std::vector<GroupedResult>& results);
+
+struct InstructionCount {
+  std::string what;
+  double perVoucher = 0;
+};
+// btsvr (log off and on) and the hand-written program under callgrind, cpu
+// regime, per voucher from the difference between two sizes; empty when
+// valgrind is not installed.
+std::vector<InstructionCount> CountInstructions(Runner& runner, const RunSetup& small, const RunSetup& large);
+int PrintInstructions(const std::vector<InstructionCount>& counts, int64_t vouchers, bool requested);
+
+}  // namespace vchx
