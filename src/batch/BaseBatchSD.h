@@ -328,6 +328,9 @@ class TdmBatch : public TDataModule {
     UnitReport unit;
   };
   std::vector<PendingReport> FPending;
+  // The keys of the unit being reported (DescribeUnit fills them); kept so
+  // their storage serves every unit of the run.
+  std::vector<std::pair<std::string, std::string>> FUnitKeys;
   // The open group of vouchers (one database transaction).
   struct Group {
     bool open = false;   // its transaction is open

@@ -57,7 +57,10 @@ void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool c
   const bool failed = outcome != UnitOutcome::Committed && outcome != UnitOutcome::WouldCommit;
   // A commit is described only for the results file or the host; a unit that
   // did not commit always names itself in the log.
-  Keys keys;
+  // The keys' list is the module's, so a unit reuses the storage of the one
+  // before it instead of growing a new list.
+  Keys& keys = FUnitKeys;
+  keys.clear();
   std::string action;
   if (failed || FResults || FRunObserver) {
     try {
@@ -93,6 +96,7 @@ void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool c
     UnitReport& u = p.unit;
     u.row = FRowNo;
     u.keys.clear();
+    u.keys.reserve(keys.size());
     for (auto& [name, value] : keys) u.keys.emplace_back(name, ToUtf8(value));
     u.action = ToUtf8(action);
     u.outcome = OutcomeName(outcome);
