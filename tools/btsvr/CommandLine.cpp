@@ -12,12 +12,12 @@ CommandLine::CommandLine(const std::vector<std::string>& args, std::initializer_
     if (a.rfind("--", 0) != 0 || a.size() == 2) throw UsageError("unexpected argument '" + a + "'");
     size_t eq = a.find('=');
     std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-    const OptionSpec* spec = nullptr;
+    const OptionSpec* option = nullptr;
     for (const OptionSpec& s : specs)
-      if (name == s.name) spec = &s;
-    if (spec == nullptr) throw UsageError("unknown option '--" + name + "'");
+      if (name == s.name) option = &s;
+    if (option == nullptr) throw UsageError("unknown option '--" + name + "'");
     if (values_.count(name) != 0) throw UsageError("option --" + name + " given twice");
-    if (!spec->takesValue) {
+    if (!option->takesValue) {
       if (eq != std::string::npos) throw UsageError("option --" + name + " takes no value");
       values_[name] = "";
     } else if (eq != std::string::npos) {
