@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdint>
+#include <memory>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,6 +28,10 @@ class FakeEnv : public EnvWrapper {
   // Fault injection: writes (WriteFileAtomic, AppendFile, NewAppendableFile) raise EInOutError,
   // CreateDirs raises EOSError, as a full disk or a denied folder would.
   void FailWrites(bool fail) { failWrites_ = fail; }
+  // A disk that fills up: every file opened for appending from now on takes
+  // this many bytes in all, then raises EInOutError (ENOSPC) for the write
+  // that does not fit, keeping none of it. A negative limit ends the fault.
+  void FillDiskAfter(int64_t bytes) { diskRoom_ = bytes; }
   void FailCreateDirs(bool fail) { failCreateDirs_ = fail; }
 
   void SetNow(double erpDateTime) { now_ = erpDateTime; }
@@ -41,9 +47,9 @@ class FakeEnv : public EnvWrapper {
     if (failCreateDirs_) throw EOSError("Cannot create folder \"" + p + "\": injected failure", EACCES);
     EnvWrapper::CreateDirs(p);
   }
-  void WriteFileAtomic(const std::string& p, std::string_view c) override {
+  void WriteFileAtomic(const std::string& p, std::string_view c, FileAccess a = FileAccess::Shared) override {
     if (failWrites_) throw EInOutError("Cannot write file \"" + p + "\": injected failure", ENOSPC);
-    EnvWrapper::WriteFileAtomic(p, c);
+    EnvWrapper::WriteFileAtomic(p, c, a);
   }
   void AppendFile(const std::string& p, const std::string& c) override {
     if (failWrites_) throw EInOutError("Cannot append to file \"" + p + "\": injected failure", ENOSPC);
@@ -51,7 +57,9 @@ class FakeEnv : public EnvWrapper {
   }
   std::unique_ptr<AppendableFile> NewAppendableFile(const std::string& p) override {
     if (failWrites_) throw EInOutError("Cannot append to file \"" + p + "\": injected failure", ENOSPC);
-    return EnvWrapper::NewAppendableFile(p);
+    std::unique_ptr<AppendableFile> file = EnvWrapper::NewAppendableFile(p);
+    if (diskRoom_ < 0) return file;
+    return std::make_unique<FullingFile>(std::move(file), &diskRoom_);
   }
   int AnsiCodePage() override { return codePage_ ? *codePage_ : EnvWrapper::AnsiCodePage(); }
   std::string UserName() override { return userName_ ? *userName_ : EnvWrapper::UserName(); }
@@ -63,8 +71,24 @@ class FakeEnv : public EnvWrapper {
   }
 
  private:
+  class FullingFile : public AppendableFile {
+   public:
+    FullingFile(std::unique_ptr<AppendableFile> file, int64_t* room) : file_(std::move(file)), room_(room) {}
+    void Append(std::string_view data) override {
+      if (*room_ >= 0 && static_cast<int64_t>(data.size()) > *room_)
+        throw EInOutError("Cannot write file \"" + Path() + "\": No space left on device (injected)", ENOSPC);
+      file_->Append(data);
+      if (*room_ >= 0) *room_ -= static_cast<int64_t>(data.size());
+    }
+    const std::string& Path() const override { return file_->Path(); }
+
+   private:
+    std::unique_ptr<AppendableFile> file_;
+    int64_t* room_;
+  };
   MemRegistry registry_;
   bool failWrites_ = false;
+  int64_t diskRoom_ = -1;
   bool failCreateDirs_ = false;
   std::optional<double> now_;
   std::optional<int64_t> steady_;

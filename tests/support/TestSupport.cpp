@@ -13,7 +13,7 @@ namespace helmsor::test {
 namespace {
 
 // Each test program keeps what the system writes to the temporary folder
-// (TMPDIR: the results file's fallback folder, the tests' own folders) in a
+// (TMPDIR: the tests' own folders; XDG_STATE_HOME: the records' fallback) in a
 // folder of its own, removed when the program ends, so no run of the tests
 // leaves files behind in the machine's temporary folder.
 class OwnTemporaryFolder : public ::testing::Environment {
@@ -30,19 +30,29 @@ class OwnTemporaryFolder : public ::testing::Environment {
     hadOld_ = old != nullptr;
     if (hadOld_) old_ = old;
     setenv("TMPDIR", folder_.c_str(), 1);
+    // The user's private state folder (the records' and alert logs'
+    // fallback) is the program's own too.
+    const char* state = getenv("XDG_STATE_HOME");
+    hadState_ = state != nullptr;
+    if (hadState_) oldState_ = state;
+    setenv("XDG_STATE_HOME", (folder_ + "/state").c_str(), 1);
   }
   void TearDown() override {
     if (hadOld_)
       setenv("TMPDIR", old_.c_str(), 1);
     else
       unsetenv("TMPDIR");
+    if (hadState_)
+      setenv("XDG_STATE_HOME", oldState_.c_str(), 1);
+    else
+      unsetenv("XDG_STATE_HOME");
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
   }
 
  private:
-  std::string folder_, old_;
-  bool hadOld_ = false;
+  std::string folder_, old_, oldState_;
+  bool hadOld_ = false, hadState_ = false;
 };
 
 const ::testing::Environment* const kOwnTemporaryFolder =
