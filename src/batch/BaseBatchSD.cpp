@@ -127,6 +127,11 @@ void TdmBatch::RunBatch(Variant params) {
   FResults.reset();
   FResultsError.clear();
   FResultsTried = false;
+  FLogLock.reset();
+  FRecordBase.clear();
+  FNoRecord.clear();
+  FRecordLost.clear();
+  FRecordNote.clear();
   FOutcome = RunOutcome{};
 
   // 2.-6. An exception here reaches the caller without the closing step;
@@ -141,31 +146,36 @@ void TdmBatch::RunBatch(Variant params) {
   // 7. Main phase; its exception reaches the caller after the closing step.
   std::string note;
   std::exception_ptr failure;
-  try {
+  if (!FNoRecord.empty()) {
+    // No record, no work: no unit runs.
+    dbBatch.Close();
+  } else {
     try {
-      FUDFTimes = CallServerFunc("GetUDFTimes", Variant::ArrayOf({Variant(UpperCase(FBatchID))})).AsString();
-    } catch (const std::exception&) {
-      note = FromUtf8("(Error in Query User Define Data，try to Update TolvanS.exe)\r\n");
-    }
-    FStatus = CreateForm<TfrmStatus>(this);
-    if (FUseRowLoop)
-      RunBatchLoop(FKeyFields, FStatus);
-    else if (FRunOptions.preview)
-      dbBatch.Close();  // a single step has no rows to list, and its work would change the data
-    else
-      RunSingleStep();
-    // A preview or a dry run changes nothing, the user-defined fields neither.
-    if (!FUDFTimes.empty() && !FRunOptions.preview && !FRunOptions.dryRun) {
-      bool ok = false;
       try {
-        ok = UpdateUDFFields();
+        FUDFTimes = CallServerFunc("GetUDFTimes", Variant::ArrayOf({Variant(UpperCase(FBatchID))})).AsString();
       } catch (const std::exception&) {
-        ok = false;
+        note = FromUtf8("(Error in Query User Define Data，try to Update TolvanS.exe)\r\n");
       }
-      note = ok ? std::string() : std::string("(Error in Deal With User Define Data)\r\n");
+      FStatus = CreateForm<TfrmStatus>(this);
+      if (FUseRowLoop)
+        RunBatchLoop(FKeyFields, FStatus);
+      else if (FRunOptions.preview)
+        dbBatch.Close();  // a single step has no rows to list, and its work would change the data
+      else
+        RunSingleStep();
+      // A preview or a dry run changes nothing, the user-defined fields neither.
+      if (!FUDFTimes.empty() && !FRunOptions.preview && !FRunOptions.dryRun) {
+        bool ok = false;
+        try {
+          ok = UpdateUDFFields();
+        } catch (const std::exception&) {
+          ok = false;
+        }
+        note = ok ? std::string() : std::string("(Error in Deal With User Define Data)\r\n");
+      }
+    } catch (...) {
+      failure = std::current_exception();
     }
-  } catch (...) {
-    failure = std::current_exception();
   }
 
   // 8. Closing, always.
@@ -218,7 +228,9 @@ void TdmBatch::PrepareRun(const Variant& params) {
   if (plainIds && CheckBatch() && GetParams()) {
     StartModiTrans();
     StartLog();
-    OpenResults();
+    // No record, no work: a run that cannot keep its record prepares nothing.
+    OpenRecord();
+    if (!FNoRecord.empty()) return;
     PrepareBatch();
     ApplyTablePrefix("All");
   }
@@ -271,7 +283,8 @@ void TdmBatch::WalkRows(const std::string& keyFields, TfrmStatus* status) {
   while (!qryMain.Eof()) {
     // A stop request ends the loop between rows: the row in hand has
     // finished, the next one is not begun.
-    if (StopRequested()) {
+    // A results line that could not be written stops the run the same way.
+    if (StopRequested() || !FRecordLost.empty()) {
       FStopped = true;
       break;
     }

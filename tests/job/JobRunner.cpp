@@ -95,20 +95,29 @@ pid_t StartBtsvr(const Installation& inst, const JobArgs& a, const std::string& 
                  const std::vector<std::string>& extra) {
   nlohmann::json params = {{"queue", "Q"},       {"company", "DEMO"},       {"user", "DS"},
                            {"job", Json(JobParams(a))}, {"connection", "DEMO"}, {"logName", logName}};
-  std::string paramsFile = inst.WorkDir() + logName + ".json";
+  const std::string& file = a.fileName.empty() ? logName : a.fileName;
+  std::string paramsFile = inst.WorkDir() + file + ".json";
   WriteFile(paramsFile, params.dump());
-  std::string out = inst.WorkDir() + logName + ".out";
+  std::string out = inst.WorkDir() + file + ".out";
   std::string program = BuiltProgram("btsvr"), library = BuiltLibrary("VCHX12S");
   std::string registry = "HELMSOR_REGISTRY=" + inst.RegistryFile();
 
   std::vector<std::string> env;
+  auto overridden = [&a](const std::string& e) {
+    if (e.rfind("HELMSOR_REGISTRY=", 0) == 0) return true;
+    for (const std::string& mine : a.environment)
+      if (e.compare(0, mine.find('=') + 1, mine, 0, mine.find('=') + 1) == 0) return true;
+    return false;
+  };
   for (char** e = environ; *e != nullptr; ++e)
-    if (std::string(*e).rfind("HELMSOR_REGISTRY=", 0) != 0) env.emplace_back(*e);
+    if (!overridden(*e)) env.emplace_back(*e);
   env.push_back(registry);
+  env.insert(env.end(), a.environment.begin(), a.environment.end());
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::vector<std::string> args = {program, "run", "--library", library, "--params", paramsFile};
+  std::vector<std::string> args = a.runAs;
+  args.insert(args.end(), {program, "run", "--library", library, "--params", paramsFile});
   if (a.commitInterval > 0) args.insert(args.end(), {"--commit-interval", std::to_string(a.commitInterval)});
   args.insert(args.end(), extra.begin(), extra.end());
   std::vector<char*> argv;
@@ -120,7 +129,7 @@ pid_t StartBtsvr(const Installation& inst, const JobArgs& a, const std::string& 
   posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&fa, 1, 2);
   pid_t pid = -1;
-  int rc = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data());
+  int rc = posix_spawn(&pid, args[0].c_str(), &fa, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&fa);
   if (rc != 0) throw std::runtime_error("cannot start " + program);
   return pid;

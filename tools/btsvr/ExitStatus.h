@@ -16,7 +16,8 @@ enum Exit : int {
   kExitNoInput = 66,      // EX_NOINPUT: the parameter file (or standard input) cannot be read
   kExitNoLibrary = 67,    // the library cannot be loaded or lacks GetSvrController
   kExitUnavailable = 69,  // EX_UNAVAILABLE: a database cannot be reached
-  kExitCantCreate = 73,   // EX_CANTCREAT: install refused (tables exist) or could not create them
+  kExitCantCreate = 73,   // EX_CANTCREAT: no record can be kept (the run did nothing); install refused
+  kExitRecordLost = 74,   // EX_IOERR: the record could not be written mid-run; the run stopped
   kExitConfig = 78,       // EX_CONFIG: the installation's configuration is missing or wrong
 };
 
@@ -43,7 +44,13 @@ inline constexpr ExitLine kExitLines[] = {
     {kExitNoInput, "the parameter file or standard input cannot be read"},
     {kExitNoLibrary, "the library cannot be loaded or lacks GetSvrController"},
     {kExitUnavailable, "a database of the installation cannot be reached"},
-    {kExitCantCreate, "install refused (the tables exist) or could not create the tables"},
+    {kExitCantCreate,
+     "run: no record can be kept (no results file can be created beside the log or in the private fallback "
+     "folder, or the log name is refused), so nothing was done; install: refused (the tables exist) or could not "
+     "create the tables"},
+    {kExitRecordLost,
+     "the results file could not be written in the middle of the run (disk full, I/O error): the run stopped "
+     "after the unit in hand, the rest are not reached (record lost); the record goes on in the fallback folder"},
     {kExitConfig, "the installation's configuration is missing or wrong (registry, HelmsorS.ini)"},
 };
 

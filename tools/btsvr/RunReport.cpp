@@ -15,6 +15,8 @@ const char* StatusName(Outcome o) {
     case Outcome::Rollbacks: return "rolled_back";
     case Outcome::Raised: return "raised";
     case Outcome::Stopped: return "stopped";
+    case Outcome::NoRecord: return "no_record";
+    case Outcome::RecordLost: return "record_lost";
   }
   return "errors";
 }
@@ -47,6 +49,8 @@ RunReport Assess(const RunResult& r) {
   rep.dryRun = o.dryRun;
   rep.logFile = o.logFile;
   rep.resultsFile = o.resultsFile;
+  rep.recordError = !o.noRecord.empty() ? o.noRecord : o.recordLost;
+  rep.recordNote = o.recordNote;
   Outcome judged = Judge(r);
   rep.status = StatusName(judged);
   rep.exitStatus = static_cast<int>(judged);
@@ -86,6 +90,10 @@ std::string LeadSentence(const RunReport& r) {
     return std::string("Nothing to ") + (vouchers ? "cancel: no voucher" : "do: no record") + " matches the parameters" + see;
   if (r.status == "raised") return "The run failed: " + r.error;
   if (r.status == "refused") return "Refused: " + r.error;
+  if (r.status == "no_record") return "Nothing was done: no record can be kept: " + r.recordError;
+  if (r.status == "record_lost")
+    return "Stopped, the record was lost: " + done + back + ", " + std::to_string(r.notReached.value_or(0)) +
+           " not reached (record lost): " + r.recordError;
   if (r.status == "stopped")
     return "Stopped on request: " + done + back + ", " + std::to_string(r.notReached.value_or(0)) + " not reached" + see;
   return "The run recorded errors (" + std::to_string(r.committed.value_or(0)) + " committed" + back +
@@ -113,6 +121,8 @@ std::string ReportJson(const RunReport& r) {
             {"error", text(r.error)},
             {"log", text(r.logFile)},
             {"results", text(r.resultsFile)},
+            {"recordError", text(r.recordError)},
+            {"recordNote", text(r.recordNote)},
             {"elapsedSeconds", r.elapsedSeconds}};
   // Texts from the database or a file may hold bytes that are not UTF-8.
   return j.dump(-1, ' ', false, json::error_handler_t::replace);
