@@ -77,7 +77,7 @@ TEST_F(Run, LogNameNoRecordCanTakeIsRefusedBeforeAnyWork) {
     std::string queue, named;
   } cases[] = {
       {"../Q001", "the log name ../Q0010001 is not a plain file name"},
-      {"Q\x01", "is not a plain file name"},
+      {"Q\x01Q", "is not a plain file name"},
       {std::string(300, 'Q'), "is 304 bytes long; the record's file names take at most 191"},
   };
   for (const Case& c : cases) {

@@ -75,6 +75,12 @@ void Databases(const helmsor::THelmsorIniS& ini, const std::string& company, std
                       (password == helmsor::kPasswordErrorMarker ? "cannot be decoded (btsvr encode-password makes one)"
                        : password.empty()                        ? "empty"
                                                                  : "set")});
+  // The password's coding is no secret: the file is what keeps it.
+  if (!password.empty() && password != helmsor::kPasswordErrorMarker && CurrentEnv()->OthersMayRead(ini.FIniFileName))
+    out->push_back({0, "HelmsorS.ini",
+                    ini.FIniFileName + " holds the main database's password and every user of this machine may read "
+                                       "it: chmod 600 it (640 when a group of administrators shares it)",
+                    true});
   std::unique_ptr<InstallationDb> db;
   try {
     db = std::make_unique<InstallationDb>(ini);
@@ -122,7 +128,7 @@ int CheckCommand(const std::vector<std::string>& args) {
   }
   int problems = 0;
   for (const Finding& f : findings) {
-    std::cout << (f.status ? "PROBLEM  " : "ok       ") << f.item << ": " << f.detail << "\n";
+    std::cout << (f.status ? "PROBLEM  " : f.warning ? "WARNING  " : "ok       ") << f.item << ": " << f.detail << "\n";
     problems += f.status != 0;
   }
   std::cout << "check: " << (problems ? std::to_string(problems) + " problem" + (problems > 1 ? "s" : "") : "no problems")
