@@ -9,6 +9,7 @@
 #include <string>
 
 #include "BtsvrRun.h"
+#include "config/LibServer.h"
 #include "db/PgTestServer.h"
 
 namespace helmsor::test {
@@ -182,6 +183,24 @@ TEST(BtsvrCheck, EachFaultIsNamed) {
     Outcome o = good.Check();
     EXPECT_EQ(o.status, c.status) << c.fault << "\n" << o.out;
     EXPECT_NE(o.out.find(c.line), std::string::npos) << c.fault << "\n" << o.out;
+  }
+}
+
+// A HelmsorS.ini that holds a password is the administrators' alone: check
+// warns when every user may read it, without calling it a problem.
+TEST(BtsvrCheck, WarnsWhenAPasswordIsReadableByEveryUser) {
+  EmptyInstallation inst;
+  inst.WriteIni("MainDBType=SQLITE\r\nMainDBName=main.db\r\nXXXXXX=" + EncodeSQLSa("s3cret") + "\r\n");
+  ASSERT_EQ(inst.Install().status, 0);
+  const std::string file = inst.Root() + "HelmsorS.ini";
+  for (auto [perms, warned] : {std::pair{std::filesystem::perms(0644), true}, {std::filesystem::perms(0600), false}}) {
+    std::filesystem::permissions(file, perms);
+    Outcome o = inst.Check();
+    EXPECT_EQ(o.status, 0) << o.out;
+    EXPECT_EQ(o.out.find("WARNING  HelmsorS.ini: " + file + " holds the main database's password") != std::string::npos,
+              warned)
+        << o.out;
+    EXPECT_EQ(o.out.find("s3cret"), std::string::npos) << o.out;
   }
 }
 
