@@ -202,6 +202,13 @@ TEST(BtsvrCheck, WarnsWhenAPasswordIsReadableByEveryUser) {
         << o.out;
     EXPECT_EQ(o.out.find("s3cret"), std::string::npos) << o.out;
   }
+  // The PostgreSQL driver's own log holds the password: check says where it goes.
+  inst.WriteIni("MainDBType=POSTGRESQL\r\nMainServerName=127.0.0.1\r\nMainServerPort=1\r\nMainDBName=x\r\n"
+                "MainUserName=u\r\nMainODBCLog=Y\r\n");
+  Outcome o = inst.Check();
+  EXPECT_NE(o.out.find("WARNING  MainODBCLog: Y: the ODBC driver logs every connection string, password included"),
+            std::string::npos)
+      << o.out;
 }
 
 }  // namespace

@@ -81,6 +81,14 @@ void Databases(const helmsor::THelmsorIniS& ini, const std::string& company, std
                     ini.FIniFileName + " holds the main database's password and every user of this machine may read "
                                        "it: chmod 600 it (640 when a group of administrators shares it)",
                     true});
+  // The driver takes its log folder only from its section of odbcinst.ini,
+  // never from the connection string: check can only say where to set it.
+  if (ini.FMainODBCLog && helmsor::ProductFor(ini.FDBType).driverLogKeys[0] != nullptr)
+    out->push_back({0, "MainODBCLog",
+                    "Y: the ODBC driver logs every connection string, password included, into its log folder "
+                    "(/tmp unless Logdir= in its section of odbcinst.ini names a folder only the administrators "
+                    "may enter); switch it off when done",
+                    true});
   std::unique_ptr<InstallationDb> db;
   try {
     db = std::make_unique<InstallationDb>(ini);
