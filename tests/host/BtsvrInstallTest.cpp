@@ -202,13 +202,27 @@ TEST(BtsvrCheck, WarnsWhenAPasswordIsReadableByEveryUser) {
         << o.out;
     EXPECT_EQ(o.out.find("s3cret"), std::string::npos) << o.out;
   }
-  // The PostgreSQL driver's own log holds the password: check says where it goes.
+}
+
+// The PostgreSQL driver's own log holds the password: check says so, and the
+// driver's Logdir (the remedy the README gives) keeps the log in a private
+// folder instead of /tmp.
+TEST(BtsvrCheck, RemindsThatTheDriverLogHoldsThePasswordAndItsLogdirKeepsIt) {
+  EmptyInstallation inst;
+  const std::string logs = inst.Root() + "odbclog/", sys = inst.Root() + "odbcsys/";
+  std::filesystem::create_directories(logs);
+  std::string drivers = ReadFile("/etc/odbcinst.ini");
+  size_t at = drivers.find("[PostgreSQL Unicode]");
+  if (at == std::string::npos) GTEST_SKIP() << "no PostgreSQL Unicode driver in /etc/odbcinst.ini";
+  drivers.insert(drivers.find('\n', at) + 1, "Logdir=" + logs + "\n");
+  WriteFile(sys + "odbcinst.ini", drivers);
   inst.WriteIni("MainDBType=POSTGRESQL\r\nMainServerName=127.0.0.1\r\nMainServerPort=1\r\nMainDBName=x\r\n"
                 "MainUserName=u\r\nMainODBCLog=Y\r\n");
-  Outcome o = inst.Check();
+  Outcome o = Capture("ODBCSYSINI=" + sys + " " + BuiltProgram("btsvr") + " check --registry " + inst.Registry());
   EXPECT_NE(o.out.find("WARNING  MainODBCLog: Y: the ODBC driver logs every connection string, password included"),
             std::string::npos)
       << o.out;
+  EXPECT_FALSE(std::filesystem::is_empty(logs));
 }
 
 }  // namespace
