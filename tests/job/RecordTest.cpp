@@ -206,6 +206,16 @@ TEST(PlantedLinks, NoRecordFileIsWrittenThroughALink) {
   Seed(*inst, {D("J1", "0001")});
   fs::create_directories(inst->LogDir());
   const std::string target = inst->WorkDir() + "victim";
+  auto linkAt = [&](const std::string& path) {
+    return [&target, path] {
+      fs::create_symlink(target, path);
+      return std::vector<std::string>{path};
+    };
+  };
+  auto runBtsvr = [&] {
+    int status;
+    RunBtsvr(*inst, {}, "P", {}, &status);
+  };
   struct Case {
     const char* name;
     std::function<std::vector<std::string>()> plant;  // the links it planted
@@ -221,24 +231,8 @@ TEST(PlantedLinks, NoRecordFileIsWrittenThroughALink) {
          return std::vector<std::string>{link};
        },
        [&] { WriteAlertLog("through the link?"); }},
-      {"results file",
-       [&] {
-         fs::create_symlink(target, inst->LogDir() + "QP.jsonl");
-         return std::vector<std::string>{inst->LogDir() + "QP.jsonl"};
-       },
-       [&] {
-         int status;
-         RunBtsvr(*inst, {}, "P", {}, &status);
-       }},
-      {"HTML log",
-       [&] {
-         fs::create_symlink(target, inst->LogDir() + "QP.htm");
-         return std::vector<std::string>{inst->LogDir() + "QP.htm"};
-       },
-       [&] {
-         int status;
-         RunBtsvr(*inst, {}, "P", {}, &status);
-       }},
+      {"results file", linkAt(inst->LogDir() + "QP.jsonl"), runBtsvr},
+      {"HTML log", linkAt(inst->LogDir() + "QP.htm"), runBtsvr},
       {"HTML log's temporary file",
        [&] {
          std::vector<std::string> links;
