@@ -128,6 +128,7 @@ void TdmBatch::RunBatch(Variant params) {
   FResultsError.clear();
   FResultsTried = false;
   FLogLock.reset();
+  FResultsLock.reset();
   FRecordBase.clear();
   FNoRecord.clear();
   FRecordLost.clear();

@@ -267,7 +267,7 @@ class TdmBatch : public TDataModule {
   // The run's record (BatchRecord.cpp): the lock on its log name, the folder
   // and name its files take, why it could not be kept (the run does no work)
   // or was lost mid-run (the run stops), and how it differs from the name.
-  std::unique_ptr<FileLock> FLogLock;
+  std::unique_ptr<FileLock> FLogLock, FResultsLock;
   std::string FRecordBase;
   std::string FNoRecord;
   std::string FRecordLost;

@@ -189,12 +189,16 @@ void TdmBatch::OpenRecord() {
   std::string why = FResultsError;
   if (!path.empty()) {
     if (!FRunOptions.resultsFile.empty()) {
-      // A file at the asked-for path is an earlier record too.
+      // A file at the asked-for path is an earlier record too, unless a run
+      // that is still going on holds it (then this run's goes to the fallback).
       std::string file = ExtractFileName(path);
       size_t dot = file.rfind('.');
       std::string ext = dot == std::string::npos || dot == 0 ? std::string() : file.substr(dot);
       try {
-        KeepEarlierRecord(path.substr(0, path.size() - ext.size()), {ext});
+        std::string dir = ExtractFilePath(path);
+        if (!dir.empty() && !env->DirExists(dir)) env->CreateDirs(dir);
+        FResultsLock = env->LockFile(path + ".lock");
+        if (FResultsLock) KeepEarlierRecord(path.substr(0, path.size() - ext.size()), {ext});
       } catch (const std::exception& e) {
         why = e.what();
       }
@@ -283,18 +287,21 @@ void TdmBatch::CloseRecord(bool closed, const std::exception_ptr& failure) {
       o.raised = "unknown exception";
     }
   }
+  bool summaryLost = !FRecordLost.empty();
   if (FResults) {
     o.resultsFile = ToUtf8(FResults->Path());
     try {
       FResults->WriteSummary(FRunID, o, CurrentEnv()->Now());
+      summaryLost = false;
     } catch (const std::exception& e) {
       // Too late to record in the result: the host hears of it.
       o.resultsError = e.what();
       o.resultsFile.clear();
+      summaryLost = true;
     }
     FResults.reset();
   }
-  if (o.resultsFile.empty() && !FRecordLost.empty()) {
+  if (summaryLost) {
     // Neither the results file nor the fallback takes the summary: the
     // process's standard error is the last place left for it.
     std::string line = TResultsFile::SummaryLine(FRunID, o, CurrentEnv()->Now());
@@ -304,6 +311,7 @@ void TdmBatch::CloseRecord(bool closed, const std::exception_ptr& failure) {
   if (FRunObserver) FRunObserver->RunClosed(o);
   // The name is free for the next run only once its record is closed.
   FLogLock.reset();
+  FResultsLock.reset();
 }
 
 }  // namespace helmsor
