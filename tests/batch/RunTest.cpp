@@ -114,7 +114,7 @@ class NoTranslatorEnv : public EnvWrapper {
 
 TEST_F(Run, ABig5InterfaceWithoutTheTranslationLibraryFailsWhereTheProgressWindowIsMade) {
   NoTranslatorEnv env;
-  inst.WriteIni("[CodePage]\r\nUICodePage=950\r\n");
+  WriteFile(inst.Root() + "HelmsorC.ini", "[CodePage]\r\nUICodePage=950\r\n");
   std::string error;
   try {
     job.RunBatch(Params("Q001"));
