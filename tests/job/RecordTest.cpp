@@ -253,7 +253,7 @@ TEST(PlantedLinks, NoRecordFileIsWrittenThroughALink) {
       std::vector<std::string> links = c.plant();
       c.write();
       EXPECT_EQ(FileExists(target), targetExists);
-      if (targetExists) EXPECT_EQ(ReadFile(target), "kept");
+      EXPECT_EQ(targetExists ? ReadFile(target) : "", targetExists ? "kept" : "");
       for (const std::string& l : links) fs::remove(l);
     }
   }

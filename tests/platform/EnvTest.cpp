@@ -127,7 +127,7 @@ TEST(EnvTest, PlantedLinksAreNeverFollowedAndPrivateFilesAreTheUsers) {
       EXPECT_EQ(mode(link), 0600u);
     }
     EXPECT_EQ(test::FileExists(target), c.targetExists);
-    if (c.targetExists) EXPECT_EQ(test::ReadFile(target), "kept");
+    EXPECT_EQ(c.targetExists ? test::ReadFile(target) : "", c.targetExists ? "kept" : "");
   }
   // An existing file is never taken for a new one.
   test::WriteFile(dir.Path() + "earlier", "kept");

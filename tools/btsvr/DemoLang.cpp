@@ -59,8 +59,11 @@ void InstallLanguage(const DemoPaths& p, const std::string& packsDir, const std:
   if (!env->ReadFile(p.ini(), &ini)) throw DemoError("cannot read " + p.ini());
   ini = WithoutCodePageSection(ini);
   while (!ini.empty() && helmsor::IsTrimmed(ini.back())) ini.pop_back();
-  env->WriteFileAtomic(p.ini(), ini + "\r\n\r\n[CodePage]\r\nUICodePage=" + codePage + "\r\n",
-                       helmsor::FileAccess::Private);
+  const std::string section = "[CodePage]\r\nUICodePage=" + codePage + "\r\n";
+  // The configurations may hold a password or company settings: the user's alone.
+  env->WriteFileAtomic(p.ini(), ini + "\r\n\r\n" + section, helmsor::FileAccess::Private);
+  // The client configuration holds the code page alone.
+  env->WriteFileAtomic(p.dir + "HelmsorC.ini", section, helmsor::FileAccess::Private);
 }
 
 }  // namespace btsvr
