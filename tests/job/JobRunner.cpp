@@ -158,7 +158,7 @@ Outcome WaitBtsvr(const Installation& inst, pid_t pid, const std::string& logNam
 
 Outcome RunBtsvr(const Installation& inst, const JobArgs& a, const std::string& logName,
                  const std::vector<std::string>& extra, int* status) {
-  return WaitBtsvr(inst, StartBtsvr(inst, a, logName, extra), logName, status);
+  return WaitBtsvr(inst, StartBtsvr(inst, a, logName, extra), a.fileName.empty() ? logName : a.fileName, status);
 }
 
 std::vector<nlohmann::json> ReadResults(const std::string& file) {

@@ -77,6 +77,10 @@ TEST(NoRecord, AnUnwritableLogFolderAndAForeignFallbackChangeNothingAndExit73) {
   EXPECT_NE(o.error.find(inst->LogDir()), std::string::npos) << o.error;
   EXPECT_NE(o.error.find("Permission denied"), std::string::npos) << o.error;
   EXPECT_NE(o.error.find(state + "helmsor/\" is refused: it belongs to user id 0"), std::string::npos) << o.error;
+  a.fileName = "UJ";
+  Outcome json = RunBtsvr(*inst, a, "U", {"--json"}, &status);
+  EXPECT_EQ(status, 73) << json.error;
+  EXPECT_NE(json.error.find("\"status\":\"no_record\""), std::string::npos) << json.error;
   EXPECT_TRUE(CancelledInDatabase(*inst).empty());
   EXPECT_EQ(HalfDone(*inst), 0);
   EXPECT_TRUE(fs::is_empty(inst->LogDir()));
