@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -134,6 +135,41 @@ TEST(RecordLost, AFullLogDiskStopsTheRunWithEveryCommitRecorded) {
     EXPECT_LE(Units(second).size(), static_cast<size_t>(k));
     EXPECT_EQ(HalfDone(*inst), 0);
   }
+}
+
+// The same on a real 64 KiB file system for the log folder, through btsvr,
+// where it can be mounted (the tests run as root; elsewhere the case above
+// covers it).
+TEST(RecordLost, ARealFullLogDiskEndsWithExit74AndEveryCommitRecorded) {
+  std::unique_ptr<Installation> inst = MakeSQLiteInstallation();
+  SeedMany(*inst, 400);
+  fs::create_directories(inst->LogDir());
+  if (std::system(("mount -t tmpfs -o size=64k tmpfs " + inst->LogDir() + " 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "cannot mount a small file system here";
+  struct Unmount {
+    std::string dir;
+    ~Unmount() { std::system(("umount " + dir).c_str()); }
+  } unmount{inst->LogDir()};
+  const std::string state = inst->WorkDir() + "state/";
+  JobArgs a;
+  a.environment = {"XDG_STATE_HOME=" + state};
+  int status = -1;
+  Outcome o = RunBtsvr(*inst, a, "F", {"--json"}, &status);
+  EXPECT_EQ(status, 74) << o.error;
+  EXPECT_NE(o.error.find("\"status\":\"record_lost\""), std::string::npos) << o.error;
+  EXPECT_NE(o.error.find("No space left on device"), std::string::npos) << o.error;
+  // Whole lines only on the full disk; the rest in the fallback.
+  std::vector<Json> first = ReadResults(inst->LogDir() + "QF.jsonl");
+  std::string rest = OnlyFileIn(state + "helmsor/results/");
+  ASSERT_FALSE(rest.empty()) << o.error;
+  std::vector<Json> second = ReadResults(rest);
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(second.back()["not_reached_reason"], "record lost");
+  std::vector<std::string> committed = Units(first, "committed"), more = Units(second, "committed");
+  committed.insert(committed.end(), more.begin(), more.end());
+  EXPECT_EQ(std::set<std::string>(committed.begin(), committed.end()), CancelledInDatabase(*inst));
+  EXPECT_LT(committed.size(), 400u);
+  EXPECT_EQ(HalfDone(*inst), 0);
 }
 
 // Two runs on one log name at once: the second finds the name held and
