@@ -87,9 +87,10 @@ class Env {
   // Creates a new file, private to the user, for appending. Refuses a file
   // or a link that is already at the path. Raises EInOutError.
   virtual std::unique_ptr<AppendableFile> NewAppendableFile(const std::string& path) = 0;
-  // Takes an exclusive lock on the file (created private to the user when
-  // missing, a link refused); nullptr when another process holds it. Raises
-  // EOSError when the file cannot be opened.
+  // Takes an exclusive lock on the file (created empty when missing, readable
+  // by all so that another user's runs can lock it too; a link refused);
+  // nullptr when another process holds it. Raises EOSError when the file
+  // cannot be opened.
   virtual std::unique_ptr<FileLock> LockFile(const std::string& path) = 0;
   // Creates a folder private to the user (the missing parents as
   // CreateDirs does). One already there must be a folder, not a link, owned

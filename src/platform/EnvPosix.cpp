@@ -214,7 +214,9 @@ class PosixEnv : public Env {
   }
 
   std::unique_ptr<FileLock> LockFile(const std::string& path) override {
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Read-only is enough for flock: a run under another user of the same
+    // log folder can lock the file too. It stays empty.
+    int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) throw EOSError("Cannot open the lock file \"" + path + "\": " + OpenError(errno), errno);
     int rc;
     do rc = flock(fd, LOCK_EX | LOCK_NB);
@@ -233,8 +235,13 @@ class PosixEnv : public Env {
     std::string bare = dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir;
     std::string parent = ExtractFilePath(bare);
     if (!parent.empty() && !DirExists(parent)) CreateDirs(parent);
-    if (mkdir(bare.c_str(), 0700) != 0 && errno != EEXIST)
+    if (mkdir(bare.c_str(), 0700) == 0) {
+      // A umask that takes the owner's own rights away is no reason to fail later.
+      if (chmod(bare.c_str(), 0700) != 0)
+        throw EOSError("Cannot create folder \"" + dir + "\": " + SysError(errno), errno);
+    } else if (errno != EEXIST) {
       throw EOSError("Cannot create folder \"" + dir + "\": " + SysError(errno), errno);
+    }
     struct stat st;
     if (lstat(bare.c_str(), &st) != 0) throw EOSError("Cannot read folder \"" + dir + "\": " + SysError(errno), errno);
     std::string wrong;
