@@ -88,12 +88,12 @@ TEST(NoRecord, AnUnwritableLogFolderAndAForeignFallbackChangeNothingAndExit73) {
   EXPECT_TRUE(fs::is_empty(state + "helmsor/results"));
 }
 
-// A log disk that fills up in the middle of the run (the fault-injecting
-// Env of the host): the unit in hand, or the open group, finishes; nothing
-// more starts; every committed voucher has its line, the rest of the record
-// in the user's fallback folder, which names the file it continues; and the
-// run log that cannot be written either is named there.
-TEST(RecordLost, AFullLogDiskStopsTheRunWithEveryCommitRecorded) {
+// A results file that cannot take another line in the middle of the run
+// (the fault-injecting Env of the host): the unit in hand, or the open
+// group, finishes; nothing more starts; every committed voucher has its
+// line, the rest of the record in the user's fallback folder, which names
+// the file it continues; and the run log says what was lost.
+TEST(RecordLost, AResultsLineThatCannotBeWrittenStopsTheRunWithEveryCommitRecorded) {
   for (int k : {1, 4}) {
     SCOPED_TRACE("commit interval " + std::to_string(k));
     std::unique_ptr<Installation> inst = MakeSQLiteInstallation();
@@ -103,7 +103,7 @@ TEST(RecordLost, AFullLogDiskStopsTheRunWithEveryCommitRecorded) {
     FakeEnv env;
     env.Reg() = MemRegistry::Parse(ReadFile(inst->RegistryFile()));
     env.SetStateDir(state.Path());
-    env.FillDisk(inst->LogDir(), 4000);
+    env.FillDisk(inst->LogDir() + "Q0001.jsonl", 3000);
     Outcome o;
     {
       ScopedHostEnv host(&env);
@@ -123,7 +123,8 @@ TEST(RecordLost, AFullLogDiskStopsTheRunWithEveryCommitRecorded) {
     ASSERT_EQ(summary["type"], "summary");
     EXPECT_EQ(summary["not_reached_reason"], "record lost") << summary;
     EXPECT_GT(summary["not_reached"].get<int>(), 0) << summary;
-    EXPECT_NE(summary["log_error"].get<std::string>().find("No space left on device"), std::string::npos) << summary;
+    std::string log = ReadFile(inst->LogDir() + "Q0001.htm");
+    EXPECT_NE(log.find("The results file cannot be written: "), std::string::npos) << log;
     std::vector<std::string> committed = Units(first, "committed"), more = Units(second, "committed");
     committed.insert(committed.end(), more.begin(), more.end());
     std::set<std::string> recorded(committed.begin(), committed.end());
@@ -165,6 +166,8 @@ TEST(RecordLost, ARealFullLogDiskEndsWithExit74AndEveryCommitRecorded) {
   std::vector<Json> second = ReadResults(rest);
   ASSERT_FALSE(second.empty());
   EXPECT_EQ(second.back()["not_reached_reason"], "record lost");
+  // The run log could not be written on the full disk either: the record says so.
+  EXPECT_NE(second.back()["log_error"].get<std::string>().find("No space left on device"), std::string::npos);
   std::vector<std::string> committed = Units(first, "committed"), more = Units(second, "committed");
   committed.insert(committed.end(), more.begin(), more.end());
   EXPECT_EQ(std::set<std::string>(committed.begin(), committed.end()), CancelledInDatabase(*inst));

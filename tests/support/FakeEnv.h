@@ -28,10 +28,11 @@ class FakeEnv : public EnvWrapper {
   // Fault injection: writes (WriteFileAtomic, AppendFile, NewAppendableFile) raise EInOutError,
   // CreateDirs raises EOSError, as a full disk or a denied folder would.
   void FailWrites(bool fail) { failWrites_ = fail; }
-  // A disk that fills up: the files below folder written from now on
-  // (appended to, or written whole) take this many bytes in all; a write
-  // that does not fit raises EInOutError (ENOSPC) and keeps none of it.
-  void FillDisk(const std::string& folder, int64_t room) { diskRoom_[folder] = room; }
+  // A disk that fills up: the files whose path begins with prefix (a
+  // folder, or one file) written from now on (appended to, or written whole)
+  // take this many bytes in all; a write that does not fit raises
+  // EInOutError (ENOSPC) and keeps none of it.
+  void FillDisk(const std::string& prefix, int64_t room) { diskRoom_[prefix] = room; }
   void FailCreateDirs(bool fail) { failCreateDirs_ = fail; }
 
   void SetNow(double erpDateTime) { now_ = erpDateTime; }
