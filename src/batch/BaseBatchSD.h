@@ -23,7 +23,9 @@
 // (helmsor/HostHooks.h): a preview selects and describes the rows and changes
 // nothing; a dry run rolls every unit back; a stop request ends the row loop
 // between rows and the run closes normally. Every run that gets past reading
-// its parameters leaves a results file and hands the host its counts.
+// its parameters leaves a results file and hands the host its counts; a run
+// that cannot create its results file before the first unit does no work
+// (BatchRecord.cpp).
 #pragma once
 
 #include <atomic>
