@@ -38,7 +38,8 @@ for program in "$out"/bin/fuzz_*; do
   cp -r "$root/fuzz/corpus/$name/." "$work/" 2>/dev/null || true
   inputs=("$work")
   [[ -d "$root/fuzz/regressions/$name" ]] && inputs+=("$root/fuzz/regressions/$name")
-  ASAN_OPTIONS=detect_leaks=0 "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 \
+  # The alert log without an installation goes to the user's state folder: the run's own.
+  XDG_STATE_HOME="$out/state/$name" ASAN_OPTIONS=detect_leaks=0 "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 \
     -artifact_prefix="$out/artifacts/$name-" "${inputs[@]}" >"$out/$name.log" 2>&1 &
   pids+=($!) names+=("$name")
 done
