@@ -7,9 +7,9 @@
 
 #include "batch/ResultsFile.h"
 #include "lang/LanguageController.h"
-#include "platform/CodePage.h"
 #include "platform/ComObj.h"
 #include "platform/DateTime.h"
+#include "platform/EnvDefaults.h"
 #include "platform/Text.h"
 #include "ui/StatusForm.h"
 

@@ -13,6 +13,7 @@
 #include "config/HelmsorINI.h"
 #include "platform/DateTime.h"
 #include "platform/Env.h"
+#include "platform/EnvDefaults.h"
 #include "platform/IniFile.h"
 #include "platform/Text.h"
 

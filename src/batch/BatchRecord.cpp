@@ -12,9 +12,9 @@
 #include "batch/BaseBatchSDU.h"
 #include "batch/ResultsFile.h"
 #include "lib/StrUtils.h"
-#include "platform/CodePage.h"
 #include "platform/DateTime.h"
 #include "platform/Env.h"
+#include "platform/EnvDefaults.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 

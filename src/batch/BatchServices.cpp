@@ -9,6 +9,7 @@
 #include "lib/StrUtils.h"
 #include "platform/ComObj.h"
 #include "platform/DateTime.h"
+#include "platform/EnvDefaults.h"
 #include "platform/Text.h"
 
 namespace helmsor {

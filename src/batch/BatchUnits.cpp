@@ -7,9 +7,9 @@
 
 #include "batch/BaseBatchSD.h"
 #include "batch/ResultsFile.h"
-#include "platform/CodePage.h"
 #include "platform/Dialogs.h"
 #include "platform/Env.h"
+#include "platform/EnvDefaults.h"
 
 namespace helmsor {
 

@@ -9,9 +9,9 @@
 #include "config/HelmsorINI.h"
 #include "config/LibServer.h"
 #include "helmsor/Exceptions.h"
-#include "platform/CodePage.h"
 #include "platform/DateTime.h"
 #include "platform/Env.h"
+#include "platform/EnvDefaults.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 

@@ -1,7 +1,7 @@
 #include "host/DLLBTSvrCtrller.h"
 
 #include "host/DLLBaseSvrCtrller.h"
-#include "platform/CodePage.h"
+#include "platform/EnvDefaults.h"
 #include "platform/Host.h"
 
 namespace helmsor {

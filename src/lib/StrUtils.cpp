@@ -1,7 +1,7 @@
 #include "lib/StrUtils.h"
 
-#include "platform/CodePage.h"
 #include "platform/Component.h"
+#include "platform/EnvDefaults.h"
 #include "platform/Text.h"
 
 namespace helmsor {

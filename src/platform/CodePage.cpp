@@ -1,12 +1,12 @@
 #include "platform/CodePage.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
 #include <iconv.h>
 
 #include "helmsor/Exceptions.h"
-#include "platform/Env.h"
 #include "platform/Text.h"
 
 namespace helmsor {
@@ -140,16 +140,12 @@ std::string FromWide(const std::u16string& text, int codePage) {
   return Converter(kUtf16, codePage).Run(bytes);
 }
 
-std::u16string AnsiToWide(const std::string& text) { return ToWide(text, CurrentEnv()->AnsiCodePage()); }
-std::string WideToAnsi(const std::u16string& text) { return FromWide(text, CurrentEnv()->AnsiCodePage()); }
 std::u16string Utf8ToWide(const std::string& text) { return ToWide(text, 65001); }
 std::string WideToUtf8(const std::u16string& text) { return FromWide(text, 65001); }
 
-std::string FromUtf8(const std::string& utf8) { return ConvertCodePage(utf8, 65001, CurrentEnv()->AnsiCodePage()); }
-
-std::string ToUtf8(const std::string& text) {
+std::string ToUtf8Lenient(const std::string& text, int codePage) {
   try {
-    return ConvertCodePage(text, CurrentEnv()->AnsiCodePage(), 65001);
+    return ConvertCodePage(text, codePage, 65001);
   } catch (const std::exception&) {
     return text;
   }
@@ -181,9 +177,8 @@ bool IsLeadPosition(const std::string& text, size_t i, int codePage) {
   return pos == i;
 }
 
-size_t FindText(const std::string& text, const std::string& what, size_t from) {
+size_t FindTextIn(const std::string& text, const std::string& what, size_t from, int cp) {
   if (what.empty() || from >= text.size()) return std::string::npos;
-  int cp = CurrentEnv()->AnsiCodePage();
   if (cp != 932 && cp != 936 && cp != 949 && cp != 950) return text.find(what, from);
   // Walk character by character from the start so a match never begins on a
   // trailing byte.
@@ -193,6 +188,17 @@ size_t FindText(const std::string& text, const std::string& what, size_t from) {
     pos += IsLeadByte(static_cast<unsigned char>(text[pos]), cp) && pos + 1 < text.size() ? 2 : 1;
   }
   return std::string::npos;
+}
+
+namespace {
+std::atomic<int (*)()> g_variantCodePage{nullptr};
+}  // namespace
+
+void SetVariantCodePageSource(int (*source)()) { g_variantCodePage.store(source, std::memory_order_release); }
+
+int VariantCodePage() {
+  int (*source)() = g_variantCodePage.load(std::memory_order_acquire);
+  return source ? source() : 65001;
 }
 
 }  // namespace helmsor

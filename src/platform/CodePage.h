@@ -1,9 +1,10 @@
 // Code pages and text conversion.
 //
 // 8-bit texts are in the process's ANSI code page (936 GB, 950 BIG5, 65001
-// UTF-8, ...). The host speaks UTF-16. Built-in default texts are written in
-// the source as UTF-8 and converted with FromUtf8 where the code page is not
-// UTF-8. Conversions use iconv; characters that cannot be represented become '?'.
+// UTF-8, ...). The host speaks UTF-16. Conversions use iconv; characters that
+// cannot be represented become '?'. Every conversion here is told its code
+// page: the process's one is the Env's, and the forms that take it from the
+// current Env (AnsiToWide, FromUtf8, ...) live with it (platform/EnvDefaults.h).
 #pragma once
 
 #include <string>
@@ -16,22 +17,17 @@ int CodePageFromCharset(const std::string& charset);
 // iconv name of a code page ("CP936", "CP950", "UTF-8", "CP1252", ...).
 std::string IconvName(int codePage);
 
-// Between the current Env's code page and UTF-16. Raises EOSError when iconv
-// does not know the code page.
-std::u16string AnsiToWide(const std::string& text);
-std::string WideToAnsi(const std::u16string& text);
 // Between UTF-8 and UTF-16, whatever the process code page (connection
 // strings, files of this platform, a host's console).
 std::u16string Utf8ToWide(const std::string& text);
 std::string WideToUtf8(const std::u16string& text);
-// Between a given code page and UTF-16.
+// Between a given code page and UTF-16. Raises EOSError when iconv does not
+// know the code page.
 std::u16string ToWide(const std::string& text, int codePage);
 std::string FromWide(const std::u16string& text, int codePage);
-// From UTF-8 (source literals) to the current code page.
-std::string FromUtf8(const std::string& utf8);
-// From the current code page to UTF-8 (files read outside the ERP); a text
-// the code page cannot convert is returned as it is.
-std::string ToUtf8(const std::string& text);
+// From codePage to UTF-8; a text the code page cannot convert is returned as
+// it is (files read outside the ERP).
+std::string ToUtf8Lenient(const std::string& text, int codePage);
 // Between any two code pages.
 std::string ConvertCodePage(const std::string& text, int fromCodePage, int toCodePage);
 
@@ -40,7 +36,13 @@ std::string ConvertCodePage(const std::string& text, int fromCodePage, int toCod
 // UTF-8, true unless byte i continues a character.
 bool IsLeadPosition(const std::string& text, size_t i, int codePage);
 // Position of the first occurrence of what in text at or after from that
-// starts on a character boundary of the current code page; npos when none.
-size_t FindText(const std::string& text, const std::string& what, size_t from = 0);
+// starts on a character boundary of codePage; npos when none.
+size_t FindTextIn(const std::string& text, const std::string& what, size_t from, int codePage);
+
+// The code page a Variant converts between 8-bit and wide text with: a Variant
+// has no caller to hand one in, so the OS seam installs the source once (the
+// current Env's code page, platform/EnvDefaults.cpp); 65001 until it has.
+void SetVariantCodePageSource(int (*source)());
+int VariantCodePage();
 
 }  // namespace helmsor

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/Env.h"
-
 namespace helmsor {
 
 namespace {
@@ -67,8 +65,6 @@ DateTimeParts DecodeDateTime(double dt) {
   p.msec = static_cast<int>(ms % 1000);
   return p;
 }
-
-double Now() { return CurrentEnv()->Now(); }
 
 std::string FormatYYYYMMDD(double dt) {
   DateTimeParts p = DecodeDateTime(dt);

@@ -1,4 +1,5 @@
 // The ERP's date-time: days since 1899-12-30, time of day as the fraction.
+// The clock is the Env's (Env::Now; Now() in platform/EnvDefaults.h).
 #pragma once
 
 #include <cstdint>
@@ -12,8 +13,6 @@ struct DateTimeParts {
 
 double EncodeDateTime(const DateTimeParts& p);
 DateTimeParts DecodeDateTime(double dt);
-// Now from the current Env.
-double Now();
 // YYYYMMDD
 std::string FormatYYYYMMDD(double dt);
 // YYYYMMDDHHNNSSZZZ (17 characters)

@@ -5,6 +5,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Env.h"
+#include "platform/EnvDefaults.h"
 #include "platform/Text.h"
 
 namespace helmsor {

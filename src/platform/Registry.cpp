@@ -1,4 +1,5 @@
 // MemRegistry and the parser of registry export files.
+#include "platform/EnvDefaults.h"
 #include "platform/Registry.h"
 
 #include <vector>

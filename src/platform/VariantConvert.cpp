@@ -44,7 +44,7 @@ std::string Variant::AsString() const {
       return s;
     }
     case VarType::String: return std::get<std::string>(value_);
-    case VarType::WideString: return WideToAnsi(std::get<std::u16string>(value_));
+    case VarType::WideString: return FromWide(std::get<std::u16string>(value_), VariantCodePage());
     default: CannotConvert(type_, "String");
   }
 }
@@ -52,7 +52,7 @@ std::string Variant::AsString() const {
 std::u16string Variant::AsWide() const {
   if (type_ == VarType::WideString) return std::get<std::u16string>(value_);
   if (type_ == VarType::Null || type_ == VarType::Dispatch || type_ == VarType::Array) CannotConvert(type_, "OleStr");
-  return AnsiToWide(AsString());
+  return ToWide(AsString(), VariantCodePage());
 }
 
 double Variant::AsFloat() const {

@@ -10,6 +10,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Env.h"
+#include "platform/EnvDefaults.h"
 #include "platform/XmlDoc.h"
 
 namespace helmsor {

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "lang/LangCommon.h"
+#include "platform/EnvDefaults.h"
 #include "platform/Text.h"
-#include "platform/CodePage.h"
 #include "platform/Env.h"
 #include "platform/Menus.h"
 #include "platform/TypInfo.h"

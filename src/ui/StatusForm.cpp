@@ -1,7 +1,7 @@
 #include "ui/StatusForm.h"
 
-#include "platform/CodePage.h"
 #include "platform/Dialogs.h"
+#include "platform/EnvDefaults.h"
 #include "platform/Text.h"
 #include "platform/TypInfo.h"
 

@@ -4,6 +4,7 @@
 #include "config/LibServer.h"
 #include "platform/DateTime.h"
 #include "platform/Env.h"
+#include "platform/EnvDefaults.h"
 #include "platform/Paths.h"
 #include "update/QVDownLoadNewFileU.h"
 

@@ -6,6 +6,7 @@
 
 #include "host/LoadedLibrary.h"
 #include "platform/CodePage.h"
+#include "platform/EnvDefaults.h"
 #include "support/Installation.h"
 
 namespace helmsor::test {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/DateTime.h"
+#include "platform/EnvDefaults.h"
 #include "support/FakeEnv.h"
 
 namespace helmsor {

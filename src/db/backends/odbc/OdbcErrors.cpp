@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/CodePage.h"
+#include "platform/EnvDefaults.h"
 #include "platform/Text.h"
 
 namespace helmsor::db::odbc {
