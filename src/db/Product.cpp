@@ -2,7 +2,7 @@
 #include "db/Product.h"
 
 #include "db/ProductConnect.h"
-#include "platform/Text.h"
+#include "platform/values/Text.h"
 
 namespace helmsor {
 namespace {

@@ -7,7 +7,7 @@
 #include "config/ConfigEnv.h"
 #include "config/LibServer.h"
 #include "helmsor/Exceptions.h"
-#include "platform/EnvDefaults.h"
+#include "platform/os/EnvDefaults.h"
 
 namespace helmsor {
 namespace {

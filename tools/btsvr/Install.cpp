@@ -11,8 +11,8 @@
 #include "Commands.h"
 #include "ExitStatus.h"
 #include "install/Install.h"
-#include "platform/Env.h"
-#include "platform/Text.h"
+#include "platform/os/Env.h"
+#include "platform/values/Text.h"
 
 namespace btsvr {
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "db/ConnectionString.h"
-#include "platform/Text.h"
+#include "platform/values/Text.h"
 
 namespace btsvr {
 

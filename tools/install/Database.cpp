@@ -5,8 +5,8 @@
 #include "config/HelmsorINI.h"
 #include "db/backends/sqlite/SQLiteBackend.h"
 #include "helmsor/Exceptions.h"
-#include "platform/Env.h"
-#include "platform/Text.h"
+#include "platform/os/Env.h"
+#include "platform/values/Text.h"
 
 namespace helmsor::install {
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "db/Product.h"
-#include "platform/Registry.h"
+#include "platform/os/Registry.h"
 
 
 namespace helmsor::install {

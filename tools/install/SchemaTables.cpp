@@ -9,8 +9,8 @@
 #include "install/Database.h"
 #include "install/Install.h"
 #include "install/SchemaFiles.h"
-#include "platform/Env.h"
-#include "platform/Text.h"
+#include "platform/os/Env.h"
+#include "platform/values/Text.h"
 
 namespace helmsor::install {
 
