@@ -44,7 +44,7 @@ def header_folder(name):
         return HOME[name]
     if name.startswith("helmsor/"):
         return "include/helmsor"
-    for candidate in ("src/" + name, name):
+    for candidate in ("src/" + name, "tools/" + name, name):
         if os.path.exists(os.path.join(ROOT, candidate)):
             return folder_of(candidate)
     return None  # a folder's own private header or one of a library's

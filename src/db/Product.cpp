@@ -58,10 +58,6 @@ const Product kProducts[] = {
         .dbmsName = "Microsoft SQL Server",
         .bindsLiteralsAsText = false,
         .driverLogKeys = kNoLogKeys,
-        // Installing: its company database is a database of its own, which
-        // the installer does not create.
-        .schemaFolder = "sqlserver",
-        .runsStatementBatches = true,
     },
     // Oracle takes no AS before a table alias.
     {
@@ -139,11 +135,6 @@ const Product kProducts[] = {
         .dbmsName = "SQLite",
         .bindsLiteralsAsText = true,
         .driverLogKeys = kNoLogKeys,
-        .schemaFolder = "sqlite",
-        .tableExistsSQL = "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
-        .createSchemaSQL = "",
-        .useSchemaSQL = "",
-        .runsStatementBatches = false,
         .savepoints = &kSavepoints,
     },
     // PostgreSQL: the company database is a schema of the main database. It
@@ -174,13 +165,6 @@ const Product kProducts[] = {
         .dbmsName = "PostgreSQL",
         .bindsLiteralsAsText = true,
         .driverLogKeys = kPostgreSQLLogKeys,
-        // Unquoted names are folded to lower case.
-        .schemaFolder = "postgresql",
-        .tableExistsSQL = "SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() AND "
-                          "lower(table_name) = lower(?)",
-        .createSchemaSQL = "CREATE SCHEMA IF NOT EXISTS ",
-        .useSchemaSQL = "SET search_path TO ",
-        .runsStatementBatches = true,
         .savepoints = &kSavepoints,
     },
 };
@@ -221,10 +205,6 @@ const Product* ProductOfDbmsName(const std::string& dbmsName) {
   for (const Product& p : kProducts)
     if (StartsWithText(dbmsName, p.dbmsName)) return &p;
   return nullptr;
-}
-
-bool ProductInstallable(const Product& p) {
-  return *p.schemaFolder && *p.tableExistsSQL && (p.fileDatabase || *p.createSchemaSQL);
 }
 
 std::string ProductPrefix(const Product& p, const std::string& prefix, bool byLine) {
