@@ -2,8 +2,8 @@
 #include <cerrno>
 
 #include "helmsor/Exceptions.h"
-#include "platform/Env.h"
-#include "platform/Paths.h"
+#include "platform/os/Env.h"
+#include "platform/os/Paths.h"
 
 namespace helmsor {
 
