@@ -259,6 +259,15 @@ void TdmBatch::RunBatchLoop(const std::string& keyFields, TfrmStatus* status) {
   // The query is closed and the connection ended whatever happens in the loop.
   try {
     WalkRows(keyFields, status);
+  } catch (const std::exception& e) {
+    // Outside a unit (the selection itself) a lost connection is not made
+    // again: the run has not begun its work.
+    if (dbBatch.Lost()) Unreachable("lost the connection to the main database " + FMainDBName + ": " + EngineReason(e));
+    FWalking = false;
+    AbandonGroup();
+    qryMain.Close();
+    dbBatch.Close();
+    throw;
   } catch (...) {
     FWalking = false;
     AbandonGroup();

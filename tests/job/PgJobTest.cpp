@@ -7,10 +7,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <thread>
 
+#include "job/JobRunner.h"
 #include "job/PgJobInstallation.h"
+#include "support/TcpProxy.h"
 
 namespace helmsor::test {
 namespace {
@@ -52,12 +56,19 @@ TEST_F(PgJob, WrongPasswordOrNoServerFailsWithoutShowingThePassword) {
     std::string user, password, port;
   } cases[] = {{"wrong password", server_.pwUser, secret, server_.port},
                {"no server", server_.pwUser, secret, "1"}};
-  for (const Case& c : cases) {
+  const std::string headline = "cannot connect to the main database " + inst_->DatabaseName() + ": ";
+  const std::string why[] = {"password authentication failed for user \"" + server_.pwUser + "\"",
+                             "Connection refused"};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
     inst_->WriteIni(c.user, c.password, c.port);
     RunOutcome r = RunJob(*inst_, "1", std::string("fail") + (c.port == "1" ? "1" : "2"));
-    EXPECT_NE(r.status, 0) << c.name << ": " << r.output;
-    // The set-up swallowed the connect failure; the first statement reports it.
-    EXPECT_NE(r.output.find("qryMain"), std::string::npos) << c.name << ": " << r.output;
+    // The database's own reason leads, and nothing is attempted.
+    EXPECT_EQ(r.status, 69) << c.name << ": " << r.output;
+    EXPECT_EQ(r.output.rfind(headline, 0), 0u) << c.name << ": " << r.output;
+    EXPECT_NE(r.output.substr(0, r.output.find('\n')).find(why[i]), std::string::npos) << c.name << ": " << r.output;
+    EXPECT_NE(r.output.find("; see btsvr check"), std::string::npos) << c.name << ": " << r.output;
+    EXPECT_EQ(r.output.find("qryMain"), std::string::npos) << c.name << ": " << r.output;
     EXPECT_EQ(r.output.find("Commits: 3"), std::string::npos) << c.name << ": " << r.output;
     EXPECT_EQ(r.output.find(secret), std::string::npos) << c.name << ": " << r.output;
     EXPECT_FALSE(AnyFileMentions(inst_->Root(), secret)) << c.name;
@@ -91,7 +102,11 @@ TEST(PgJobServerStop, NothingHalfDoneAndASecondRunFinishes) {
   server.Pause();
   run.join();
   std::string first = ReadFile(out);
-  EXPECT_NE(WEXITSTATUS(status), 0) << first;
+  // One attempt to connect again, then the run stops: the rest is not reached.
+  EXPECT_EQ(WEXITSTATUS(status), 69) << first;
+  EXPECT_NE(first.find("lost the connection to the main database"), std::string::npos) << first;
+  EXPECT_NE(first.find("(connection lost)"), std::string::npos) << first;
+  EXPECT_LT(std::count(first.begin(), first.end(), '\n'), 12) << first;
 
   server.Resume();
   inst->Reconnect();
@@ -105,6 +120,108 @@ TEST(PgJobServerStop, NothingHalfDoneAndASecondRunFinishes) {
             std::string::npos)
       << second.output;
   EXPECT_EQ(inst->Done(), n);
+}
+
+// The outcomes of a results file's unit lines, and its summary.
+struct Record {
+  std::map<std::string, int> outcomes;
+  nlohmann::json summary;
+};
+Record ReadRecord(const std::string& file) {
+  Record r;
+  for (const nlohmann::json& line : ReadResults(file)) {
+    if (line["type"] == "unit") ++r.outcomes[line["outcome"].get<std::string>()];
+    if (line["type"] == "summary") r.summary = line;
+  }
+  return r;
+}
+
+// Runs through a proxy that drops or freezes the link after the fourth
+// COMMIT went out: what the database holds of that voucher is what the run
+// reports, and a server that stays away stops the run.
+class PgJobLink : public PgJob {
+ protected:
+  void SetUp() override {
+    PgJob::SetUp();
+    if (IsSkipped()) return;
+    inst_->AddVouchers(kVouchers);
+    proxy_ = std::make_unique<TcpProxy>(server_.host, server_.port);
+    inst_->WriteIni(server_.user, "", proxy_->Port(), 2, 1);
+    proxy_->CutAfterClientSends("COMMIT", 4, false, kFirstVoid);
+  }
+  Record Run(const std::string& logName, RunOutcome* r) {
+    *r = RunJob(*inst_, "1", logName);
+    return ReadRecord(inst_->Root() + "log/Q001" + logName + ".jsonl");
+  }
+  static constexpr int kVouchers = 10;
+  // The first voucher's void statement: the COMMITs after it are the units'.
+  static constexpr const char* kFirstVoid = "TA010='V'";
+  std::unique_ptr<TcpProxy> proxy_;
+};
+
+TEST_F(PgJobLink, CommitWhoseAnswerIsLostIsReportedAsTheDatabaseHoldsIt) {
+  RunOutcome r;
+  Record rec = Run("cut", &r);
+  EXPECT_EQ(proxy_->Cuts(), 1);
+  // Connected again, asked, found committed: the run goes on to the end.
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(rec.outcomes["committed"], kVouchers) << r.output;
+  EXPECT_EQ(rec.summary["committed"], kVouchers);
+  EXPECT_EQ(rec.summary["in_doubt"], 0);
+  EXPECT_EQ(inst_->Done(), kVouchers);
+  EXPECT_NE(ReadFile(inst_->Root() + "log/Q001cut.htm").find("the database holds the unit committed"),
+            std::string::npos);
+}
+
+TEST_F(PgJobLink, InDoubtWhenTheServerCannotBeAskedAndTheRunStops) {
+  struct Case {
+    const char* name;
+    bool refuse, hold;  // what new connections meet after the cut
+    bool freeze;        // the link is frozen rather than dropped
+  } cases[] = {{"server gone", true, false, false}, {"server frozen", false, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    proxy_->CutAfterClientSends("COMMIT", 4, c.freeze, kFirstVoid);
+    proxy_->AfterCut(c.refuse, c.hold);
+    RunOutcome r;
+    Record rec = Run(c.freeze ? "frozen" : "gone", &r);
+    EXPECT_EQ(r.status, 69) << r.output;
+    EXPECT_EQ(r.output.rfind("lost the connection to the main database", 0), 0u) << r.output;
+    EXPECT_EQ(rec.outcomes["committed"], 3) << r.output;
+    EXPECT_EQ(rec.outcomes["in_doubt"], 1) << r.output;
+    EXPECT_EQ(rec.outcomes["rolled_back"], 0) << r.output;
+    EXPECT_EQ(rec.summary["in_doubt"], 1);
+    EXPECT_EQ(rec.summary["not_reached"], kVouchers - 4);
+    EXPECT_EQ(rec.summary["not_reached_reason"], "connection lost");
+    // The voucher in doubt was committed: it is nowhere reported rolled back.
+    proxy_.reset();
+    EXPECT_EQ(inst_->Done(), 4);
+    EXPECT_EQ(inst_->Untouched(), kVouchers - 4);
+  }
+}
+
+// The run's server process is terminated in the middle: one reconnect, the
+// lost voucher done again, every voucher cancelled once.
+TEST_F(PgJob, TerminatedBackendEndsInOneReconnect) {
+  const int n = 400;
+  inst_->AddVouchers(n);
+  std::string out = inst_->Root() + "term.out";
+  std::string cmd = inst_->Command("1", "term", out);
+  int status = -1;
+  std::thread run([&] { status = std::system(cmd.c_str()); });
+  for (int i = 0; i < 4000 && inst_->Done() < 20; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  inst_->Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+              "AND pid <> pg_backend_pid()");
+  run.join();
+  std::string text = ReadFile(out);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+  EXPECT_EQ(inst_->Done(), n);
+  Record rec = ReadRecord(inst_->Root() + "log/Q001term.jsonl");
+  EXPECT_EQ(rec.outcomes["committed"], n) << text;
+  std::string log = ReadFile(inst_->Root() + "log/Q001term.htm");
+  EXPECT_NE(log.find("Connected to the database again"), std::string::npos);
 }
 
 }  // namespace

@@ -83,9 +83,10 @@ TcpProxy::~TcpProxy() {
   close(listener_);
 }
 
-void TcpProxy::CutAfterClientSends(const std::string& text, int nth, bool freeze) {
+void TcpProxy::CutAfterClientSends(const std::string& text, int nth, bool freeze, const std::string& after) {
   std::lock_guard<std::mutex> lock(mutex_);
   trigger_ = text;
+  after_ = after;
   triggerLeft_ = nth;
   freezeOnCut_ = freeze;
 }
@@ -121,6 +122,8 @@ void TcpProxy::Accept() {
 void TcpProxy::CutAll(bool freeze) {
   // Called with mutex_ held.
   ++cuts_;
+  if (refuseAfterCut_) refuse_ = true;
+  if (holdAfterCut_) hold_ = true;
   for (auto& l : links_) {
     if (freeze)
       l->frozen = true;
@@ -150,8 +153,9 @@ void TcpProxy::Pump(std::shared_ptr<Link> link) {
       bool cut = false;
       if (i == 0) {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (triggerLeft_ > 0 && std::string(buf, static_cast<size_t>(n)).find(trigger_) != std::string::npos &&
-            --triggerLeft_ == 0)
+        const std::string message(buf, static_cast<size_t>(n));
+        if (!after_.empty() && message.find(after_) != std::string::npos) after_.clear();
+        if (after_.empty() && triggerLeft_ > 0 && message.find(trigger_) != std::string::npos && --triggerLeft_ == 0)
           cut = true;
       }
       if (!SendAll(to, buf, static_cast<size_t>(n))) {

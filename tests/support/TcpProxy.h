@@ -31,11 +31,19 @@ class TcpProxy {
   // holds text is forwarded, then every connection is closed before the
   // server's answer is relayed. With freeze, the connections are held open
   // instead and nothing more is relayed on them.
-  void CutAfterClientSends(const std::string& text, int nth, bool freeze = false);
+  // Counting begins with the first client message that holds after (at once
+  // when it is empty).
+  void CutAfterClientSends(const std::string& text, int nth, bool freeze = false, const std::string& after = "");
   // New connections are closed at once (refuse) or held without relaying
   // (hold: a server that accepts and never answers); false takes them again.
   void RefuseNew(bool refuse);
   void HoldNew(bool hold);
+  // What becomes of new connections once the cut happened: as RefuseNew or
+  // HoldNew (a server that went away, or froze, for good).
+  void AfterCut(bool refuse, bool hold) {
+    refuseAfterCut_ = refuse;
+    holdAfterCut_ = hold;
+  }
   // How many times the cut happened.
   int Cuts() const { return cuts_; }
 
@@ -47,9 +55,9 @@ class TcpProxy {
 
   std::string host_, targetPort_;
   int listener_ = -1, port_ = 0;
-  std::atomic<bool> stop_{false}, refuse_{false}, hold_{false};
+  std::atomic<bool> stop_{false}, refuse_{false}, hold_{false}, refuseAfterCut_{false}, holdAfterCut_{false};
   std::mutex mutex_;
-  std::string trigger_;
+  std::string trigger_, after_;
   int triggerLeft_ = 0;
   bool freezeOnCut_ = false;
   std::atomic<int> cuts_{0};
