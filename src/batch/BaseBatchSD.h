@@ -309,6 +309,7 @@ class TdmBatch : public TDataModule {
   // The commit of the open group of vouchers was sent and its answer lost.
   void ResolveGroupInDoubt(const std::string& why);
   std::string FMainDBName;  // the main database as the configuration names it
+  std::string FLostReason;  // the engine's words for the last failure of a unit
   // Reports a unit's end; commits are tallied only when counted.
   void ReportEnd(UnitEnd end, const std::string& reason, bool counted);
   void dmBatchDestroy();

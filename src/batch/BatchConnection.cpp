@@ -4,7 +4,6 @@
 // stops when that fails; a commit whose answer was lost is in doubt until
 // the database has been asked whether the unit took effect. No unit is ever
 // reported rolled back that the database holds committed.
-#include <stdexcept>
 #include <string>
 
 #include "batch/BaseBatchSD.h"
@@ -18,6 +17,8 @@ std::string EngineReason(const std::exception& e) {
   if (const auto* engine = dynamic_cast<const EDBEngineError*>(&e))
     if (!engine->Errors().empty() && !Trim(engine->Errors().front().message).empty())
       text = engine->Errors().front().message;
+  // The first line says it; drivers add advice on further lines.
+  text = text.substr(0, text.find('\n'));
   // A server's severity word is no part of the reason.
   if (size_t fatal = text.find("FATAL:"); fatal != std::string::npos) text = text.substr(fatal + 6);
   std::string line;
@@ -46,7 +47,7 @@ bool TdmBatch::RestoreConnection(const std::string& why) {
     return true;
   } catch (const std::exception& e) {
     FConnectionLost = true;
-    Unreachable("lost the connection to the main database " + FMainDBName + " (" + EngineReason(std::runtime_error(why)) +
+    Unreachable("lost the connection to the main database " + FMainDBName + " (" + FLostReason +
                 ") and cannot connect again: " + EngineReason(e));
     return false;
   }
@@ -84,8 +85,7 @@ TdmBatch::UnitEnd TdmBatch::AfterConnectionLoss(UnitEnd end, void (TdmBatch::*wo
   if (again == UnitEnd::Lost || again == UnitEnd::InDoubt) {
     // Lost twice in a row: the server is not to be relied on; the run stops.
     FConnectionLost = true;
-    Unreachable("lost the connection to the main database " + FMainDBName + " twice in a row (" +
-                EngineReason(std::runtime_error(*reason)) + ")");
+    Unreachable("lost the connection to the main database " + FMainDBName + " twice in a row (" + FLostReason + ")");
     if (again == UnitEnd::Lost) return UnitEnd::Failed;
     *reason = "the commit was sent but its answer was lost with the connection (" + *reason +
               "); the database could not be asked whether it took effect";

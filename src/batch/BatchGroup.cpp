@@ -42,6 +42,7 @@ void TdmBatch::GroupedOneBatch() {
       // As for a voucher alone: a unit that could not begin.
       FRollbackRequested = false;
       std::string reason = std::string("the transaction could not begin: ") + e.what();
+      FLostReason = EngineReason(e);
       UnitEnd end = UnitEnd::Failed;
       if (dbBatch.Lost()) end = AfterConnectionLoss(UnitEnd::Lost, &TdmBatch::DoOneBatch, &reason);
       ReportEnd(end, reason, FCountCommit);
@@ -108,6 +109,7 @@ void TdmBatch::CommitGroup() {
       return;
     } catch (const std::exception& e) {
       if (dbBatch.Lost()) {
+        FLostReason = EngineReason(e);
         ResolveGroupInDoubt(e.what());
         return;
       }

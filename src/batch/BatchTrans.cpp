@@ -44,6 +44,7 @@ TdmBatch::UnitEnd TdmBatch::RunUnit(void (TdmBatch::*work)(), std::string* reaso
   } catch (const std::exception& e) {
     FRollbackRequested = false;
     *reason = std::string("the transaction could not begin: ") + e.what();
+    FLostReason = EngineReason(e);
     return dbBatch.Lost() || !dbBatch.Connected() ? UnitEnd::Lost : UnitEnd::Failed;
   }
   bool committing = false;
@@ -64,6 +65,7 @@ TdmBatch::UnitEnd TdmBatch::RunUnit(void (TdmBatch::*work)(), std::string* reaso
     return UnitEnd::Committed;
   } catch (const std::exception& e) {
     *reason = e.what();
+    FLostReason = EngineReason(e);
   } catch (...) {
     *reason = "unknown failure";
   }

@@ -208,7 +208,7 @@ TEST_F(OdbcPg, CommitWhoseAnswerIsLostLeavesTheConnectionLost) {
                                              ";Port=" + proxy.Port()));
   viaProxy->Begin();
   test::PgExec(*viaProxy, "INSERT INTO D VALUES (7)");
-  proxy.CutAfterClientSends("COMMIT", 1);
+  proxy.CutAt("COMMIT", 1, test::TcpProxy::Cut::AfterForwarding);
   EXPECT_THROW(viaProxy->Commit(), EDBEngineError);
   EXPECT_EQ(proxy.Cuts(), 1);
   EXPECT_TRUE(viaProxy->Lost());
@@ -224,7 +224,7 @@ TEST_F(OdbcPg, StatementOnAFrozenServerIsAbandonedAfterTheTimeOut) {
   cs.replace(cs.find(";Port=" + server_.port), 6 + server_.port.size(), ";Port=" + proxy.Port());
   auto c = test::PgConnect(cs + ";Extended Properties=\"Command Timeout=1\"");
   EXPECT_EQ(c->Prepare("SELECT 41")->Query()->RowCount(), 1);
-  proxy.CutAfterClientSends("SELECT 42", 1, /*freeze=*/true);
+  proxy.CutAt("SELECT 42", 1, test::TcpProxy::Cut::Freeze);
   EXPECT_THROW(c->Prepare("SELECT 42")->Query(), EDBEngineError);
   EXPECT_TRUE(c->Lost());
 }

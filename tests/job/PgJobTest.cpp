@@ -147,7 +147,6 @@ class PgJobLink : public PgJob {
     inst_->AddVouchers(kVouchers);
     proxy_ = std::make_unique<TcpProxy>(server_.host, server_.port);
     inst_->WriteIni(server_.user, "", proxy_->Port(), 2, 1);
-    proxy_->CutAfterClientSends("COMMIT", 4, false, kFirstVoid);
   }
   Record Run(const std::string& logName, RunOutcome* r) {
     *r = RunJob(*inst_, "1", logName);
@@ -159,34 +158,59 @@ class PgJobLink : public PgJob {
   std::unique_ptr<TcpProxy> proxy_;
 };
 
+// Connected again, the run asks the database and reports what it holds: the
+// commit that reached the server as committed, the one that did not as done
+// again; alone and in a group of three.
 TEST_F(PgJobLink, CommitWhoseAnswerIsLostIsReportedAsTheDatabaseHoldsIt) {
-  RunOutcome r;
-  Record rec = Run("cut", &r);
-  EXPECT_EQ(proxy_->Cuts(), 1);
-  // Connected again, asked, found committed: the run goes on to the end.
-  EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(rec.outcomes["committed"], kVouchers) << r.output;
-  EXPECT_EQ(rec.summary["committed"], kVouchers);
-  EXPECT_EQ(rec.summary["in_doubt"], 0);
-  EXPECT_EQ(inst_->Done(), kVouchers);
-  EXPECT_NE(ReadFile(inst_->Root() + "log/Q001cut.htm").find("the database holds the unit committed"),
-            std::string::npos);
+  struct Case {
+    const char* name;
+    TcpProxy::Cut how;
+    int commitInterval, nthCommit;
+    const char* logged;
+  } cases[] = {
+      {"reached the server", TcpProxy::Cut::AfterForwarding, 1, 4, "the database holds the unit committed"},
+      {"never reached it", TcpProxy::Cut::BeforeForwarding, 1, 4, "the database does not hold the unit"},
+      {"group reached the server", TcpProxy::Cut::AfterForwarding, 3, 2, "the database holds the vouchers committed"},
+      {"group never reached it", TcpProxy::Cut::BeforeForwarding, 3, 2, "done again one by one"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    if (i > 0) SetUp();
+    if (c.commitInterval > 1) inst_->AddBatchSetting("CommitInterval=" + std::to_string(c.commitInterval));
+    proxy_->CutAt("COMMIT", c.nthCommit, c.how, kFirstVoid);
+    RunOutcome r;
+    const std::string name = "cut" + std::to_string(i);
+    Record rec = Run(name, &r);
+    EXPECT_EQ(proxy_->Cuts(), 1);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(rec.outcomes["committed"], kVouchers) << r.output;
+    EXPECT_EQ(rec.summary["committed"], kVouchers);
+    EXPECT_EQ(rec.summary["in_doubt"], 0);
+    EXPECT_EQ(inst_->Done(), kVouchers);
+    EXPECT_NE(ReadFile(inst_->Root() + "log/Q001" + name + ".htm").find(c.logged), std::string::npos);
+  }
 }
 
+// Nobody to ask: the server is gone, or frozen (the commit is abandoned
+// after the command time-out and the grace, the new connection after the
+// connection time-out). The unit is in doubt, the run stops, the rest is
+// not reached.
 TEST_F(PgJobLink, InDoubtWhenTheServerCannotBeAskedAndTheRunStops) {
   struct Case {
     const char* name;
     bool refuse, hold;  // what new connections meet after the cut
-    bool freeze;        // the link is frozen rather than dropped
-  } cases[] = {{"server gone", true, false, false}, {"server frozen", false, true, true}};
-  for (const Case& c : cases) {
+    TcpProxy::Cut how;
+  } cases[] = {{"server gone", true, false, TcpProxy::Cut::AfterForwarding},
+               {"server frozen", false, true, TcpProxy::Cut::Freeze}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    proxy_->CutAfterClientSends("COMMIT", 4, c.freeze, kFirstVoid);
+    if (i > 0) SetUp();
+    proxy_->CutAt("COMMIT", 4, c.how, kFirstVoid);
     proxy_->AfterCut(c.refuse, c.hold);
     RunOutcome r;
-    Record rec = Run(c.freeze ? "frozen" : "gone", &r);
+    Record rec = Run("gone" + std::to_string(i), &r);
     EXPECT_EQ(r.status, 69) << r.output;
     EXPECT_EQ(r.output.rfind("lost the connection to the main database", 0), 0u) << r.output;
     EXPECT_EQ(rec.outcomes["committed"], 3) << r.output;

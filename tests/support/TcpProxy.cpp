@@ -83,12 +83,12 @@ TcpProxy::~TcpProxy() {
   close(listener_);
 }
 
-void TcpProxy::CutAfterClientSends(const std::string& text, int nth, bool freeze, const std::string& after) {
+void TcpProxy::CutAt(const std::string& text, int nth, Cut how, const std::string& after) {
   std::lock_guard<std::mutex> lock(mutex_);
   trigger_ = text;
   after_ = after;
   triggerLeft_ = nth;
-  freezeOnCut_ = freeze;
+  how_ = how;
 }
 
 void TcpProxy::RefuseNew(bool refuse) { refuse_ = refuse; }
@@ -119,13 +119,13 @@ void TcpProxy::Accept() {
   }
 }
 
-void TcpProxy::CutAll(bool freeze) {
+void TcpProxy::CutAll() {
   // Called with mutex_ held.
   ++cuts_;
   if (refuseAfterCut_) refuse_ = true;
   if (holdAfterCut_) hold_ = true;
   for (auto& l : links_) {
-    if (freeze)
+    if (how_ == Cut::Freeze)
       l->frozen = true;
     else
       l->Close();
@@ -158,13 +158,18 @@ void TcpProxy::Pump(std::shared_ptr<Link> link) {
         if (after_.empty() && triggerLeft_ > 0 && message.find(trigger_) != std::string::npos && --triggerLeft_ == 0)
           cut = true;
       }
+      if (cut && how_ == Cut::BeforeForwarding) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        CutAll();
+        return;
+      }
       if (!SendAll(to, buf, static_cast<size_t>(n))) {
         link->Close();
         return;
       }
       if (cut) {
         std::lock_guard<std::mutex> lock(mutex_);
-        CutAll(freezeOnCut_);
+        CutAll();
         break;
       }
     }

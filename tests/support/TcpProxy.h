@@ -27,13 +27,14 @@ class TcpProxy {
 
   std::string Port() const { return std::to_string(port_); }
 
-  // The nth client message (counted over every connection from now on) that
-  // holds text is forwarded, then every connection is closed before the
-  // server's answer is relayed. With freeze, the connections are held open
-  // instead and nothing more is relayed on them.
-  // Counting begins with the first client message that holds after (at once
-  // when it is empty).
-  void CutAfterClientSends(const std::string& text, int nth, bool freeze = false, const std::string& after = "");
+  // What happens at the cut: every connection is closed after the message
+  // was forwarded (before the server's answer is relayed), or before it was
+  // (the server never sees it), or held open with nothing more relayed.
+  enum class Cut { AfterForwarding, BeforeForwarding, Freeze };
+  // Cuts at the nth client message (counted over every connection) that
+  // holds text; counting begins with the first client message that holds
+  // after (at once when it is empty).
+  void CutAt(const std::string& text, int nth, Cut how, const std::string& after = "");
   // New connections are closed at once (refuse) or held without relaying
   // (hold: a server that accepts and never answers); false takes them again.
   void RefuseNew(bool refuse);
@@ -51,7 +52,7 @@ class TcpProxy {
   struct Link;
   void Accept();
   void Pump(std::shared_ptr<Link> link);
-  void CutAll(bool freeze);
+  void CutAll();
 
   std::string host_, targetPort_;
   int listener_ = -1, port_ = 0;
@@ -59,7 +60,7 @@ class TcpProxy {
   std::mutex mutex_;
   std::string trigger_, after_;
   int triggerLeft_ = 0;
-  bool freezeOnCut_ = false;
+  Cut how_ = Cut::AfterForwarding;
   std::atomic<int> cuts_{0};
   std::vector<std::shared_ptr<Link>> links_;
   std::vector<std::thread> threads_;
