@@ -100,8 +100,11 @@ void TdmBatch::SetCompanyID(const std::string& companyID) {
         try {
           dbBatch.Open();
         } catch (const std::exception& e) {
-          // The run stops here with the cause as its first text: nothing can
-          // run without the database (BatchConnection.cpp).
+          // A configuration that was read whole and still cannot connect:
+          // the run stops here with the cause as its first text, since
+          // nothing can run without the database (BatchConnection.cpp). A
+          // faulty configuration is named above, and its consequence below.
+          if (!problem.empty()) throw;
           Unreachable("cannot connect to the main database " + ini.FDBSettings.At(0, 4).AsString() + ": " +
                       EngineReason(e));
           return;

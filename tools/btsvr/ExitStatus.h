@@ -43,9 +43,8 @@ inline constexpr ExitLine kExitLines[] = {
     {kExitNoInput, "the parameter file or standard input cannot be read"},
     {kExitNoLibrary, "the library cannot be loaded or lacks GetSvrController"},
     {kExitUnavailable,
-     "a database of the installation cannot be reached: run cannot connect (no row was handled), or lost the "
-     "connection in the middle and could not connect again (the rest not reached; a commit whose answer was lost "
-     "in doubt); check also"},
+     "a database of the installation cannot be reached: the run could not connect (no row was handled), or lost "
+     "the connection and could not connect again (the rows after it not reached)"},
     {kExitCantCreate, "install refused (the tables exist) or could not create the tables"},
     {kExitConfig, "the installation's configuration is missing or wrong (registry, HelmsorS.ini)"},
 };
