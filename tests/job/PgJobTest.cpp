@@ -3,13 +3,16 @@
 // real library; the cases every product shares are in the conformance suite.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "job/JobRunner.h"
@@ -246,6 +249,79 @@ TEST_F(PgJob, TerminatedBackendEndsInOneReconnect) {
   EXPECT_EQ(rec.outcomes["committed"], n) << text;
   std::string log = ReadFile(inst_->Root() + "log/Q001term.htm");
   EXPECT_NE(log.find("Connected to the database again"), std::string::npos);
+}
+
+// The processes of a server: its postmaster (from the data folder's pid
+// file) and the postmaster's children.
+std::vector<pid_t> ServerProcesses(const PgServer& server) {
+  std::string pidFile = ReadFile(server.dir + "/data/postmaster.pid");
+  const pid_t postmaster = static_cast<pid_t>(std::stol(pidFile.substr(0, pidFile.find('\n'))));
+  std::vector<pid_t> out = {postmaster};
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string stat;
+    try {
+      stat = ReadFile(e.path().string() + "/stat");
+    } catch (...) {
+      continue;
+    }
+    // pid (comm) state ppid ...
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    std::string state;
+    long ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == postmaster) out.push_back(static_cast<pid_t>(std::stol(name)));
+  }
+  return out;
+}
+
+// The server freezes in the middle of a run (postmaster and backends under
+// SIGSTOP): the run does not wait for it. The statement or commit in hand is
+// abandoned after MainCommandTimeOut and the grace, connecting again fails
+// after MainConnectionTimeOut, the run stops with exit 69, and nothing it
+// reported contradicts what the database holds once it runs again.
+TEST(PgJobServerFreeze, RunStopsInsteadOfWaitingAndReportsWhatTheDatabaseHolds) {
+  if (!PgServer::FromEnvironment().Available()) GTEST_SKIP() << "no PostgreSQL test server";
+  PgPrivateServer server;
+  auto inst = std::make_unique<PgJobInstallation>(server.Server());
+  inst->AddCompany();
+  const int n = 300;
+  inst->AddVouchers(n);
+  inst->WriteIni(server.Server().user, "", server.Server().port, 2, 1);
+  std::string out = inst->Root() + "frozen.out";
+  std::string cmd = inst->Command("1", "frozen", out);
+  std::atomic<bool> finished{false};
+  int status = -1;
+  std::thread run([&] {
+    status = std::system(cmd.c_str());
+    finished = true;
+  });
+  for (int i = 0; i < 4000 && inst->Done() < 10; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  std::vector<pid_t> frozen = ServerProcesses(server.Server());
+  for (pid_t p : frozen) kill(p, SIGSTOP);
+  // A run that still waits after a minute would wait for ever: let the
+  // server go on so that the test ends, and fail.
+  for (int i = 0; i < 600 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const bool gaveUp = finished;
+  for (pid_t p : frozen) kill(p, SIGCONT);
+  run.join();
+  std::string text = ReadFile(out);
+  ASSERT_TRUE(gaveUp) << "the run waited for the frozen server; " << text;
+  EXPECT_EQ(WEXITSTATUS(status), 69) << text;
+  EXPECT_EQ(text.rfind("lost the connection to the main database", 0), 0u) << text;
+
+  Record rec = ReadRecord(inst->Root() + "log/Q001frozen.jsonl");
+  EXPECT_EQ(rec.summary["not_reached_reason"], "connection lost") << text;
+  EXPECT_GT(rec.summary["not_reached"].get<int>(), 0) << text;
+  EXPECT_LE(rec.outcomes["in_doubt"] + rec.outcomes["rolled_back"], 1) << text;
+  inst->Reconnect();
+  const int64_t done = inst->Done();
+  EXPECT_EQ(done + inst->Untouched(), n) << "half-done vouchers; " << text;
+  EXPECT_GE(done, rec.outcomes["committed"]) << text;
+  EXPECT_LE(done, rec.outcomes["committed"] + rec.outcomes["in_doubt"]) << text;
 }
 
 }  // namespace
