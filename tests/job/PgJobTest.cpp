@@ -86,45 +86,6 @@ TEST_F(PgJob, WrongPasswordOrNoServerFailsWithoutShowingThePassword) {
   EXPECT_EQ(inst_->Done(), 3);
 }
 
-// The server stops in the middle of a run: every voucher is either done
-// completely or untouched, the run reports the failure, and a second run
-// after the restart finishes the rest.
-TEST(PgJobServerStop, NothingHalfDoneAndASecondRunFinishes) {
-  if (!PgServer::FromEnvironment().Available()) GTEST_SKIP() << "no PostgreSQL test server";
-  PgPrivateServer server;
-  auto inst = std::make_unique<PgJobInstallation>(server.Server());
-  inst->AddCompany();
-  const int n = 1000;
-  inst->AddVouchers(n);
-  std::string out = inst->Root() + "first.out";
-  std::string cmd = inst->Command("1", "first", out);
-  int status = -1;
-  std::thread run([&] { status = std::system(cmd.c_str()); });
-  // Stop the server once the run has committed some vouchers.
-  for (int i = 0; i < 2000 && inst->Done() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  server.Pause();
-  run.join();
-  std::string first = ReadFile(out);
-  // One attempt to connect again, then the run stops: the rest is not reached.
-  EXPECT_EQ(WEXITSTATUS(status), 69) << first;
-  EXPECT_NE(first.find("lost the connection to the main database"), std::string::npos) << first;
-  EXPECT_NE(first.find("(connection lost)"), std::string::npos) << first;
-  EXPECT_LT(std::count(first.begin(), first.end(), '\n'), 12) << first;
-
-  server.Resume();
-  inst->Reconnect();
-  int64_t done = inst->Done(), untouched = inst->Untouched();
-  EXPECT_EQ(done + untouched, n) << "half-done vouchers after the stop; " << first;
-  EXPECT_GT(untouched, 0) << "the run finished before the server stopped";
-
-  RunOutcome second = RunJob(*inst, "1", "second");
-  EXPECT_EQ(second.status, 0) << second.output;
-  EXPECT_NE(second.output.find("Commits: " + std::to_string(untouched) + " Records, RollBacks: 0"),
-            std::string::npos)
-      << second.output;
-  EXPECT_EQ(inst->Done(), n);
-}
-
 // The outcomes of a results file's unit lines, and its summary.
 struct Record {
   std::map<std::string, int> outcomes;
@@ -229,28 +190,6 @@ TEST_F(PgJobLink, InDoubtWhenTheServerCannotBeAskedAndTheRunStops) {
   }
 }
 
-// The run's server process is terminated in the middle: one reconnect, the
-// lost voucher done again, every voucher cancelled once.
-TEST_F(PgJob, TerminatedBackendEndsInOneReconnect) {
-  const int n = 400;
-  inst_->AddVouchers(n);
-  std::string out = inst_->Root() + "term.out";
-  std::string cmd = inst_->Command("1", "term", out);
-  int status = -1;
-  std::thread run([&] { status = std::system(cmd.c_str()); });
-  for (int i = 0; i < 4000 && inst_->Done() < 20; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  inst_->Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
-              "AND pid <> pg_backend_pid()");
-  run.join();
-  std::string text = ReadFile(out);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << text;
-  EXPECT_EQ(inst_->Done(), n);
-  Record rec = ReadRecord(inst_->Root() + "log/Q001term.jsonl");
-  EXPECT_EQ(rec.outcomes["committed"], n) << text;
-  std::string log = ReadFile(inst_->Root() + "log/Q001term.htm");
-  EXPECT_NE(log.find("Connected to the database again"), std::string::npos);
-}
-
 // The processes of a server: its postmaster (from the data folder's pid
 // file) and the postmaster's children.
 std::vector<pid_t> ServerProcesses(const PgServer& server) {
@@ -278,48 +217,118 @@ std::vector<pid_t> ServerProcesses(const PgServer& server) {
   return out;
 }
 
+// A run on a server of the test's own, which the test stops, freezes or
+// cuts off once the run has cancelled some vouchers.
+class PgJobMidRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!PgServer::FromEnvironment().Available()) GTEST_SKIP() << "no PostgreSQL test server";
+    server_ = std::make_unique<PgPrivateServer>();
+    inst_ = std::make_unique<PgJobInstallation>(server_->Server());
+    inst_->AddCompany();
+  }
+  // Starts btsvr on n vouchers and returns once it has cancelled some.
+  void Start(int n, const std::string& logName) {
+    inst_->AddVouchers(n);
+    logName_ = logName;
+    out_ = inst_->Root() + logName + ".out";
+    std::string cmd = inst_->Command("1", logName, out_);
+    run_ = std::thread([this, cmd] {
+      status_ = std::system(cmd.c_str());
+      finished_ = true;
+    });
+    for (int i = 0; i < 4000 && inst_->Done() < 10; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  // Waits for the run; its output.
+  std::string Finish() {
+    run_.join();
+    return ReadFile(out_);
+  }
+  int Status() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+  Record Results() const { return ReadRecord(inst_->Root() + "log/Q001" + logName_ + ".jsonl"); }
+
+  std::unique_ptr<PgPrivateServer> server_;
+  std::unique_ptr<PgJobInstallation> inst_;
+  std::string logName_, out_;
+  std::thread run_;
+  std::atomic<bool> finished_{false};
+  int status_ = -1;
+};
+
+// The server stops in the middle of a run: one attempt to connect again,
+// then the run stops; every voucher is either done completely or untouched,
+// and a second run after the restart finishes the rest.
+TEST_F(PgJobMidRun, ServerStopsNothingHalfDoneAndASecondRunFinishes) {
+  const int n = 1000;
+  Start(n, "first");
+  server_->Pause();
+  std::string first = Finish();
+  EXPECT_EQ(Status(), 69) << first;
+  EXPECT_EQ(first.rfind("lost the connection to the main database", 0), 0u) << first;
+  EXPECT_NE(first.find("(connection lost)"), std::string::npos) << first;
+  Record rec = Results();
+  EXPECT_LE(rec.outcomes["rolled_back"] + rec.outcomes["in_doubt"], 1) << first;
+
+  server_->Resume();
+  inst_->Reconnect();
+  int64_t done = inst_->Done(), untouched = inst_->Untouched();
+  EXPECT_EQ(done + untouched, n) << "half-done vouchers after the stop; " << first;
+  EXPECT_GT(untouched, 0) << "the run finished before the server stopped";
+  EXPECT_EQ(rec.summary["not_reached"].get<int64_t>() + rec.outcomes["rolled_back"] + rec.outcomes["in_doubt"],
+            untouched + (done - rec.outcomes["committed"]))
+      << first;
+
+  RunOutcome second = RunJob(*inst_, "1", "second");
+  EXPECT_EQ(second.status, 0) << second.output;
+  EXPECT_NE(second.output.find("Commits: " + std::to_string(untouched) + " Records, RollBacks: 0"),
+            std::string::npos)
+      << second.output;
+  EXPECT_EQ(inst_->Done(), n);
+}
+
+// The run's server process is terminated in the middle: one reconnect, the
+// lost voucher done again, every voucher cancelled once.
+TEST_F(PgJobMidRun, TerminatedBackendEndsInOneReconnect) {
+  const int n = 400;
+  Start(n, "term");
+  inst_->Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() "
+              "AND pid <> pg_backend_pid()");
+  std::string text = Finish();
+  EXPECT_EQ(Status(), 0) << text;
+  inst_->Reconnect();
+  EXPECT_EQ(inst_->Done(), n);
+  EXPECT_EQ(Results().outcomes["committed"], n) << text;
+  EXPECT_NE(ReadFile(inst_->Root() + "log/Q001term.htm").find("Connected to the database again"), std::string::npos);
+}
+
 // The server freezes in the middle of a run (postmaster and backends under
 // SIGSTOP): the run does not wait for it. The statement or commit in hand is
 // abandoned after MainCommandTimeOut and the grace, connecting again fails
 // after MainConnectionTimeOut, the run stops with exit 69, and nothing it
 // reported contradicts what the database holds once it runs again.
-TEST(PgJobServerFreeze, RunStopsInsteadOfWaitingAndReportsWhatTheDatabaseHolds) {
-  if (!PgServer::FromEnvironment().Available()) GTEST_SKIP() << "no PostgreSQL test server";
-  PgPrivateServer server;
-  auto inst = std::make_unique<PgJobInstallation>(server.Server());
-  inst->AddCompany();
+TEST_F(PgJobMidRun, FrozenServerStopsTheRunInsteadOfKeepingItWaiting) {
   const int n = 300;
-  inst->AddVouchers(n);
-  inst->WriteIni(server.Server().user, "", server.Server().port, 2, 1);
-  std::string out = inst->Root() + "frozen.out";
-  std::string cmd = inst->Command("1", "frozen", out);
-  std::atomic<bool> finished{false};
-  int status = -1;
-  std::thread run([&] {
-    status = std::system(cmd.c_str());
-    finished = true;
-  });
-  for (int i = 0; i < 4000 && inst->Done() < 10; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  std::vector<pid_t> frozen = ServerProcesses(server.Server());
+  inst_->WriteIni(server_->Server().user, "", server_->Server().port, 2, 1);
+  Start(n, "frozen");
+  std::vector<pid_t> frozen = ServerProcesses(server_->Server());
   for (pid_t p : frozen) kill(p, SIGSTOP);
   // A run that still waits after a minute would wait for ever: let the
   // server go on so that the test ends, and fail.
-  for (int i = 0; i < 600 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const bool gaveUp = finished;
+  for (int i = 0; i < 600 && !finished_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const bool gaveUp = finished_;
   for (pid_t p : frozen) kill(p, SIGCONT);
-  run.join();
-  std::string text = ReadFile(out);
+  std::string text = Finish();
   ASSERT_TRUE(gaveUp) << "the run waited for the frozen server; " << text;
-  EXPECT_EQ(WEXITSTATUS(status), 69) << text;
+  EXPECT_EQ(Status(), 69) << text;
   EXPECT_EQ(text.rfind("lost the connection to the main database", 0), 0u) << text;
 
-  Record rec = ReadRecord(inst->Root() + "log/Q001frozen.jsonl");
+  Record rec = Results();
   EXPECT_EQ(rec.summary["not_reached_reason"], "connection lost") << text;
   EXPECT_GT(rec.summary["not_reached"].get<int>(), 0) << text;
   EXPECT_LE(rec.outcomes["in_doubt"] + rec.outcomes["rolled_back"], 1) << text;
-  inst->Reconnect();
-  const int64_t done = inst->Done();
-  EXPECT_EQ(done + inst->Untouched(), n) << "half-done vouchers; " << text;
+  inst_->Reconnect();
+  const int64_t done = inst_->Done();
+  EXPECT_EQ(done + inst_->Untouched(), n) << "half-done vouchers; " << text;
   EXPECT_GE(done, rec.outcomes["committed"]) << text;
   EXPECT_LE(done, rec.outcomes["committed"] + rec.outcomes["in_doubt"]) << text;
 }
