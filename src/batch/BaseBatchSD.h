@@ -299,8 +299,9 @@ class TdmBatch : public TDataModule {
   // --- lost connections (BatchConnection.cpp)
   // Records why a database cannot be reached, as the result's text.
   void Unreachable(const std::string& why);
-  // One attempt to connect again after the connection was lost; when it
-  // fails the run stops (FConnectionLost) and the result says why.
+  // Connects again after the connection was lost, trying for up to
+  // MainConnectionTimeOut; when that fails the run stops (FConnectionLost)
+  // and the result says why.
   bool RestoreConnection(const std::string& why);
   // A unit that ended Lost or InDoubt: connects again, asks the database
   // about an in-doubt commit, does a unit the database does not hold again
@@ -309,6 +310,7 @@ class TdmBatch : public TDataModule {
   // The commit of the open group of vouchers was sent and its answer lost.
   void ResolveGroupInDoubt(const std::string& why);
   std::string FMainDBName;  // the main database as the configuration names it
+  int32_t FConnectTimeOut = 0;  // MainConnectionTimeOut, seconds
   std::string FLostReason;  // the engine's words for the last failure of a unit
   // Reports a unit's end; commits are tallied only when counted.
   void ReportEnd(UnitEnd end, const std::string& reason, bool counted);

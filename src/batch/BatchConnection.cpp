@@ -4,13 +4,22 @@
 // stops when that fails; a commit whose answer was lost is in doubt until
 // the database has been asked whether the unit took effect. No unit is ever
 // reported rolled back that the database holds committed.
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "batch/BaseBatchSD.h"
 #include "helmsor/Exceptions.h"
+#include "platform/Env.h"
 #include "platform/Text.h"
 
 namespace helmsor {
+
+namespace {
+// Between two tries to connect again.
+constexpr int64_t kReconnectPauseMicros = 500000;
+}  // namespace
 
 std::string EngineReason(const std::exception& e) {
   std::string text = e.what();
@@ -37,19 +46,29 @@ void TdmBatch::Unreachable(const std::string& why) {
   WriteLog(FUnreachable);
 }
 
+// One reconnection, tried for up to MainConnectionTimeOut: a server that
+// restarts is back within it, one that is gone refuses every try.
 bool TdmBatch::RestoreConnection(const std::string& why) {
   if (FConnectionLost) return false;
   WriteLog("The connection to the database was lost (" + why + "); connecting again");
-  try {
-    dbBatch.Reconnect();
-    ForgetServerClock();
-    WriteLog("Connected to the database again");
-    return true;
-  } catch (const std::exception& e) {
-    FConnectionLost = true;
-    Unreachable("lost the connection to the main database " + FMainDBName + " (" + FLostReason +
-                ") and cannot connect again: " + EngineReason(e));
-    return false;
+  Env* env = CurrentEnv();
+  const int64_t deadline = env->SteadyMicros() + int64_t{std::max(FConnectTimeOut, 0)} * 1000000;
+  for (;;) {
+    try {
+      dbBatch.Reconnect();
+      ForgetServerClock();
+      WriteLog("Connected to the database again");
+      return true;
+    } catch (const std::exception& e) {
+      if (env->SteadyMicros() + kReconnectPauseMicros < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(kReconnectPauseMicros));
+        continue;
+      }
+      FConnectionLost = true;
+      Unreachable("lost the connection to the main database " + FMainDBName + " (" + FLostReason +
+                  ") and cannot connect again: " + EngineReason(e));
+      return false;
+    }
   }
 }
 

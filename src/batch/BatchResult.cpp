@@ -92,6 +92,7 @@ void TdmBatch::SetCompanyID(const std::string& companyID) {
         FPkgPath = FHomePath + "s_pkg" + kPathSep;
         FMainAlias = ini.FDBSettings.At(0, 0).AsString();
         FMainDBName = ini.FDBSettings.At(0, 4).AsString();
+        FConnectTimeOut = ini.FDBSettings.At(0, 6).AsInt();
         iniFileName = ini.FIniFileName;
         serverPath = ini.FServerPath;
 

@@ -255,11 +255,13 @@ class PgJobMidRun : public ::testing::Test {
   int status_ = -1;
 };
 
-// The server stops in the middle of a run: one attempt to connect again,
-// then the run stops; every voucher is either done completely or untouched,
-// and a second run after the restart finishes the rest.
+// The server stops in the middle of a run: the run tries to connect again
+// for MainConnectionTimeOut, then stops; every voucher is either done
+// completely or untouched, and a second run after the restart finishes the
+// rest.
 TEST_F(PgJobMidRun, ServerStopsNothingHalfDoneAndASecondRunFinishes) {
   const int n = 1000;
+  inst_->WriteIni(server_->Server().user, "", server_->Server().port, 2, 120);
   Start(n, "first");
   server_->Pause();
   std::string first = Finish();
@@ -284,6 +286,21 @@ TEST_F(PgJobMidRun, ServerStopsNothingHalfDoneAndASecondRunFinishes) {
             std::string::npos)
       << second.output;
   EXPECT_EQ(inst_->Done(), n);
+}
+
+// The server restarts in the middle of a run: back within
+// MainConnectionTimeOut, the run goes on and cancels every voucher once.
+TEST_F(PgJobMidRun, ServerRestartIsRiddenOut) {
+  const int n = 1000;
+  inst_->WriteIni(server_->Server().user, "", server_->Server().port, 30, 120);
+  Start(n, "restart");
+  server_->Pause();
+  server_->Resume();
+  std::string text = Finish();
+  EXPECT_EQ(Status(), 0) << text;
+  inst_->Reconnect();
+  EXPECT_EQ(inst_->Done(), n);
+  EXPECT_EQ(Results().outcomes["committed"], n) << text;
 }
 
 // The run's server process is terminated in the middle: one reconnect, the
