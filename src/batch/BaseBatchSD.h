@@ -17,7 +17,8 @@
 // (HTML run log), BatchContext.cpp (context check), BatchServices.cpp
 // (back-end services, program rules), BatchModi.cpp (modification libraries),
 // BatchUnits.cpp (the one report of every unit of work), BatchRecord.cpp
-// (the results file and the outcome handed to the host).
+// (the results file and the outcome handed to the host), BatchConnection.cpp
+// (unreachable databases, lost connections, in-doubt commits).
 //
 // Beyond the classic lifecycle a run takes its options from the host hooks
 // (helmsor/HostHooks.h): a preview selects and describes the rows and changes

@@ -110,7 +110,7 @@ class Watchdog {
   std::thread thread_;
   std::vector<int64_t> sockets_;
   std::chrono::steady_clock::time_point deadline_;
-  bool armed_ = false, fired_ = false, stop_ = false;
+  bool armed_ = false, fired_ = false, stop_ = false, idle_ = false;
 };
 
 class OdbcConnection final : public BackendConnection {

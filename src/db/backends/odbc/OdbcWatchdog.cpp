@@ -34,7 +34,10 @@ void Watchdog::Arm() {
   deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds_ + kGraceSeconds);
   armed_ = true;
   if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-  wake_.notify_all();
+  // A thread that waits for a deadline already finds the new one when it
+  // wakes; only one waiting for any call at all needs waking (once after an
+  // idle spell, not once a statement).
+  if (idle_) wake_.notify_all();
 }
 
 void Watchdog::Disarm() {
@@ -52,7 +55,9 @@ void Watchdog::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stop_) {
     if (!armed_) {
+      idle_ = true;
       wake_.wait(lock);
+      idle_ = false;
       continue;
     }
     if (wake_.wait_until(lock, deadline_) != std::cv_status::timeout) continue;
