@@ -16,6 +16,7 @@
 #include "Conformance.h"
 #include "config/LibServer.h"
 #include "job/PgJobInstallation.h"
+#include "support/FaultVfs.h"
 #include "support/TestSupport.h"
 
 namespace helmsor::test {
@@ -341,15 +342,9 @@ TEST(SetupFaults, UnreachableDatabaseFileIsStatus69WithTheReasonFirst) {
        "cannot connect to the main database main.db: unable to open database file: Is a directory; see btsvr check"},
       {"corrupt company database", "DEMO.db", [](const std::string& f) { WriteFile(f, std::string(4096, 'x')); },
        "cannot connect to the company database DEMO: file is not a database; see btsvr check"},
-      {"unreadable company database", "DEMO.db",
-       [](const std::string& f) { std::filesystem::permissions(f, std::filesystem::perms::none); },
-       "cannot connect to the company database DEMO: unable to open database file: Permission denied; see btsvr "
-       "check"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // Permissions do not bind the superuser.
-    if (geteuid() == 0 && std::string(c.name).rfind("unreadable", 0) == 0) continue;
     std::unique_ptr<Installation> inst = MakeSQLiteInstallation();
     Seed(*inst, {D("J1", "0001")});
     c.breakIt(inst->WorkDir() + c.file);
@@ -359,7 +354,24 @@ TEST(SetupFaults, UnreachableDatabaseFileIsStatus69WithTheReasonFirst) {
     EXPECT_EQ(o.error.substr(0, o.error.find('\n')), c.headline) << o.error;
     EXPECT_EQ(o.message.rfind(c.headline, 0), 0u) << o.error;
     EXPECT_EQ(o.error.find("qryMain"), std::string::npos) << o.error;
-    std::filesystem::permissions(inst->WorkDir() + c.file, std::filesystem::perms::owner_all);
+  }
+  // A file the process may not read (the fault layer says so, as the
+  // superuser may read any file): the system's reason, not only the code.
+  for (const char* file : {"main.db", "DEMO.db"}) {
+    SCOPED_TRACE(file);
+    std::unique_ptr<Installation> inst = MakeSQLiteInstallation();
+    Seed(*inst, {D("J1", "0001")});
+    inst->RouteThroughFaultVfs();
+    Outcome o;
+    {
+      ScopedFault fault({FaultOp::Open, file});
+      o = RunJob(*inst, JobParams({}), "F");
+    }
+    const std::string which = std::string(file) == "main.db" ? "main database main.db" : "company database DEMO";
+    EXPECT_EQ(o.message.rfind("cannot connect to the " + which + ": unable to open database", 0), 0u) << o.message;
+    EXPECT_NE(o.message.find(": Permission denied; see btsvr check; "), std::string::npos) << o.message;
+    EXPECT_FALSE(o.raised) << o.error;
+    EXPECT_EQ(Describe(StateOf(*inst, D("J1", "0001"))), Describe(Untouched(D("J1", "0001"))));
   }
 }
 
