@@ -9,8 +9,6 @@
 #include <regex>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "BtsvrRun.h"
 #include "db/PgTestServer.h"
 #include "support/Installation.h"
@@ -41,18 +39,17 @@ TEST(BtsvrInDoubt, JobThatCannotTellLeavesTheUnitInDoubtAndTheRunGoesOn) {
   std::string params = dir.Path() + "run.json";
   WriteFile(params, R"({"queue": "Q", "company": "C1", "user": "U1", "connection": "COMP", "logName": "1", )"
                     R"("job": ["", "rows", null, null, null, null, "Y", ""]})");
-  Outcome o = CaptureStdout("HELMSOR_REGISTRY='" + dir.Path() + "registry.reg' " + BuiltProgram("btsvr") +
-                            " run --json --library " + BuiltLibrary("TestJobS") + " --params " + params);
+  Outcome o = Capture("HELMSOR_REGISTRY='" + dir.Path() + "registry.reg' " + BuiltProgram("btsvr") +
+                      " run --library " + BuiltLibrary("TestJobS") + " --params " + params);
   EXPECT_EQ(proxy.Cuts(), 1);
   EXPECT_EQ(o.status, 2) << o.out;
-  nlohmann::json j = nlohmann::json::parse(o.out, nullptr, false);
-  ASSERT_TRUE(j.is_object()) << o.out;
-  EXPECT_EQ(j["status"], "rolled_back") << o.out;
-  EXPECT_EQ(j["committed"], 4) << o.out;
-  EXPECT_EQ(j["inDoubt"], 1) << o.out;
-  EXPECT_EQ(j["rolledBack"], 0) << o.out;
-  EXPECT_EQ(j["notReached"], 0) << o.out;
-  const std::string results = ReadFile(j["results"].get<std::string>());
+  EXPECT_EQ(o.out.rfind("Committed 4 records, 1 in doubt: see ", 0), 0u) << o.out;
+  EXPECT_NE(o.out.find("\nselected 5, committed 4, rolled back 0, in doubt 1, skipped 0, failed before 0, not reached 0\n"),
+            std::string::npos)
+      << o.out;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(o.out, m, std::regex("results file: ([^\n]*)"))) << o.out;
+  const std::string results = ReadFile(m[1]);
   const std::regex inDoubt("\"outcome\":\"in_doubt\"");
   EXPECT_EQ(std::distance(std::sregex_iterator(results.begin(), results.end(), inDoubt), std::sregex_iterator()), 1)
       << results;

@@ -84,8 +84,9 @@ std::string LeadSentence(const RunReport& r) {
            (r.rolledBack.value_or(0) ? ", " + std::to_string(*r.rolledBack) + " would fail" : "") +
            "; everything was rolled back" + see;
   if (r.status == "ok" || r.status == "rolled_back") {
-    long long before = r.failedBefore.value_or(0);
-    return done + back + (before ? ", " + std::to_string(before) + " failed before starting" : "") + see;
+    long long before = r.failedBefore.value_or(0), doubt = r.inDoubt.value_or(0);
+    return done + back + (doubt ? ", " + std::to_string(doubt) + " in doubt" : "") +
+           (before ? ", " + std::to_string(before) + " failed before starting" : "") + see;
   }
   if (r.status == "nothing_to_do")
     return std::string("Nothing to ") + (vouchers ? "cancel: no voucher" : "do: no record") + " matches the parameters" + see;
