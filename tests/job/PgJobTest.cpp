@@ -1,6 +1,8 @@
 // What only a database server can do to a run, on PostgreSQL through ODBC:
-// refuse the login, be unreachable, stop in the middle of a run. btsvr runs the
-// real library; the cases every product shares are in the conformance suite.
+// refuse the login, be unreachable, stop, restart or freeze in the middle of
+// a run, lose the answer to a COMMIT (through a proxy on loopback). btsvr runs
+// the real library; the cases every product shares are in the conformance
+// suite.
 #include <gtest/gtest.h>
 
 #include <signal.h>
