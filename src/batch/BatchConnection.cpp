@@ -11,8 +11,8 @@
 
 #include "batch/BaseBatchSD.h"
 #include "helmsor/Exceptions.h"
-#include "platform/Env.h"
-#include "platform/Text.h"
+#include "platform/os/Env.h"
+#include "platform/values/Text.h"
 
 namespace helmsor {
 

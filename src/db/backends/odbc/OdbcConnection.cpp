@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "db/Product.h"
-#include "platform/Env.h"
-#include "platform/Text.h"
+#include "platform/os/Env.h"
+#include "platform/values/Text.h"
 
 namespace helmsor::db::odbc {
 namespace {

@@ -7,7 +7,7 @@
 #include <chrono>
 
 #include "db/backends/odbc/OdbcHandles.h"
-#include "platform/Env.h"
+#include "platform/os/Env.h"
 
 namespace helmsor::db::odbc {
 
