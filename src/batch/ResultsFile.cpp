@@ -86,6 +86,7 @@ std::string TResultsFile::SummaryLine(const std::string& runId, const RunOutcome
   if (!o.raised.empty()) line["raised"] = o.raised;
   if (!o.noRecord.empty()) line["no_record"] = o.noRecord;
   if (!o.recordLost.empty()) line["record_lost"] = o.recordLost;
+  if (!o.unreachable.empty()) line["unreachable"] = o.unreachable;
   line["time"] = FormatIsoDateTime(time, 'T');
   return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }

@@ -71,6 +71,8 @@ RunResult RunLibrary(const std::string& libPath, const helmsor::Variant& params,
 
 Outcome Judge(const RunResult& r) {
   const helmsor::RunOutcome& o = r.outcome;
+  // A database out of reach is the cause, whatever else followed from it.
+  if (!o.unreachable.empty()) return Outcome::Unreachable;
   // No record, no work: whatever else went wrong, nothing was done.
   if (!o.noRecord.empty()) return Outcome::NoRecord;
   if (r.raised) return Outcome::Raised;
@@ -80,7 +82,8 @@ Outcome Judge(const RunResult& r) {
   // Anything recorded besides the closing summary, or a note on it.
   if (o.errors > 0 || !o.note.empty()) return Outcome::Errors;
   // A unit that did not commit leaves its voucher undone.
-  if (o.rolledBack > 0 || o.failedBefore > 0) return Outcome::Rollbacks;
+  // So does one whose commit is in doubt, until someone looks.
+  if (o.rolledBack > 0 || o.inDoubt > 0 || o.failedBefore > 0) return Outcome::Rollbacks;
   return Outcome::Clean;
 }
 
