@@ -213,7 +213,6 @@ void TdmBatch::PrepareRun(const Variant& params) {
   // 2. The parameter array, in index order.
   SetQueueID(ParamText(params, 0));
   SetCompanyID(ParamText(params, 1));
-  if (!FUnreachable.empty()) return;
   if (FRunOptions.commitInterval > 0) FCommitInterval = FRunOptions.commitInterval;
   FUserID = ParamText(params, 2);
   FJobParams = params[3];
@@ -221,6 +220,9 @@ void TdmBatch::PrepareRun(const Variant& params) {
   // The company database name becomes part of SQL text: only a plain name passes.
   FConnection = IsPlainIdentifier(connection) ? connection : std::string();
   FLogName = ParamText(params, 5);
+  // A run whose database is out of reach stops here, its record named as
+  // the parameters say.
+  if (!FUnreachable.empty()) return;
 
   // 3.-5.
   FAuditCompany.clear();
