@@ -14,15 +14,10 @@ namespace vchx {
 
 namespace {
 
-// The disk's two states on this kind of machine: a sync of about 0.1 ms or
-// of about a millisecond and more, switching for minutes at a time.
-constexpr double kSlowSyncMs = 0.4;
-bool Slow(double ms) { return ms >= kSlowSyncMs; }
-
-// A repetition is steady when the disk was in one state before and after it.
-bool Steady(const GroupedResult& g, size_t rep) {
-  return Slow(g.probeBefore[rep]) == Slow(g.probeAfter[rep]);
-}
+// A repetition is steady when the disk's commit time, probed before and
+// after it, moved by no more than this factor; the others are left out of
+// the medians and the paired ratios, and counted.
+bool Steady(const GroupedResult& g, size_t rep) { return ProbesSteady(g.probeBefore[rep], g.probeAfter[rep]); }
 
 const GroupSlot* Find(const GroupedResult& g, Contender c, int k) {
   for (const GroupSlot& s : g.slots)
@@ -61,23 +56,31 @@ Paired PairedRatio(const GroupedResult& g, const GroupSlot& a, const GroupSlot& 
 
 }  // namespace
 
-double SyncProbeMs(const std::string& dir) {
-  const std::string file = dir + "/sync-probe";
-  int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw BenchError("cannot open " + file);
-  char block[4096] = {};
+bool ProbesSteady(double before, double after) {
+  return before > 0 && after > 0 && std::max(before, after) <= kProbeFactor * std::min(before, after);
+}
+
+double CommitProbeMs(const std::string& dir) {
+  // The workload's own shape: single-row SQLite commits, WAL and
+  // synchronous=FULL, on a scratch file in the work folder.
+  const std::string file = dir + "/commit-probe.db";
+  for (const char* ext : {"", "-wal", "-shm"}) unlink((file + ext).c_str());
   std::vector<double> ms;
-  for (int i = 0; i < 21; ++i) {
-    block[0] = static_cast<char>(i);
-    auto start = std::chrono::steady_clock::now();
-    if (pwrite(fd, block, sizeof block, 0) != static_cast<ssize_t>(sizeof block) || fdatasync(fd) != 0) {
-      close(fd);
-      throw BenchError("the sync probe cannot write " + file);
+  {
+    Db db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    db.Exec("PRAGMA journal_mode=WAL");
+    db.Exec("PRAGMA synchronous=FULL");
+    db.Exec("CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT); INSERT INTO t VALUES (1, '')");
+    Stmt begin(db, "BEGIN IMMEDIATE"), update(db, "UPDATE t SET v=?1 WHERE k=1"), commit(db, "COMMIT");
+    for (int i = 0; i < 41; ++i) {
+      auto start = std::chrono::steady_clock::now();
+      begin.Run();
+      update.Bind(1, std::to_string(i)).Run();
+      commit.Run();
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
-  close(fd);
-  unlink(file.c_str());
+  for (const char* ext : {"", "-wal", "-shm"}) unlink((file + ext).c_str());
   return Median(ms);
 }
 
@@ -91,7 +94,7 @@ GroupedResult RunGrouped(Runner& runner, const RunSetup& base, int runs) {
     for (int k : {1, 100}) g.slots.push_back({Contender::Python, k, {}});
   const size_t n = g.slots.size();
   for (int rep = 0; rep < runs; ++rep) {
-    g.probeBefore.push_back(SyncProbeMs(runner.tools().workDir));
+    g.probeBefore.push_back(CommitProbeMs(runner.tools().workDir));
     for (size_t i = 0; i < n; ++i) {
       GroupSlot& slot = g.slots[(i + static_cast<size_t>(rep)) % n];
       RunSetup s = base;
@@ -100,7 +103,7 @@ GroupedResult RunGrouped(Runner& runner, const RunSetup& base, int runs) {
       slot.samples.push_back({r.m.wall, r.m.cpu, r.m.maxRssKb, 0, 0});
       std::fprintf(stderr, ".");
     }
-    g.probeAfter.push_back(SyncProbeMs(runner.tools().workDir));
+    g.probeAfter.push_back(CommitProbeMs(runner.tools().workDir));
   }
   return g;
 }
@@ -110,9 +113,9 @@ int PrintGrouped(const std::vector<GroupedResult>& results) {
   for (const GroupedResult& g : results) {
     const double n = static_cast<double>(SelectedCount(g.setup.shape, g.setup.sourceType));
     std::printf("\nGrouped commits, %s, N=%lld, %s, log off: vouchers per second, medians of the\n"
-                "steady repetitions (the sync probe, ms, before/after each; * = the disk changed state, left out)\n  ",
+                "steady repetitions (the commit probe, ms, before/after each; * = moved more than %.1fx, left out)\n  ",
                 g.setup.pg ? "PostgreSQL through ODBC (synchronous_commit on)" : "SQLite durable",
-                static_cast<long long>(g.setup.shape.open), g.setup.voidMode ? "void" : "delete");
+                static_cast<long long>(g.setup.shape.open), g.setup.voidMode ? "void" : "delete", kProbeFactor);
     size_t steady = 0;
     for (size_t r = 0; r < g.probeBefore.size(); ++r) {
       std::printf("%.2f/%.2f%s ", g.probeBefore[r], g.probeAfter[r], Steady(g, r) ? "" : "*");

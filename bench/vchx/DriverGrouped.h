@@ -10,8 +10,15 @@
 
 namespace vchx {
 
-// The median time of one small write and fdatasync in dir, in milliseconds.
-double SyncProbeMs(const std::string& dir);
+// The disk's state as a durable run meets it: the median time, in
+// milliseconds, of a short loop of single-row SQLite commits (WAL,
+// synchronous=FULL) on a scratch file in dir. The disk of this kind of
+// machine swings tenfold for minutes at a time.
+double CommitProbeMs(const std::string& dir);
+// Probes before and after a repetition within kProbeFactor of each other:
+// the repetition's contenders met the same disk.
+inline constexpr double kProbeFactor = 2.0;
+bool ProbesSteady(double before, double after);
 
 struct GroupSlot {
   Contender contender;

@@ -172,7 +172,9 @@ CaseResult RunCase(Runner& runner, const RunSetup& base, int runs) {
   cr.setup = base;
   // The Python loop beside them where the processor is what is measured.
   const int contenders = !base.pg && !base.durable && PythonAvailable() ? 5 : 4;
+  const bool probe = base.durable || base.pg;
   for (int rep = 0; rep < runs; ++rep) {
+    if (probe) cr.probeBefore.push_back(CommitProbeMs(runner.tools().workDir));
     for (int k = 0; k < contenders; ++k) {
       RunSetup s = base;
       switch ((k + rep) % contenders) {
@@ -183,6 +185,7 @@ CaseResult RunCase(Runner& runner, const RunSetup& base, int runs) {
         default: cr.python.push_back(Measure(runner, Contender::Python, s)); break;
       }
     }
+    if (probe) cr.probeAfter.push_back(CommitProbeMs(runner.tools().workDir));
   }
   return cr;
 }

@@ -1,5 +1,7 @@
 #include "DriverReport.h"
 
+#include "DriverGrouped.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -14,7 +16,13 @@ double Median(std::vector<double> v) {
   return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
+bool CaseResult::Steady(size_t rep) const {
+  return rep >= probeBefore.size() || rep >= probeAfter.size() || ProbesSteady(probeBefore[rep], probeAfter[rep]);
+}
+
 namespace {
+
+const CaseResult* current = nullptr;  // the case whose steady repetitions PairedRatios keeps
 
 double MedianOf(const std::vector<Sample>& s, const std::function<double(const Sample&)>& f) {
   std::vector<double> v;
@@ -27,7 +35,7 @@ double MedianOf(const std::vector<Sample>& s, const std::function<double(const S
 std::vector<double> PairedRatios(const std::vector<Sample>& ours, const std::vector<Sample>& hand, bool cpu = false) {
   std::vector<double> v;
   for (size_t i = 0; i < ours.size() && i < hand.size(); ++i)
-    v.push_back(cpu ? hand[i].cpu / ours[i].cpu : hand[i].wall / ours[i].wall);
+    if (!current || current->Steady(i)) v.push_back(cpu ? hand[i].cpu / ours[i].cpu : hand[i].wall / ours[i].wall);
   return v;
 }
 
@@ -78,6 +86,7 @@ int PrintReport(const std::vector<CaseResult>& results) {
          "log", "runs", "btsvr/s", "hand/s", "set/s", "ratio", "range", "target", "ok", "cpu", "RSS btsvr", "RSS hand");
   for (const CaseResult& c : results) {
     const double n = static_cast<double>(SelectedCount(c.setup.shape, c.setup.sourceType));
+    current = &c;
     for (bool log : {false, true}) {
       const std::vector<Sample>& ours = log ? c.oursOn : c.oursOff;
       double ratio = Ratio(ours, c.hand), target = Target(c.setup, log);
@@ -90,7 +99,17 @@ int PrintReport(const std::vector<CaseResult>& results) {
              n / MedianOf(c.setBased, wall), ratio, Spread(ours, c.hand).c_str(), targetText, target == 0 ? "" : ok ? "yes" : "NO",
              Ratio(ours, c.hand, true), Mb(MedianOf(ours, rss)), Mb(MedianOf(c.hand, rss)));
     }
+    if (!c.probeBefore.empty()) {
+      size_t left = 0;
+      printf("  commit probe ms before/after each repetition:");
+      for (size_t r = 0; r < c.probeBefore.size(); ++r) {
+        printf(" %.2f/%.2f%s", c.probeBefore[r], c.probeAfter[r], c.Steady(r) ? "" : "*");
+        left += c.Steady(r) ? 0 : 1;
+      }
+      printf("  (%zu of %zu left out: moved more than %.1fx)\n", left, c.probeBefore.size(), kProbeFactor);
+    }
   }
+  current = nullptr;
 
   printf("\nGrowth: wall time for 100,000 over 10,000 (target at most 11)\n");
   for (const CaseResult& big : results) {

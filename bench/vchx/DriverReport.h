@@ -19,6 +19,10 @@ struct Sample {
 struct CaseResult {
   RunSetup setup;
   std::vector<Sample> hand, oursOff, oursOn, setBased, python;
+  // Durable cases: the commit probe before and after each repetition (ms).
+  std::vector<double> probeBefore, probeAfter;
+  // Whether repetition rep met one disk state (always without probes).
+  bool Steady(size_t rep) const;
 };
 
 // The median; 0 for none.
