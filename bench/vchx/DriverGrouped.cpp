@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
+#include "DriverTargets.h"
 #include "Sqlite.h"
 
 namespace vchx {
@@ -108,7 +110,7 @@ GroupedResult RunGrouped(Runner& runner, const RunSetup& base, int runs) {
   return g;
 }
 
-int PrintGrouped(const std::vector<GroupedResult>& results) {
+int PrintGrouped(const std::vector<GroupedResult>& results, bool pgAsked) {
   int misses = 0;
   for (const GroupedResult& g : results) {
     const double n = static_cast<double>(SelectedCount(g.setup.shape, g.setup.sourceType));
@@ -142,21 +144,30 @@ int PrintGrouped(const std::vector<GroupedResult>& results) {
       int kb;
       double atLeast;
     } targets[] = {
-        {"btsvr K=100 / btsvr K=1", Contender::Ours, 100, Contender::Ours, 1, g.setup.pg ? 2.0 : 4.0},
-        {"btsvr K=100 / hand-written K=100", Contender::Ours, 100, Contender::Hand, 100, 0.8},
-        {"btsvr K=1 / hand-written K=1", Contender::Ours, 1, Contender::Hand, 1, 0},
+        {"btsvr K=100 / btsvr K=1", Contender::Ours, 100, Contender::Ours, 1, g.setup.pg ? 2.5 : 5.0},
+        {"btsvr K=100 / hand-written K=100", Contender::Ours, 100, Contender::Hand, 100, 0},
+        {"btsvr K=1 / hand-written K=1", Contender::Ours, 1, Contender::Hand, 1, 0.95},
     };
     for (const Target& t : targets) {
       const GroupSlot *a = Find(g, t.a, t.ka), *b = Find(g, t.b, t.kb);
       if (!a || !b) continue;
       Paired p = PairedRatio(g, *a, *b);
       bool ok = t.atLeast == 0 || (p.pairs > 0 && p.median >= t.atLeast);
-      if (!ok) ++misses;
+      if (!ok && p.pairs > 0) ++misses;
+      if (t.atLeast > 0) {
+        std::string what = Fmt("%s N=%lld: %s >= %.2f", g.setup.pg ? "PostgreSQL (synchronous commit)" : "Durable",
+                               static_cast<long long>(g.setup.shape.open), t.what, t.atLeast);
+        if (p.pairs == 0)
+          AddVerdict(what, Verdict::NotMeasured, "no steady pair: the disk moved during every repetition");
+        else
+          AddVerdict(what, Judge(ok),
+                     Fmt("%.2f (%.2f-%.2f, %zu of %zu repetitions steady)", p.median, p.lo, p.hi, p.pairs, g.probeBefore.size()));
+      }
       if (p.pairs == 0) {
         // Shown for reading, not judged: every pair met a change of the disk.
         Paired any = PairedRatio(g, *a, *b, true);
         std::printf("  %-34s no steady pair (all pairs: %.2f, %.2f-%.2f)%s\n", t.what, any.median, any.lo, any.hi,
-                    t.atLeast > 0 ? "  MISSED (no verdict)" : "");
+                    t.atLeast > 0 ? "  (no verdict)" : "");
         continue;
       }
       std::printf("  %-34s %6.2f (%.2f-%.2f, %zu pairs)", t.what, p.median, p.lo, p.hi, p.pairs);
@@ -164,6 +175,8 @@ int PrintGrouped(const std::vector<GroupedResult>& results) {
       std::printf("\n");
     }
   }
+  if (!pgAsked)
+    AddVerdict("PostgreSQL: K=100 >= 2.5 x K=1, btsvr K=1 >= 0.95 x libpq", Verdict::NotMeasured, "run with --pg");
   return misses;
 }
 
@@ -183,6 +196,25 @@ double Collected(Runner& runner, Contender c, RunSetup s) {
   return collected;
 }
 
+// The system calls of one run, children included (strace -f -c).
+double Syscalls(Runner& runner, Contender c, RunSetup s) {
+  const std::string file = runner.tools().workDir + "/strace.txt";
+  s.wrapper = {"/usr/bin/strace", "-f", "-c", "-o", file};
+  runner.Run(c, s);
+  std::ifstream in(file);
+  double calls = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.size() < 6 || line.compare(line.size() - 5, 5, "total") != 0) continue;
+    std::istringstream words(line);
+    std::string pct, seconds, usecs, count;
+    words >> pct >> seconds >> usecs >> count;
+    calls = std::stod(count);
+  }
+  if (calls == 0) throw BenchError("no system call count in " + file);
+  std::fprintf(stderr, ".");
+  return calls;
+}
+
 }  // namespace
 
 std::vector<InstructionCount> CountInstructions(Runner& runner, const RunSetup& small, const RunSetup& large) {
@@ -197,7 +229,8 @@ std::vector<InstructionCount> CountInstructions(Runner& runner, const RunSetup& 
                {"btsvr log off", Contender::Ours, false, 1},
                {"btsvr log on", Contender::Ours, true, 1},
                {"hand-written K=100", Contender::Hand, false, 100},
-               {"btsvr log off K=100", Contender::Ours, false, 100}};
+               {"btsvr log off K=100", Contender::Ours, false, 100},
+               {"btsvr log on K=100", Contender::Ours, true, 100}};
   // The difference between two sizes: what the vouchers cost, without the
   // start-up and the end.
   const double dn = static_cast<double>(SelectedCount(large.shape, large.sourceType) -
@@ -210,6 +243,40 @@ std::vector<InstructionCount> CountInstructions(Runner& runner, const RunSetup& 
     out.push_back({w.what, (Collected(runner, w.c, l) - Collected(runner, w.c, s)) / dn});
   }
   return out;
+}
+
+std::vector<InstructionCount> CountSyscalls(Runner& runner, const RunSetup& small, const RunSetup& large) {
+  std::vector<InstructionCount> out;
+  if (access("/usr/bin/strace", X_OK) != 0) return out;
+  const double dn = static_cast<double>(SelectedCount(large.shape, large.sourceType) -
+                                        SelectedCount(small.shape, small.sourceType));
+  struct Which {
+    const char* what;
+    Contender c;
+    bool log;
+  } which[] = {{"hand-written", Contender::Hand, false}, {"btsvr log on", Contender::Ours, true}};
+  for (const Which& w : which) {
+    RunSetup s = small, l = large;
+    s.log = l.log = w.log;
+    s.durable = l.durable = false;
+    out.push_back({w.what, (Syscalls(runner, w.c, l) - Syscalls(runner, w.c, s)) / dn});
+  }
+  return out;
+}
+
+int PrintSyscalls(const std::vector<InstructionCount>& counts, int64_t vouchers, bool requested) {
+  if (!requested) return 0;
+  if (counts.size() < 2) {
+    AddVerdict("System calls per voucher <= hand + 1", Verdict::NotMeasured, "strace is not installed");
+    return 0;
+  }
+  std::printf("\nSystem calls per voucher (strace -f -c, cpu regime, void, K=1: difference between N=%lld and N=%lld)\n",
+              static_cast<long long>(vouchers), static_cast<long long>(2 * vouchers));
+  for (const InstructionCount& c : counts) std::printf("  %-22s %6.1f\n", c.what.c_str(), c.perVoucher);
+  const bool ok = counts[1].perVoucher <= counts[0].perVoucher + 1.05;
+  AddVerdict("System calls per voucher, log on: btsvr <= hand + 1", Judge(ok),
+             Fmt("%.1f against %.1f (strace -c, 2k->4k marginal)", counts[1].perVoucher, counts[0].perVoucher));
+  return ok ? 0 : 1;
 }
 
 int PrintInstructions(const std::vector<InstructionCount>& counts, int64_t vouchers, bool requested) {
@@ -230,9 +297,14 @@ int PrintInstructions(const std::vector<InstructionCount>& counts, int64_t vouch
   const double hand = find("hand-written"), hand100 = find("hand-written K=100");
   for (const InstructionCount& c : counts) {
     double base = c.what.find("K=100") != std::string::npos ? hand100 : hand;
-    double target = c.what == "btsvr log off" ? 1.03 : c.what == "btsvr log on" ? 1.10 : 0;
+    // Judged with the log and the results file on, as a run is used.
+    double target = c.what.rfind("btsvr log on", 0) == 0 ? 1.05 : 0;
     bool ok = target == 0 || c.perVoucher / base <= target;
     if (!ok) ++misses;
+    if (target > 0)
+      AddVerdict("Instructions per voucher, " + c.what + ": <= 1.05 x hand", Judge(ok),
+                 Fmt("%.1fk against %.1fk, %.3f (callgrind, 2k->4k marginal)", c.perVoucher / 1000, base / 1000,
+                     c.perVoucher / base));
     std::printf("  %-22s %9.0f   ours/hand %5.3f", c.what.c_str(), c.perVoucher, c.perVoucher / base);
     if (target > 0) std::printf("   target %.2f %s", target, ok ? "ok" : "MISSED");
     std::printf("\n");

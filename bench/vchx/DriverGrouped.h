@@ -36,7 +36,8 @@ struct GroupedResult {
 // the hand-written and Python loops at 1 and 100, interleaved.
 GroupedResult RunGrouped(Runner& runner, const RunSetup& base, int runs);
 // Prints the section; returns the number of missed targets.
-int PrintGrouped(const std::vector<GroupedResult>& results);
+// pgAsked: --pg was given (otherwise its targets are shown as not measured).
+int PrintGrouped(const std::vector<GroupedResult>& results, bool pgAsked);
 
 struct InstructionCount {
   std::string what;
@@ -46,6 +47,10 @@ struct InstructionCount {
 // regime, per voucher from the difference between two sizes; empty when
 // valgrind is not installed.
 std::vector<InstructionCount> CountInstructions(Runner& runner, const RunSetup& small, const RunSetup& large);
+// System calls per voucher of the hand-written loop and btsvr with the log
+// on (strace -f -c), the same difference of two sizes; empty without strace.
+std::vector<InstructionCount> CountSyscalls(Runner& runner, const RunSetup& small, const RunSetup& large);
+int PrintSyscalls(const std::vector<InstructionCount>& counts, int64_t vouchers, bool requested);
 int PrintInstructions(const std::vector<InstructionCount>& counts, int64_t vouchers, bool requested);
 
 }  // namespace vchx
