@@ -16,10 +16,9 @@ namespace vchx {
 
 namespace {
 
-// A repetition is steady when the disk's commit time, probed before and
-// after it, moved by no more than this factor; the others are left out of
-// the medians and the paired ratios, and counted.
-bool Steady(const GroupedResult& g, size_t rep) { return ProbesSteady(g.probeBefore[rep], g.probeAfter[rep]); }
+// A run or a pair is steady when the disk's commit time, probed just before
+// and just after each run, moved by no more than kProbeFactor; the others are
+// left out of the medians and the paired ratios, and counted.
 
 const GroupSlot* Find(const GroupedResult& g, Contender c, int k) {
   for (const GroupSlot& s : g.slots)
@@ -27,12 +26,12 @@ const GroupSlot* Find(const GroupedResult& g, Contender c, int k) {
   return nullptr;
 }
 
-// Vouchers per second of the steady repetitions (all when none is steady).
-double Rate(const GroupedResult& g, const GroupSlot& s, double n) {
+// Vouchers per second of the steady runs (all when none is steady).
+double Rate(const GroupSlot& s, double n) {
   std::vector<double> v, all;
   for (size_t r = 0; r < s.samples.size(); ++r) {
     all.push_back(n / s.samples[r].wall);
-    if (Steady(g, r)) v.push_back(n / s.samples[r].wall);
+    if (PairSteady(s.samples[r], s.samples[r])) v.push_back(n / s.samples[r].wall);
   }
   return Median(v.empty() ? all : v);
 }
@@ -42,10 +41,10 @@ struct Paired {
   double median = 0, lo = 0, hi = 0;
   size_t pairs = 0;
 };
-Paired PairedRatio(const GroupedResult& g, const GroupSlot& a, const GroupSlot& b, bool all = false) {
+Paired PairedRatio(const GroupSlot& a, const GroupSlot& b, bool all = false) {
   std::vector<double> v;
   for (size_t r = 0; r < a.samples.size() && r < b.samples.size(); ++r)
-    if (all || Steady(g, r)) v.push_back(b.samples[r].wall / a.samples[r].wall);
+    if (all || PairSteady(a.samples[r], b.samples[r])) v.push_back(b.samples[r].wall / a.samples[r].wall);
   Paired p;
   p.pairs = v.size();
   if (v.empty()) return p;
@@ -96,16 +95,15 @@ GroupedResult RunGrouped(Runner& runner, const RunSetup& base, int runs) {
     for (int k : {1, 100}) g.slots.push_back({Contender::Python, k, {}});
   const size_t n = g.slots.size();
   for (int rep = 0; rep < runs; ++rep) {
-    g.probeBefore.push_back(CommitProbeMs(runner.tools().workDir));
     for (size_t i = 0; i < n; ++i) {
       GroupSlot& slot = g.slots[(i + static_cast<size_t>(rep)) % n];
       RunSetup s = base;
       s.commitInterval = slot.commitInterval;
+      double before = CommitProbeMs(runner.tools().workDir);
       RunOutcome r = runner.Run(slot.contender, s);
-      slot.samples.push_back({r.m.wall, r.m.cpu, r.m.maxRssKb, 0, 0});
+      slot.samples.push_back({r.m.wall, r.m.cpu, r.m.maxRssKb, 0, 0, before, CommitProbeMs(runner.tools().workDir)});
       std::fprintf(stderr, ".");
     }
-    g.probeAfter.push_back(CommitProbeMs(runner.tools().workDir));
   }
   return g;
 }
@@ -115,22 +113,21 @@ int PrintGrouped(const std::vector<GroupedResult>& results, bool pgAsked) {
   for (const GroupedResult& g : results) {
     const double n = static_cast<double>(SelectedCount(g.setup.shape, g.setup.sourceType));
     std::printf("\nGrouped commits, %s, N=%lld, %s, log off: vouchers per second, medians of the\n"
-                "steady repetitions (the commit probe, ms, before/after each; * = moved more than %.1fx, left out)\n  ",
+                "steady runs (the commit probe just before and after each run; a run or pair whose probes moved\n"
+                "more than %.1fx is left out)\n",
                 g.setup.pg ? "PostgreSQL through ODBC (synchronous_commit on)" : "SQLite durable",
                 static_cast<long long>(g.setup.shape.open), g.setup.voidMode ? "void" : "delete", kProbeFactor);
-    size_t steady = 0;
-    for (size_t r = 0; r < g.probeBefore.size(); ++r) {
-      std::printf("%.2f/%.2f%s ", g.probeBefore[r], g.probeAfter[r], Steady(g, r) ? "" : "*");
-      steady += Steady(g, r) ? 1 : 0;
-    }
-    std::printf("(%zu of %zu steady)\n", steady, g.probeBefore.size());
+    double lo = 1e9, hi = 0;
+    for (const GroupSlot& s : g.slots)
+      for (const Sample& x : s.samples) lo = std::min({lo, x.probeBefore, x.probeAfter}), hi = std::max({hi, x.probeBefore, x.probeAfter});
+    std::printf("  commit probes %.2f-%.2f ms\n", lo, hi);
     std::printf("  %-6s %9s %9s %9s\n", "K", "btsvr/s", "hand/s", "python/s");
     for (int k : {1, 10, 100, 1000}) {
       auto rate = [&](Contender c) -> std::string {
         const GroupSlot* s = Find(g, c, k);
         if (!s) return "-";
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%.0f", Rate(g, *s, n));
+        std::snprintf(buf, sizeof buf, "%.0f", Rate(*s, n));
         return buf;
       };
       std::printf("  %-6d %9s %9s %9s\n", k, rate(Contender::Ours).c_str(), rate(Contender::Hand).c_str(),
@@ -151,21 +148,21 @@ int PrintGrouped(const std::vector<GroupedResult>& results, bool pgAsked) {
     for (const Target& t : targets) {
       const GroupSlot *a = Find(g, t.a, t.ka), *b = Find(g, t.b, t.kb);
       if (!a || !b) continue;
-      Paired p = PairedRatio(g, *a, *b);
+      Paired p = PairedRatio(*a, *b);
       bool ok = t.atLeast == 0 || (p.pairs > 0 && p.median >= t.atLeast);
       if (!ok && p.pairs > 0) ++misses;
       if (t.atLeast > 0) {
         std::string what = Fmt("%s N=%lld: %s >= %.2f", g.setup.pg ? "PostgreSQL (synchronous commit)" : "Durable",
                                static_cast<long long>(g.setup.shape.open), t.what, t.atLeast);
         if (p.pairs == 0)
-          AddVerdict(what, Verdict::NotMeasured, "no steady pair: the disk moved during every repetition");
+          AddVerdict(what, Verdict::NotMeasured, "no steady pair: the disk moved around every pair");
         else
           AddVerdict(what, Judge(ok),
-                     Fmt("%.2f (%.2f-%.2f, %zu of %zu repetitions steady)", p.median, p.lo, p.hi, p.pairs, g.probeBefore.size()));
+                     Fmt("%.2f (%.2f-%.2f, %zu of %zu pairs steady)", p.median, p.lo, p.hi, p.pairs, a->samples.size()));
       }
       if (p.pairs == 0) {
         // Shown for reading, not judged: every pair met a change of the disk.
-        Paired any = PairedRatio(g, *a, *b, true);
+        Paired any = PairedRatio(*a, *b, true);
         std::printf("  %-34s no steady pair (all pairs: %.2f, %.2f-%.2f)%s\n", t.what, any.median, any.lo, any.hi,
                     t.atLeast > 0 ? "  (no verdict)" : "");
         continue;

@@ -29,7 +29,6 @@ struct GroupSlot {
 struct GroupedResult {
   RunSetup setup;
   std::vector<GroupSlot> slots;
-  std::vector<double> probeBefore, probeAfter;  // ms, one per repetition
 };
 
 // Durable SQLite runs of btsvr at commit intervals 1, 10, 100 and 1000 and of

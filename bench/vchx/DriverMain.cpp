@@ -169,10 +169,13 @@ std::string Env(const char* name) {
 
 void Progress(const std::string& line) { std::cerr << line << std::flush; }
 
-Sample Measure(Runner& runner, Contender c, const RunSetup& s) {
+// probe: time the disk's commits just before and just after the run.
+Sample Measure(Runner& runner, Contender c, const RunSetup& s, bool probe) {
+  double before = probe ? CommitProbeMs(runner.tools().workDir) : 0;
   RunOutcome r = runner.Run(c, s);
+  double after = probe ? CommitProbeMs(runner.tools().workDir) : 0;
   Progress(".");
-  return {r.m.wall, r.m.cpu, r.m.maxRssKb, r.logLines, r.logBytes};
+  return {r.m.wall, r.m.cpu, r.m.maxRssKb, r.logLines, r.logBytes, before, after};
 }
 
 // One case: every contender, interleaved, `runs` times; the order turns with
@@ -184,18 +187,16 @@ CaseResult RunCase(Runner& runner, const RunSetup& base, int runs) {
   const int contenders = !base.pg && !base.durable && PythonAvailable() ? 5 : 4;
   const bool probe = base.durable || base.pg;
   for (int rep = 0; rep < runs; ++rep) {
-    if (probe) cr.probeBefore.push_back(CommitProbeMs(runner.tools().workDir));
     for (int k = 0; k < contenders; ++k) {
       RunSetup s = base;
       switch ((k + rep) % contenders) {
-        case 0: cr.hand.push_back(Measure(runner, Contender::Hand, s)); break;
-        case 1: s.log = false; cr.oursOff.push_back(Measure(runner, Contender::Ours, s)); break;
-        case 2: s.log = true; cr.oursOn.push_back(Measure(runner, Contender::Ours, s)); break;
-        case 3: cr.setBased.push_back(Measure(runner, Contender::SetBased, s)); break;
-        default: cr.python.push_back(Measure(runner, Contender::Python, s)); break;
+        case 0: cr.hand.push_back(Measure(runner, Contender::Hand, s, probe)); break;
+        case 1: s.log = false; cr.oursOff.push_back(Measure(runner, Contender::Ours, s, probe)); break;
+        case 2: s.log = true; cr.oursOn.push_back(Measure(runner, Contender::Ours, s, probe)); break;
+        case 3: cr.setBased.push_back(Measure(runner, Contender::SetBased, s, probe)); break;
+        default: cr.python.push_back(Measure(runner, Contender::Python, s, probe)); break;
       }
     }
-    if (probe) cr.probeAfter.push_back(CommitProbeMs(runner.tools().workDir));
   }
   return cr;
 }

@@ -17,13 +17,17 @@ double Median(std::vector<double> v) {
   return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
-bool CaseResult::Steady(size_t rep) const {
-  return rep >= probeBefore.size() || rep >= probeAfter.size() || ProbesSteady(probeBefore[rep], probeAfter[rep]);
+bool PairSteady(const Sample& a, const Sample& b) {
+  double lo = 0, hi = 0;
+  for (double p : {a.probeBefore, a.probeAfter, b.probeBefore, b.probeAfter}) {
+    if (p <= 0) continue;
+    lo = lo == 0 ? p : std::min(lo, p);
+    hi = std::max(hi, p);
+  }
+  return lo == 0 || hi <= kProbeFactor * lo;
 }
 
 namespace {
-
-const CaseResult* current = nullptr;  // the case whose steady repetitions PairedRatios keeps
 
 double MedianOf(const std::vector<Sample>& s, const std::function<double(const Sample&)>& f) {
   std::vector<double> v;
@@ -36,7 +40,7 @@ double MedianOf(const std::vector<Sample>& s, const std::function<double(const S
 std::vector<double> PairedRatios(const std::vector<Sample>& ours, const std::vector<Sample>& hand, bool cpu = false) {
   std::vector<double> v;
   for (size_t i = 0; i < ours.size() && i < hand.size(); ++i)
-    if (!current || current->Steady(i)) v.push_back(cpu ? hand[i].cpu / ours[i].cpu : hand[i].wall / ours[i].wall);
+    if (PairSteady(ours[i], hand[i])) v.push_back(cpu ? hand[i].cpu / ours[i].cpu : hand[i].wall / ours[i].wall);
   return v;
 }
 
@@ -94,7 +98,6 @@ int PrintReport(const std::vector<CaseResult>& results) {
          "K", "log", "runs", "btsvr/s", "hand/s", "set/s", "ratio", "range", "target", "ok", "cpu", "RSS btsvr", "RSS hand");
   for (const CaseResult& c : results) {
     const double n = static_cast<double>(SelectedCount(c.setup.shape, c.setup.sourceType));
-    current = &c;
     for (bool log : {false, true}) {
       const std::vector<Sample>& ours = log ? c.oursOn : c.oursOff;
       // Judged by CPU time in the cpu regime (what it measures), by wall
@@ -109,28 +112,33 @@ int PrintReport(const std::vector<CaseResult>& results) {
                                static_cast<long long>(c.setup.shape.open), c.setup.voidMode ? "void" : "delete",
                                c.setup.commitInterval, byCpu ? "CPU time" : "wall time");
         if (!byCpu && PairedRatios(ours, c.hand).empty())
-          AddVerdict(what, Verdict::NotMeasured, "no steady pair: the disk moved during every repetition");
+          AddVerdict(what, Verdict::NotMeasured, "no steady pair: the disk moved around every pair");
         else
           AddVerdict(what, Judge(ok), text + (byCpu ? "" : " over steady repetitions"));
       }
       char targetText[16] = "-";
       if (target > 0) snprintf(targetText, sizeof targetText, "%.2f", target);
-      printf("%s %-3s %5zu %9.0f %9.0f %9.0f %6.3f %9s %6s %4s %6.3f %7.1fMB %7.1fMB\n", CaseName(c.setup).c_str(),
+      auto ratioText = [&](bool cpu) {
+        return PairedRatios(ours, c.hand, cpu).empty() ? std::string("-") : Fmt("%.3f", Ratio(ours, c.hand, cpu));
+      };
+      printf("%s %-3s %5zu %9.0f %9.0f %9.0f %6s %9s %6s %4s %6s %7.1fMB %7.1fMB\n", CaseName(c.setup).c_str(),
              log ? "on" : "off", ours.size(), n / MedianOf(ours, wall), n / MedianOf(c.hand, wall),
-             n / MedianOf(c.setBased, wall), ratio, Spread(ours, c.hand, byCpu).c_str(), targetText, target == 0 ? "" : ok ? "yes" : "NO",
-             Ratio(ours, c.hand, true), Mb(MedianOf(ours, rss)), Mb(MedianOf(c.hand, rss)));
+             n / MedianOf(c.setBased, wall), ratioText(byCpu).c_str(), Spread(ours, c.hand, byCpu).c_str(), targetText,
+             target == 0 ? "" : ok ? "yes" : "NO", ratioText(true).c_str(), Mb(MedianOf(ours, rss)), Mb(MedianOf(c.hand, rss)));
     }
-    if (!c.probeBefore.empty()) {
-      size_t left = 0;
-      printf("  commit probe ms before/after each repetition:");
-      for (size_t r = 0; r < c.probeBefore.size(); ++r) {
-        printf(" %.2f/%.2f%s", c.probeBefore[r], c.probeAfter[r], c.Steady(r) ? "" : "*");
-        left += c.Steady(r) ? 0 : 1;
+    if (!c.hand.empty() && c.hand[0].probeBefore > 0) {
+      double lo = 1e9, hi = 0;
+      for (const auto* v : {&c.hand, &c.oursOff, &c.oursOn})
+        for (const Sample& x : *v) lo = std::min({lo, x.probeBefore, x.probeAfter}), hi = std::max({hi, x.probeBefore, x.probeAfter});
+      size_t offLeft = 0, onLeft = 0;
+      for (size_t i = 0; i < c.hand.size(); ++i) {
+        offLeft += i < c.oursOff.size() && !PairSteady(c.oursOff[i], c.hand[i]);
+        onLeft += i < c.oursOn.size() && !PairSteady(c.oursOn[i], c.hand[i]);
       }
-      printf("  (%zu of %zu left out: moved more than %.1fx)\n", left, c.probeBefore.size(), kProbeFactor);
+      printf("  commit probe %.2f-%.2f ms; pairs left out (their probes moved more than %.1fx): log off %zu, log on %zu of %zu\n",
+             lo, hi, kProbeFactor, offLeft, onLeft, c.hand.size());
     }
   }
-  current = nullptr;
 
   printf("\nGrowth: wall time for ten times the vouchers (target, CPU-bound: at most 10.5)\n");
   for (const CaseResult& big : results) {
