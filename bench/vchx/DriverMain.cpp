@@ -362,25 +362,21 @@ int Main(const std::vector<std::string>& args) {
     grouped.push_back(RunGrouped(runner, base, runs));
     Progress("\n");
   }
-  std::vector<InstructionCount> instructions;
+  // Counts per voucher from the difference of two sizes.
   const int64_t counted = 2000;
-  if (o.instructions && !o.noSqlite) {
+  auto marginal = [&](bool wanted, const char* what, auto count) {
+    std::vector<InstructionCount> out;
+    if (!wanted || o.noSqlite) return out;
     RunSetup small, large;
     companyTemplate(small, counted);
     companyTemplate(large, 2 * counted);
-    Progress("instructions under callgrind ");
-    instructions = CountInstructions(runner, small, large);
+    Progress(what);
+    out = count(runner, small, large);
     Progress("\n");
-  }
-  std::vector<InstructionCount> syscalls;
-  if (o.syscalls && !o.noSqlite) {
-    RunSetup small, large;
-    companyTemplate(small, counted);
-    companyTemplate(large, 2 * counted);
-    Progress("system calls under strace ");
-    syscalls = CountSyscalls(runner, small, large);
-    Progress("\n");
-  }
+    return out;
+  };
+  std::vector<InstructionCount> instructions = marginal(o.instructions, "instructions under callgrind ", CountInstructions);
+  std::vector<InstructionCount> syscalls = marginal(o.syscalls, "system calls under strace ", CountSyscalls);
   PrintReport(results);
   PrintGrouped(grouped, o.pg);
   PrintInstructions(instructions, counted, o.instructions && !o.noSqlite);
