@@ -6,9 +6,28 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 
+# Everything the run puts in a temporary folder (the tests' folders, the
+# PostgreSQL server's, the fuzzers') goes below one folder of its own,
+# removed at the end; the server's own user must be able to pass through it.
+run_tmp=$(mktemp -d "${TMPDIR:-/tmp}/helmsor-test-run.XXXXXX")
+chmod 0711 "$run_tmp"
+export TMPDIR=$run_tmp
+marker="$run_tmp/.started"
+touch "$marker"
+cleanup() {
+  [[ -n "${pg_env:-}" ]] && { "$root/scripts/pg-test-server.sh" stop "$pg_env" >/dev/null 2>&1 || true; }
+  # What this run's programs could have left in the machine's /tmp despite
+  # TMPDIR (names they use); another process may have made one, so it is a warning.
+  local left
+  left=$(find /tmp -maxdepth 1 -newer "$marker" -user "$(id -u)" \( -name 'helmsor-*' -o -name 'Log' \
+         -o -name 'mylog_*' -o -name 'psqlodbc_*' \) ! -path "$run_tmp" 2>/dev/null || true)
+  [[ -n "$left" ]] && echo "test: warning: new in /tmp during the run: $left" >&2
+  rm -rf "$run_tmp"
+}
+trap cleanup EXIT
+
 if [[ -x "$root/scripts/pg-test-server.sh" ]]; then
   pg_env=$(mktemp)
-  trap '"$root/scripts/pg-test-server.sh" stop "$pg_env" >/dev/null 2>&1 || true; rm -f "$pg_env"' EXIT
   if "$root/scripts/pg-test-server.sh" start "$pg_env" >/dev/null; then
     # shellcheck disable=SC1090
     source "$pg_env"
