@@ -61,13 +61,13 @@ TEST_F(BtsvrOutput, JsonTellsEveryStatus) {
     EXPECT_EQ(j["exitStatus"], c.exit) << o.out;
     EXPECT_EQ(j["dryRun"], *c.options != '\0') << o.out;
     if (c.commits >= 0) {
-      EXPECT_EQ(j["commits"], c.commits) << o.out;
-      EXPECT_EQ(j["rollbacks"], c.rollbacks) << o.out;
+      EXPECT_EQ(j["committed"], c.commits) << o.out;
+      EXPECT_EQ(j["rolledBack"], c.rollbacks) << o.out;
       EXPECT_TRUE(j["resultMessage"].is_string()) << o.out;
       EXPECT_EQ(j["log"], inst_.LogDir() + "Q1.htm") << o.out;
       EXPECT_EQ(j["results"], inst_.LogDir() + "Q1.jsonl") << o.out;
     } else {
-      EXPECT_TRUE(j["commits"].is_null()) << o.out;
+      EXPECT_TRUE(j["committed"].is_null()) << o.out;
       EXPECT_TRUE(j["error"].is_string()) << o.out;
     }
     EXPECT_TRUE(j["elapsedSeconds"].is_number()) << o.out;
@@ -155,7 +155,9 @@ TEST_F(BtsvrOutput, EncodedPasswordsRoundTripThroughTheConfigurationReader) {
     Outcome o = CaptureStdout(BuiltProgram("btsvr") + " encode-password < " + inst_.Root() + "pw.txt");
     ASSERT_EQ(o.status, 0) << o.out;
     std::string encoded = o.out.substr(0, o.out.find('\n'));
-    if (*pw) EXPECT_EQ(encoded.find(pw), std::string::npos) << encoded;
+    if (*pw) {
+      EXPECT_EQ(encoded.find(pw), std::string::npos) << encoded;
+    }
     WriteFile(inst_.IniFile(), "[DBE Setting]\r\nMainDBType=SQLITE\r\nXXXXXX=" + encoded + "\r\n");
     THelmsorIniS ini;
     EXPECT_EQ(ini.FDBSettings.At(0, 2).AsString(), pw) << encoded;

@@ -31,12 +31,15 @@ struct Library {
 
 }  // namespace
 
-RunResult RunLibrary(const std::string& libPath, const helmsor::Variant& params) {
+RunResult RunLibrary(const std::string& libPath, const helmsor::Variant& params, const helmsor::RunOptions& options) {
   Library lib;
   lib.handle = dlopen(LibraryFile(libPath).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (lib.handle == nullptr) throw LibraryError("cannot load " + libPath + ": " + dlerror());
   auto get = reinterpret_cast<GetSvrControllerFunc>(dlsym(lib.handle, HELMSOR_CONTROLLER_EXPORT));
   if (get == nullptr) throw LibraryError(libPath + " has no export " HELMSOR_CONTROLLER_EXPORT);
+  const helmsor::HostHooks hooks = HostHooksFor(options);
+  auto setHooks = reinterpret_cast<SetHostHooksFunc>(dlsym(lib.handle, HELMSOR_SET_HOST_HOOKS));
+  if (setHooks != nullptr) setHooks(&hooks);
 
   RunResult r;
   std::unique_ptr<helmsor::TDLLBaseSvrController> controller;
@@ -62,6 +65,7 @@ RunResult RunLibrary(const std::string& libPath, const helmsor::Variant& params)
   r.outcome = LastOutcome();
   controller->ReleaseBatch();
   controller.reset();  // before the library is unloaded: its code lives there
+  if (setHooks != nullptr) setHooks(nullptr);  // hooks ends with this call
   return r;
 }
 
@@ -73,7 +77,7 @@ Outcome Judge(const RunResult& r) {
   // Anything recorded besides the closing summary, or a note on it.
   if (o.errors > 0 || !o.note.empty()) return Outcome::Errors;
   // A unit that did not commit leaves its voucher undone.
-  if (o.rollbacks > 0 || o.failedBefore > 0) return Outcome::Rollbacks;
+  if (o.rolledBack > 0 || o.failedBefore > 0) return Outcome::Rollbacks;
   return Outcome::Clean;
 }
 
@@ -81,9 +85,10 @@ void PrintOutcome(const RunResult& r) {
   const helmsor::RunOutcome& o = r.outcome;
   if (o.closed) {
     std::cout << (o.preview ? "preview: " : o.dryRun ? "dry run: " : "") << "selected " << o.selected << ", "
-              << (o.dryRun ? "would commit " : "committed ") << o.commits << ", rolled back " << o.rollbacks
-              << ", skipped " << o.skipped << ", not started " << o.failedBefore;
-    if (o.stopped) std::cout << ", not reached (stopped) " << o.notStarted;
+              << (o.dryRun ? "would commit " : "committed ") << o.committed << ", rolled back " << o.rolledBack
+              << ", in doubt " << o.inDoubt << ", skipped " << o.skipped << ", failed before " << o.failedBefore
+              << ", not reached " << o.notReached;
+    if (o.notReached > 0) std::cout << " (" << o.notReachedReason << ")";
     std::cout << "\n";
   }
   if (!o.logFile.empty()) std::cout << "run log: " << o.logFile << "\n";
