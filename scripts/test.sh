@@ -12,16 +12,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 run_tmp=$(mktemp -d "${TMPDIR:-/tmp}/helmsor-test-run.XXXXXX")
 chmod 0711 "$run_tmp"
 export TMPDIR=$run_tmp
-marker="$run_tmp/.started"
-touch "$marker"
 cleanup() {
   [[ -n "${pg_env:-}" ]] && { "$root/scripts/pg-test-server.sh" stop "$pg_env" >/dev/null 2>&1 || true; }
-  # What this run's programs could have left in the machine's /tmp despite
-  # TMPDIR (names they use); another process may have made one, so it is a warning.
-  local left
-  left=$(find /tmp -maxdepth 1 -newer "$marker" -user "$(id -u)" \( -name 'helmsor-*' -o -name 'Log' \
-         -o -name 'mylog_*' -o -name 'psqlodbc_*' \) ! -path "$run_tmp" 2>/dev/null || true)
-  [[ -n "$left" ]] && echo "test: warning: new in /tmp during the run: $left" >&2
   rm -rf "$run_tmp"
 }
 trap cleanup EXIT

@@ -189,7 +189,7 @@ TEST_F(DownLoadLibraryTest, RedirectsStayOnTheirServer) {
       {via("/x.zip"), ""},
       {via(other.Url() + "/secret.zip"),
        "redirect to " + other.Url() + "/secret.zip refused: it goes to another server"},
-      {via("file://" + here.Folder() + "x.zip"), "only http and https are followed"},
+      {via("file:///etc/passwd"), "only http and https are followed"},
       {here.Url() + "/loop", "more than 5 redirects"},
   };
   for (const Case& c : cases) {
