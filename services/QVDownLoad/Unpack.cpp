@@ -141,7 +141,8 @@ int Unpack(const std::string& archiveFile, const std::string& folder) {
         throw DownloadError("archive \"" + archiveFile + "\" refused: it has more than " +
                             std::to_string(kMaxEntries) + " entries");
       sizes.push_back(DeclaredSize(entry, name));
-      if ((total += sizes.back()) > kMaxBytes)
+      // Compared before adding: a declared size may be anything up to 2^63.
+      if (sizes.back() > kMaxBytes - total || (total += sizes.back()) > kMaxBytes)
         throw DownloadError("archive \"" + archiveFile + "\" refused: it unpacks to more than 1 GiB");
       if (archive_read_data_skip(a.get()) != ARCHIVE_OK)
         throw DownloadError("cannot read archive \"" + archiveFile + "\": " + Why(a.get()));
