@@ -5,6 +5,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
+# No circle between folders, no platform room including a higher one.
+python3 "$root/scripts/include-graph.py" >/dev/null
 
 # Everything the run puts in a temporary folder (the tests' folders, the
 # PostgreSQL server's, the fuzzers') goes below one folder of its own,

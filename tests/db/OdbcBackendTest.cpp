@@ -4,7 +4,7 @@
 #include "db/PgTestServer.h"
 #include "db/Product.h"
 #include "helmsor/Exceptions.h"
-#include "platform/DateTime.h"
+#include "platform/values/DateTime.h"
 #include "support/FakeEnv.h"
 
 namespace helmsor::db {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "platform/Env.h"
+#include "platform/os/Env.h"
 #include "support/Downloads.h"
 
 namespace helmsor::test {
