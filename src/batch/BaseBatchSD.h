@@ -335,8 +335,9 @@ class TdmBatch : public TDataModule {
   // The log folder and the commit interval of "BATCH Setting".
   void ReadBatchSettings(const std::string& iniFileName, const std::string& serverPath);
   // Steps 2 to 6 of RunBatch: the parameter array, the company set-up and the
-  // preparation.
-  void PrepareRun(const Variant& params);
+  // preparation. False when the parameters were refused before any
+  // statement, or the database cannot be reached: the run does no work.
+  bool PrepareRun(const Variant& params);
   // The closing summary: the classic commit and rollback text, then what it
   // does not count, then the note.
   std::string ClosingSummary(const std::string& note) const;
