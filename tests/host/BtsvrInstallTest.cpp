@@ -222,7 +222,7 @@ TEST(BtsvrCheck, RemindsThatTheDriverLogHoldsThePasswordAndItsLogdirKeepsIt) {
   EXPECT_NE(o.out.find("WARNING  MainODBCLog: Y: the ODBC driver logs every connection string, password included"),
             std::string::npos)
       << o.out;
-  EXPECT_FALSE(std::filesystem::is_empty(logs));
+  EXPECT_FALSE(std::filesystem::is_empty(logs)) << o.out << drivers;
 }
 
 }  // namespace
