@@ -214,11 +214,14 @@ TEST(BtsvrCheck, RemindsThatTheDriverLogHoldsThePasswordAndItsLogdirKeepsIt) {
   std::string drivers = ReadFile("/etc/odbcinst.ini");
   size_t at = drivers.find("[PostgreSQL Unicode]");
   if (at == std::string::npos) GTEST_SKIP() << "no PostgreSQL Unicode driver in /etc/odbcinst.ini";
-  drivers.insert(drivers.find('\n', at) + 1, "Logdir=" + logs + "\n");
+  // The driver keeps the whole log file name in 80 bytes: a long folder
+  // silently gives no log at all, so the test's is named from its own folder.
+  drivers.insert(drivers.find('\n', at) + 1, "Logdir=odbclog\n");
   WriteFile(sys + "odbcinst.ini", drivers);
   inst.WriteIni("MainDBType=POSTGRESQL\r\nMainServerName=127.0.0.1\r\nMainServerPort=1\r\nMainDBName=x\r\n"
                 "MainUserName=u\r\nMainODBCLog=Y\r\n");
-  Outcome o = Capture("ODBCSYSINI=" + sys + " " + BuiltProgram("btsvr") + " check --registry " + inst.Registry());
+  Outcome o = Capture("cd " + inst.Root() + " && ODBCSYSINI=" + sys + " " + BuiltProgram("btsvr") +
+                      " check --registry " + inst.Registry());
   EXPECT_NE(o.out.find("WARNING  MainODBCLog: Y: the ODBC driver logs every connection string, password included"),
             std::string::npos)
       << o.out;
