@@ -18,7 +18,6 @@
 #include "platform/CodePage.h"
 #include "platform/DateTime.h"
 #include "platform/Env.h"
-#include "platform/Host.h"
 #include "platform/Paths.h"
 
 namespace helmsor {
@@ -297,22 +296,11 @@ const Registry& PosixEnv::GetRegistry() {
   return *registry_;
 }
 
-std::atomic<Env*> g_current{nullptr};
-
 }  // namespace
 
 Env* Env::Default() {
   static PosixEnv env;
   return &env;
 }
-
-Env* CurrentEnv() {
-  if (Env* e = g_current.load(std::memory_order_acquire)) return e;
-  HostHooks* hooks = ProcessHostHooks();
-  Env* host = hooks ? hooks->env : nullptr;
-  return host ? host : Env::Default();
-}
-
-Env* SetCurrentEnv(Env* env) { return g_current.exchange(env, std::memory_order_acq_rel); }
 
 }  // namespace helmsor

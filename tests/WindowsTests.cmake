@@ -1,0 +1,40 @@
+# The Windows test programs: the folders of the subsystems the Windows build
+# has, less the test files that are POSIX by nature (each with its reason,
+# printed by scripts/test-windows.sh from windows-skipped.txt). Test programs
+# export the host hooks by name (src/host/HostHooks.def) and see the POSIX
+# calls they use through platform/PosixCompatWin.h.
+set(HELMSOR_WINDOWS_TEST_FOLDERS platform lib db config batch)
+set(HELMSOR_WINDOWS_SKIPPED
+  "batch/ModiLibraryTest.cpp|asks the loader with dlopen(RTLD_NOLOAD) whether a library is still loaded"
+  "config/PgConnectionTest.cpp|forks a stand-in server process"
+  "batch/PgFileListTest.cpp|serves its files through the download fixtures (update tests, not built for Windows yet)"
+)
+
+set(skipped_text "")
+foreach(entry ${HELMSOR_WINDOWS_SKIPPED})
+  string(REPLACE "|" ";" parts "${entry}")
+  list(GET parts 0 file)
+  list(GET parts 1 reason)
+  string(APPEND skipped_text "tests/${file}: ${reason}\n")
+endforeach()
+foreach(folder host job lang ui update services install)
+  string(APPEND skipped_text "tests/${folder}/: not built for Windows yet\n")
+endforeach()
+file(WRITE ${CMAKE_BINARY_DIR}/windows-skipped.txt "${skipped_text}")
+
+function(helmsor_windows_test_sources folder var)
+  if(NOT folder IN_LIST HELMSOR_WINDOWS_TEST_FOLDERS)
+    set(${var} "" PARENT_SCOPE)
+    return()
+  endif()
+  set(sources ${${var}})
+  foreach(entry ${HELMSOR_WINDOWS_SKIPPED})
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 file)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
+  list(APPEND sources ${CMAKE_SOURCE_DIR}/src/host/HostHooks.def)
+  set(${var} ${sources} PARENT_SCOPE)
+endfunction()
+
+target_compile_options(hs_testsupport PUBLIC -include ${CMAKE_SOURCE_DIR}/src/platform/PosixCompatWin.h)

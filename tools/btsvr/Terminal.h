@@ -1,0 +1,17 @@
+// Standard input as a terminal, for the password prompt (TerminalPosix.cpp,
+// TerminalWin.cpp).
+#pragma once
+
+#include <string>
+
+namespace btsvr {
+
+bool StdinIsTerminal();
+// One line of standard input without its line end (a trailing CR goes too);
+// false at end of input before any character or on a read error.
+bool ReadStdinLine(std::string* line);
+// Asks on standard error with echo switched off and reads one line; the
+// terminal is restored however the read ends. False when it cannot.
+bool PromptWithoutEcho(const char* question, std::string* answer);
+
+}  // namespace btsvr
