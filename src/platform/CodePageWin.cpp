@@ -56,12 +56,43 @@ bool IsAscii(const std::string& s) {
     if (c >= 0x80) return false;
   return true;
 }
-}  // namespace
 
-std::u16string ToWide(const std::string& text, int codePage) {
-  if (IsAscii(text)) return std::u16string(text.begin(), text.end());
+bool IsDoubleByte(int codePage) { return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950; }
+
+bool IsLead(unsigned char c, int codePage) {
+  if (codePage == 932) return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+  return c >= 0x81 && c <= 0xFE;
+}
+
+bool IsTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
+
+std::u16string Widen(const std::string& text, int codePage) {
   std::wstring w = win::Wide(text, static_cast<UINT>(codePage));
   return std::u16string(w.begin(), w.end());
+}
+
+}  // namespace
+
+// A lead byte without a trailing byte after it becomes one '?' and the byte
+// after it is read on its own, as iconv's side does: the system's tables
+// would swallow a blank or a letter after it.
+std::u16string ToWide(const std::string& text, int codePage) {
+  if (IsAscii(text)) return std::u16string(text.begin(), text.end());
+  if (!IsDoubleByte(codePage)) return Widen(text, codePage);
+  std::u16string out;
+  size_t start = 0, i = 0;
+  while (i < text.size()) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (!IsLead(c, codePage)) {
+      ++i;
+    } else if (i + 1 < text.size() && IsTrail(static_cast<unsigned char>(text[i + 1]))) {
+      i += 2;
+    } else {
+      out += Widen(text.substr(start, i - start), codePage) + u"?";
+      start = ++i;
+    }
+  }
+  return out + Widen(text.substr(start), codePage);
 }
 
 std::string FromWide(const std::u16string& text, int codePage) {
@@ -69,7 +100,19 @@ std::string FromWide(const std::u16string& text, int codePage) {
   for (char16_t c : text)
     if (c >= 0x80) ascii = false;
   if (ascii) return std::string(text.begin(), text.end());
-  return win::Narrow(std::wstring(text.begin(), text.end()), static_cast<UINT>(codePage));
+  std::wstring w;
+  w.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    // Beyond the Basic Multilingual Plane no ANSI code page holds a
+    // character: a surrogate pair is one character, so one '?'.
+    if (codePage != 65001 && c >= 0xD800 && c <= 0xDFFF) {
+      if (c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
+      c = u'?';
+    }
+    w.push_back(static_cast<wchar_t>(c));
+  }
+  return win::Narrow(w, static_cast<UINT>(codePage));
 }
 
 std::string ConvertCodePage(const std::string& text, int fromCodePage, int toCodePage) {

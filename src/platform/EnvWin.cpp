@@ -313,7 +313,8 @@ class WinEnv : public Env {
 };
 
 const Registry& WinEnv::GetRegistry() {
-  std::string path = EnvironmentVariable("HELMSOR_REGISTRY");
+  // Asked of the current Env, as on Linux, so a test's Env can name the file.
+  std::string path = CurrentEnv()->EnvironmentVariable("HELMSOR_REGISTRY");
   if (path.empty()) return SystemRegistryInstance();
   std::lock_guard<std::mutex> lock(registryMutex_);
   WIN32_FILE_ATTRIBUTE_DATA data{};

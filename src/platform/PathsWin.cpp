@@ -1,5 +1,7 @@
-// Windows paths: '\' and '/' both separate, "C:\" and "\\server\share\" are
-// absolute, library names keep their ".dll".
+// Windows paths: '\' and '/' both separate; "C:\", "\\server\share\" and a
+// path from the Linux side under Wine ("/tmp/x", drive Z:) are absolute, while
+// a single leading backslash is the ERP's "below the installation folder"
+// ("\log\" in an INI file); library names keep their ".dll".
 #include "platform/Paths.h"
 
 #include "platform/Text.h"
@@ -24,7 +26,7 @@ std::string IncludeTrailingSeparator(const std::string& folder) {
 
 bool IsAbsolutePath(const std::string& path) {
   if (path.size() >= 3 && path[1] == ':' && IsSep(path[2])) return true;
-  return !path.empty() && IsSep(path[0]);
+  return IsNetworkPath(path) || (!path.empty() && path[0] == '/');
 }
 
 bool IsNetworkPath(const std::string& path) { return path.size() >= 2 && IsSep(path[0]) && IsSep(path[1]); }

@@ -1,7 +1,7 @@
 // The few C library calls of POSIX that the tools and the tests use, for the
 // Windows build, where the build force-includes this header (never on Linux):
-// setenv/unsetenv (through _putenv_s, which changes the process's environment
-// block too, so the Env sees it), mkdtemp, realpath and localtime_r.
+// setenv/unsetenv (the C runtime's copy and the process's environment block,
+// which the Env reads), mkdtemp, realpath and localtime_r.
 #pragma once
 
 #include <direct.h>
@@ -13,12 +13,19 @@
 #include <time.h>
 
 #ifdef __cplusplus
+// The process's environment block, which the Env reads (windows.h stays out).
+extern "C" __declspec(dllimport) int __stdcall SetEnvironmentVariableA(const char* name, const char* value);
+
 inline int setenv(const char* name, const char* value, int overwrite) {
   if (!overwrite && getenv(name) != nullptr) return 0;
+  SetEnvironmentVariableA(name, value);
   return _putenv_s(name, value) == 0 ? 0 : -1;
 }
 
-inline int unsetenv(const char* name) { return _putenv_s(name, "") == 0 ? 0 : -1; }
+inline int unsetenv(const char* name) {
+  SetEnvironmentVariableA(name, nullptr);
+  return _putenv_s(name, "") == 0 ? 0 : -1;
+}
 
 // templ ends in "XXXXXX"; tries fresh names until a folder can be made.
 inline char* mkdtemp(char* templ) {

@@ -22,7 +22,8 @@ class SystemRegistry : public Registry {
   bool ReadString(RegRoot root, const std::string& key, const std::string& name, std::string* value) const override {
     std::wstring wkey = win::Wide(key), wname = win::Wide(name);
     DWORD bytes = 0;
-    const DWORD flags = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ;
+    // REG_EXPAND_SZ values come back expanded, as REG_SZ.
+    const DWORD flags = RRF_RT_REG_SZ;
     if (RegGetValueW(RootKey(root), wkey.c_str(), wname.c_str(), flags, nullptr, nullptr, &bytes) != ERROR_SUCCESS)
       return false;
     std::wstring buf(bytes / sizeof(wchar_t) + 1, L'\0');
