@@ -64,3 +64,15 @@ function(helmsor_windows_test_sources folder var)
 endfunction()
 
 target_compile_options(hs_testsupport PUBLIC -include ${CMAKE_SOURCE_DIR}/src/platform/PosixCompatWin.h)
+
+# What the PE files export and import, read by the cross toolchain's objdump.
+find_program(HELMSOR_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
+foreach(check "VCHX12S|GetSvrController" "TestJobS|GetSvrController" "btsvr|HelmsorHostHooks"
+              "TolvanS|HelmsorCreateObject")
+  string(REPLACE "|" ";" parts "${check}")
+  list(GET parts 0 target)
+  list(GET parts 1 expected)
+  add_test(NAME WindowsExports.${target}
+           COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${HELMSOR_OBJDUMP} -DFILE=$<TARGET_FILE:${target}>
+                   -DEXPECTED=${expected} -P ${CMAKE_CURRENT_SOURCE_DIR}/CheckExports.cmake)
+endforeach()
