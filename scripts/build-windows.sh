@@ -4,9 +4,10 @@
 # (scripts/deps-windows.sh), builds the dependencies from Debian's sources
 # once into build-windows/deps (scripts/windows-sources.sh), then configures
 # with cmake/mingw-w64.cmake and builds. The Linux build/ is not touched.
+# HELMSOR_WINDOWS_BUILD names another build folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-out=$root/build-windows
+out=${HELMSOR_WINDOWS_BUILD:-$root/build-windows}
 "$root/scripts/deps-windows.sh"
 "$root/scripts/windows-sources.sh" "$out/deps"
 if [[ ! -f "$out/CMakeCache.txt" ]]; then

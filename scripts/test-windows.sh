@@ -9,7 +9,7 @@
 # Extra arguments go to both ctest runs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-out=$root/build-windows
+out=${HELMSOR_WINDOWS_BUILD:-$root/build-windows}
 "$root/scripts/build-windows.sh"
 export WINEPREFIX=$out/wine
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT

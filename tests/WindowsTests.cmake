@@ -76,3 +76,12 @@ foreach(check "VCHX12S|GetSvrController" "TestJobS|GetSvrController" "btsvr|Helm
            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${HELMSOR_OBJDUMP} -DFILE=$<TARGET_FILE:${target}>
                    -DEXPECTED=${expected} -P ${CMAKE_CURRENT_SOURCE_DIR}/CheckExports.cmake)
 endforeach()
+
+# The same demo through the Linux btsvr (build/ beside this tree, built
+# first by scripts/test.sh) and through btsvr.exe under Wine.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(HELMSOR_LINUX_BTSVR ${CMAKE_SOURCE_DIR}/build/bin/btsvr CACHE FILEPATH "The Linux btsvr the differential test compares with")
+add_test(NAME Differential.DemoOnLinuxAndWindows
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/differential.py ${HELMSOR_LINUX_BTSVR}
+                 $<TARGET_FILE:btsvr> ${CMAKE_SOURCE_DIR}/cmake/wine-run.sh ${CMAKE_BINARY_DIR}/wine)
+set_tests_properties(Differential.DemoOnLinuxAndWindows PROPERTIES LABELS differential TIMEOUT 600)
