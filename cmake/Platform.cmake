@@ -1,12 +1,13 @@
 # What differs between the Linux and the Windows build, in one place.
 #
 # helmsor_platform_sources(VAR): drops from the list in VAR the files of the
-# other platform (*Win.cpp on Linux, *Posix.cpp on Windows).
+# other platform (*Win.cpp and *WinTest.cpp on Linux, *Posix.cpp and
+# *PosixTest.cpp on Windows).
 function(helmsor_platform_sources var)
   if(WIN32)
-    list(FILTER ${var} EXCLUDE REGEX "Posix\\.cpp$")
+    list(FILTER ${var} EXCLUDE REGEX "Posix(Test)?\\.cpp$")
   else()
-    list(FILTER ${var} EXCLUDE REGEX "Win\\.cpp$")
+    list(FILTER ${var} EXCLUDE REGEX "Win(Test)?\\.cpp$")
   endif()
   set(${var} ${${var}} PARENT_SCOPE)
 endfunction()

@@ -1,8 +1,7 @@
 # The Windows test programs: the folders of the subsystems the Windows build
 # has, less the test files that are POSIX by nature (each with its reason,
 # printed by scripts/test-windows.sh from windows-skipped.txt). Test programs
-# export the host hooks by name (src/host/HostHooks.def) and see the POSIX
-# calls they use through platform/PosixCompatWin.h.
+# see the POSIX calls they use through platform/PosixCompatWin.h.
 set(HELMSOR_WINDOWS_TEST_FOLDERS platform lib db config batch)
 set(HELMSOR_WINDOWS_SKIPPED
   "batch/ModiLibraryTest.cpp|asks the loader with dlopen(RTLD_NOLOAD) whether a library is still loaded"
@@ -59,7 +58,6 @@ function(helmsor_windows_test_sources folder var)
     list(GET parts 0 file)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
   endforeach()
-  list(APPEND sources ${CMAKE_SOURCE_DIR}/src/host/HostHooks.def)
   set(${var} ${sources} PARENT_SCOPE)
 endfunction()
 
@@ -67,11 +65,12 @@ target_compile_options(hs_testsupport PUBLIC -include ${CMAKE_SOURCE_DIR}/src/pl
 
 # What the PE files export and import, read by the cross toolchain's objdump.
 find_program(HELMSOR_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
-foreach(check "VCHX12S|GetSvrController" "TestJobS|GetSvrController" "btsvr|HelmsorHostHooks"
-              "TolvanS|HelmsorCreateObject")
+foreach(check "VCHX12S|GetSvrController,SetHostHooks" "TestJobS|GetSvrController,SetHostHooks" "btsvr|"
+              "TolvanS|HelmsorCreateObject,SetHostHooks" "VardekS|HelmsorCreateObject")
   string(REPLACE "|" ";" parts "${check}")
   list(GET parts 0 target)
   list(GET parts 1 expected)
+  string(REPLACE "," "\\;" expected "${expected}")
   add_test(NAME WindowsExports.${target}
            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${HELMSOR_OBJDUMP} -DFILE=$<TARGET_FILE:${target}>
                    -DEXPECTED=${expected} -P ${CMAKE_CURRENT_SOURCE_DIR}/CheckExports.cmake)

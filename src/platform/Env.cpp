@@ -13,7 +13,7 @@ std::atomic<Env*> g_current{nullptr};
 
 Env* CurrentEnv() {
   if (Env* e = g_current.load(std::memory_order_acquire)) return e;
-  HostHooks* hooks = ProcessHostHooks();
+  const HostHooks* hooks = ProcessHostHooks();
   Env* host = hooks ? hooks->env : nullptr;
   return host ? host : Env::Default();
 }

@@ -47,8 +47,11 @@ TEST(EnvWinTest, FoldersUserCodePageAndClock) {
   EXPECT_FALSE(env->UserName().empty());
   // Wine takes the ANSI code page from LANG, as Windows from the system locale.
   std::string lang = env->EnvironmentVariable("LANG");
-  if (lang.rfind("zh_CN", 0) == 0) EXPECT_EQ(env->AnsiCodePage(), 936);
-  if (lang.rfind("zh_TW", 0) == 0) EXPECT_EQ(env->AnsiCodePage(), 950);
+  if (lang.rfind("zh_CN", 0) == 0) {
+    EXPECT_EQ(env->AnsiCodePage(), 936);
+  } else if (lang.rfind("zh_TW", 0) == 0) {
+    EXPECT_EQ(env->AnsiCodePage(), 950);
+  }
   int64_t a = env->SteadyMicros(), b = env->SteadyMicros();
   EXPECT_LE(a, b);
   EXPECT_GT(env->Now(), 46000.0);  // after 2025

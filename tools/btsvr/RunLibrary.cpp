@@ -11,10 +11,13 @@
 
 namespace btsvr {
 
-RunResult RunLibrary(const std::string& libPath, const helmsor::Variant& params) {
+RunResult RunLibrary(const std::string& libPath, const helmsor::Variant& params, const helmsor::RunOptions& options) {
   JobLibrary lib(libPath);
   auto get = reinterpret_cast<GetSvrControllerFunc>(lib.Symbol(HELMSOR_CONTROLLER_EXPORT));
   if (get == nullptr) throw LibraryError(libPath + " has no export " HELMSOR_CONTROLLER_EXPORT);
+  const helmsor::HostHooks hooks = HostHooksFor(options);
+  auto setHooks = reinterpret_cast<SetHostHooksFunc>(lib.Symbol(HELMSOR_SET_HOST_HOOKS));
+  if (setHooks != nullptr) setHooks(&hooks);
 
   RunResult r;
   std::unique_ptr<helmsor::TDLLBaseSvrController> controller;
@@ -40,6 +43,7 @@ RunResult RunLibrary(const std::string& libPath, const helmsor::Variant& params)
   r.outcome = LastOutcome();
   controller->ReleaseBatch();
   controller.reset();  // before the library is unloaded: its code lives there
+  if (setHooks != nullptr) setHooks(nullptr);  // hooks ends with this call
   return r;
 }
 
