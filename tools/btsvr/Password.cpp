@@ -14,6 +14,22 @@
 
 namespace btsvr {
 
+bool ReadStdinLine(std::string* line) {
+  line->clear();
+  char c;
+  bool any = false;
+  for (;;) {
+    int n = ReadStdinByte(&c);
+    if (n < 0) return false;
+    if (n == 0) return any;
+    any = true;
+    if (c == '\n') break;
+    line->push_back(c);
+  }
+  if (!line->empty() && line->back() == '\r') line->pop_back();
+  return true;
+}
+
 namespace {
 
 void Wipe(std::string& s) {

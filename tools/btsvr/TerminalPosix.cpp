@@ -9,20 +9,9 @@ namespace btsvr {
 
 bool StdinIsTerminal() { return isatty(STDIN_FILENO); }
 
-bool ReadStdinLine(std::string* line) {
-  line->clear();
-  char c;
-  bool any = false;
-  for (;;) {
-    ssize_t n = read(STDIN_FILENO, &c, 1);
-    if (n < 0) return false;
-    if (n == 0) return any;
-    any = true;
-    if (c == '\n') break;
-    line->push_back(c);
-  }
-  if (!line->empty() && line->back() == '\r') line->pop_back();
-  return true;
+int ReadStdinByte(char* c) {
+  ssize_t n = read(STDIN_FILENO, c, 1);
+  return n < 0 ? -1 : static_cast<int>(n);
 }
 
 bool PromptWithoutEcho(const char* question, std::string* answer) {

@@ -16,20 +16,10 @@ bool StdinIsTerminal() {
   return GetConsoleMode(In(), &mode) != 0;
 }
 
-bool ReadStdinLine(std::string* line) {
-  line->clear();
-  char c;
-  bool any = false;
-  for (;;) {
-    DWORD n = 0;
-    if (!ReadFile(In(), &c, 1, &n, nullptr)) return GetLastError() == ERROR_BROKEN_PIPE && any;
-    if (n == 0) return any;
-    any = true;
-    if (c == '\n') break;
-    line->push_back(c);
-  }
-  if (!line->empty() && line->back() == '\r') line->pop_back();
-  return true;
+int ReadStdinByte(char* c) {
+  DWORD n = 0;
+  if (!ReadFile(In(), c, 1, &n, nullptr)) return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+  return static_cast<int>(n);
 }
 
 bool PromptWithoutEcho(const char* question, std::string* answer) {
