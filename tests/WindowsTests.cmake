@@ -2,7 +2,7 @@
 # has, less the test files that are POSIX by nature (each with its reason,
 # printed by scripts/test-windows.sh from windows-skipped.txt). Test programs
 # see the POSIX calls they use through platform/PosixCompatWin.h.
-set(HELMSOR_WINDOWS_TEST_FOLDERS platform lib db config batch job)
+set(HELMSOR_WINDOWS_TEST_FOLDERS platform lib db config batch job host)
 set(HELMSOR_WINDOWS_SKIPPED
   "batch/ModiLibraryTest.cpp|asks the loader with dlopen(RTLD_NOLOAD) whether a library is still loaded"
   "config/PgConnectionTest.cpp|forks a stand-in server process"
@@ -13,6 +13,11 @@ set(HELMSOR_WINDOWS_SKIPPED
   "job/DemoLangTest.cpp|runs btsvr under script(1) for a terminal"
   "job/LanguagePackTest.cpp|runs btsvr through the shell, language packs wait for MSXML"
   "job/PgJobTest.cpp|runs btsvr through the shell (std::system)"
+  "host/BtsvrTest.cpp|runs btsvr through the shell (popen)"
+  "host/BtsvrInstallTest.cpp|runs btsvr through the shell (popen)"
+  "host/BtsvrOutputTest.cpp|runs btsvr through the shell (popen) and on a pseudo-terminal (forkpty)"
+  "host/BtsvrSelectionTest.cpp|runs btsvr through the shell (popen)"
+  "host/ReadmeExamplesTest.cpp|runs the README's shell examples"
 )
 # Single tests whose expectations are the Linux build's; the Windows side of
 # what they check is in the *Win tests.
@@ -50,7 +55,7 @@ foreach(entry ${HELMSOR_WINDOWS_SKIPPED})
   list(GET parts 1 reason)
   string(APPEND skipped_text "tests/${file}: ${reason}\n")
 endforeach()
-foreach(folder host lang ui update services install)
+foreach(folder lang ui update services install)
   string(APPEND skipped_text "tests/${folder}/: not built for Windows yet\n")
 endforeach()
 file(WRITE ${CMAKE_BINARY_DIR}/windows-skipped.txt "${skipped_text}")
@@ -73,7 +78,7 @@ target_compile_options(hs_testsupport PUBLIC -include ${CMAKE_SOURCE_DIR}/src/pl
 
 # What the PE files export and import, read by the cross toolchain's objdump.
 find_program(HELMSOR_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
-foreach(check "VCHX12S|GetSvrController,SetHostHooks" "TestJobS|GetSvrController,SetHostHooks" "btsvr|"
+foreach(check "VCHX12S|GetSvrController,SetHostHooks" "TestJobS|GetSvrController,SetHostHooks,TestJobLiveModules" "btsvr|"
               "TolvanS|HelmsorCreateObject,SetHostHooks" "VardekS|HelmsorCreateObject")
   string(REPLACE "|" ";" parts "${check}")
   list(GET parts 0 target)
