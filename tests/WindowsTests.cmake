@@ -1,7 +1,7 @@
 # The Windows test programs: the folders of the subsystems the Windows build
 # has, less the test files that are POSIX by nature (each with its reason,
 # printed by scripts/test-windows.sh from windows-skipped.txt). Test programs
-# see the POSIX calls they use through platform/PosixCompatWin.h.
+# see the POSIX calls they use through platform/os/PosixCompatWin.h.
 set(HELMSOR_WINDOWS_TEST_FOLDERS platform lib db config batch job host)
 set(HELMSOR_WINDOWS_SKIPPED
   "batch/ModiLibraryTest.cpp|asks the loader with dlopen(RTLD_NOLOAD) whether a library is still loaded"
@@ -18,6 +18,7 @@ set(HELMSOR_WINDOWS_SKIPPED
   "host/BtsvrOutputTest.cpp|runs btsvr through the shell (popen) and on a pseudo-terminal (forkpty)"
   "host/BtsvrSelectionTest.cpp|runs btsvr through the shell (popen)"
   "host/ReadmeExamplesTest.cpp|runs the README's shell examples"
+  "host/BtsvrInDoubtTest.cpp|runs btsvr through the shell (popen) behind the TCP proxy"
 )
 # Single tests whose expectations are the Linux build's; the Windows side of
 # what they check is in the *Win tests.
@@ -33,6 +34,8 @@ set(HELMSOR_WINDOWS_SKIPPED_TESTS
   "ResolvePathTest.Cases|expects the '/' the Linux build appends to folders"
   "ClientIniTest.MissingFileGivesDefaults|expects the '/' the Linux build appends to folders"
   "ClientIniTest.KeysFoldersAndProfile|expects the '/' the Linux build appends to folders"
+  "OdbcPg.CommitWhoseAnswerIsLostLeavesTheConnectionLost|needs the TCP proxy fixture (POSIX sockets)"
+  "OdbcPg.StatementOnAFrozenServerIsAbandonedAfterTheTimeOut|needs the TCP proxy fixture (POSIX sockets)"
   "Products/Conformance.FailedWriteSyncOrLockRollsOneVoucherBackAndKeepsTheCommitted/SQLite|registers its fault VFS in the test program's SQLite, while VCHX12S.dll links its own copy statically"
   "Products/Conformance.FailedSyncOfAGroupsCommitRedoesTheGroupAndKeepsTheCommitted/SQLite|registers its fault VFS in the test program's SQLite, while VCHX12S.dll links its own copy statically"
 )
@@ -74,7 +77,7 @@ function(helmsor_windows_test_sources folder var)
   set(${var} ${sources} PARENT_SCOPE)
 endfunction()
 
-target_compile_options(hs_testsupport PUBLIC -include ${CMAKE_SOURCE_DIR}/src/platform/PosixCompatWin.h)
+target_compile_options(hs_testsupport PUBLIC -include ${CMAKE_SOURCE_DIR}/src/platform/os/PosixCompatWin.h)
 
 # What the PE files export and import, read by the cross toolchain's objdump.
 find_program(HELMSOR_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "Terminal.h"
-#include "platform/WinText.h"
+#include "platform/values/WinText.h"
 
 namespace btsvr {
 
