@@ -189,7 +189,7 @@ TEST(LogNameLock, TwoRunsOnOneLogNameEachKeepTheirOwnRecord) {
   JobArgs a, b;
   a.fileName = "A";
   b.fileName = "B";
-  pid_t first = StartBtsvr(*inst, a, "L");
+  ProcessId first = StartBtsvr(*inst, a, "L");
   auto waitFor = [](const std::string& file, const std::string& text) {
     for (int i = 0; i < 60000; ++i) {
       if (FileExists(file) && ReadFile(file).find(text) != std::string::npos) return true;
@@ -198,7 +198,7 @@ TEST(LogNameLock, TwoRunsOnOneLogNameEachKeepTheirOwnRecord) {
     return false;
   };
   ASSERT_TRUE(waitFor(inst->LogDir() + "QL.jsonl", "\"type\":\"run\""));
-  pid_t second = StartBtsvr(*inst, b, "L");
+  ProcessId second = StartBtsvr(*inst, b, "L");
   int statusB = -1, statusA = -1;
   // The second run's record is made before it waits for the database too.
   bool secondStarted = false;

@@ -91,8 +91,9 @@ TEST(EnvTest, PlantedLinksAreNeverFollowedAndPrivateFilesAreTheUsers) {
   Env* env = Env::Default();
   const std::string target = dir.Path() + "target", link = dir.Path() + "link";
   auto mode = [](const std::string& p) {
-    struct stat st;
-    return lstat(p.c_str(), &st) == 0 ? st.st_mode & 0777 : 01000u;
+    std::error_code ec;
+    auto perms = std::filesystem::symlink_status(p, ec).permissions();
+    return ec ? 01000u : static_cast<unsigned>(perms) & 0777u;
   };
   struct Case {
     const char* name;
@@ -160,9 +161,7 @@ TEST(EnvTest, PrivateFoldersAreTheUsersAlone) {
   std::string own = dir.Path() + "a/own/";
   env->CreatePrivateDir(own);
   env->CreatePrivateDir(own);
-  struct stat st;
-  ASSERT_EQ(stat(own.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(std::filesystem::status(own).permissions(), std::filesystem::perms::owner_all);
   std::filesystem::create_directory(dir.Path() + "wide");
   std::filesystem::permissions(dir.Path() + "wide", std::filesystem::perms::all);
   std::filesystem::create_directory_symlink(own, dir.Path() + "linked");
