@@ -1,6 +1,6 @@
 // The README's examples run as written: every shell block marked
-// "<!-- example: NAME -->" runs with bash from a folder that holds the build
-// as build/ (as the repository's root does), and the exit statuses it
+// "<!-- example: NAME -->" runs with bash from a folder that holds the build's
+// programs and libraries as build/bin/ and build/lib/ (as the repository's root does), and the exit statuses it
 // documents are the ones btsvr --help lists.
 #include <gtest/gtest.h>
 
@@ -26,7 +26,14 @@ std::string Example(const std::string& name) {
 
 class ReadmeExample {
  public:
-  ReadmeExample() { std::filesystem::create_directory_symlink(HELMSOR_BUILD_DIR, dir_.Path() + "build"); }
+  // build/bin/, build/lib/ and build/MultiLanguage/ as the README's build
+  // has them, whatever folders this build's generator chose.
+  ReadmeExample() {
+    std::filesystem::create_directory(dir_.Path() + "build");
+    std::filesystem::create_directory_symlink(HELMSOR_BUILT_BIN_DIR, dir_.Path() + "build/bin");
+    std::filesystem::create_directory_symlink(HELMSOR_BUILT_LIB_DIR, dir_.Path() + "build/lib");
+    std::filesystem::create_directory_symlink(HELMSOR_BUILT_LANG_DIR, dir_.Path() + "build/MultiLanguage");
+  }
   // Runs the block with the environment given (NAME=value ...) and stdin.
   Outcome Run(const std::string& name, const std::string& env, const std::string& input = {}) const {
     WriteFile(dir_.Path() + "example.sh", Example(name));

@@ -56,7 +56,7 @@ Installation::Installation(const std::string& company, bool services) : company_
   install::Installation inst;
   inst.registryFile = RegistryFile();
   inst.registry.serverDir = Root();
-  if (services) inst.registry.serviceLibDir = std::string(HELMSOR_BUILD_DIR) + "/lib/";
+  if (services) inst.registry.serviceLibDir = BuiltLibraryDir();
   inst.ini = Ini(LogDir(), "");
   inst.companies = {company};
   // The test job's table; audited like every table the framework writes.

@@ -1,0 +1,15 @@
+#include "Layout.h"
+
+#include "platform/Env.h"
+
+namespace btsvr {
+
+Layout ProgramLayout() {
+  helmsor::Env* env = helmsor::CurrentEnv();
+  std::string here = env->ExecutableDir();
+  Layout installed{here + HELMSOR_INSTALLED_LIB_DIR "/", here + HELMSOR_INSTALLED_LANG_DIR "/"};
+  if (env->FileExists(installed.libDir + "VCHX12S.so")) return installed;
+  return {here + HELMSOR_BUILT_LIB_DIR "/", here + HELMSOR_BUILT_LANG_DIR "/"};
+}
+
+}  // namespace btsvr
