@@ -1,5 +1,5 @@
-// The README's examples run as written: every shell block marked
-// "<!-- example: NAME -->" runs with bash from a folder that holds the build's
+// The documentation's examples run as written: every shell block marked
+// "<!-- example: NAME -->" in README.md or docs/*.md runs with bash from a folder that holds the build's
 // programs and libraries as build/bin/ and build/lib/ (as the repository's root does), and the exit statuses it
 // documents are the ones btsvr --help lists.
 #include <gtest/gtest.h>
@@ -14,9 +14,17 @@
 namespace helmsor::test {
 namespace {
 
+// README.md and the documents of docs/, one after the other.
+std::string Documentation() {
+  std::string all = ReadFile(SourcePath("README.md"));
+  for (const auto& entry : std::filesystem::directory_iterator(SourcePath("docs")))
+    if (entry.path().extension() == ".md") all += "\n" + ReadFile(entry.path().string());
+  return all;
+}
+
 // The text of the shell block that follows the marker of name.
 std::string Example(const std::string& name) {
-  std::string readme = ReadFile(SourcePath("README.md"));
+  std::string readme = Documentation();
   std::string marker = "<!-- example: " + name + " -->\n```sh\n";
   size_t start = readme.find(marker);
   if (start == std::string::npos) return {};
@@ -74,7 +82,7 @@ TEST(Readme, ThePostgreSQLInstallationRuns) {
 }
 
 TEST(Readme, ExitStatusTableIsBtsvrsOwn) {
-  std::string readme = ReadFile(SourcePath("README.md"));
+  std::string readme = ReadFile(SourcePath("docs/operator.md"));
   // Long meanings are wrapped in the help: read them as one line each.
   std::string help = std::regex_replace(Btsvr("--help").out, std::regex("\n      "), " ");
   std::regex row(R"(\n\| (\d+) \| ([^|]+) \|)");
