@@ -28,7 +28,7 @@ ctest --output-on-failure -j"$jobs" "$@"
 
 if [[ "${HELMSOR_TEST_MAKE:-1}" != 0 ]]; then
   echo "== the same tree with Unix Makefiles (build-make/)"
-  cmake -S "$root" -B "$root/build-make" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S "$root" -B "$root/build-make" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHELMSOR_WARNINGS_AS_ERRORS=ON >/dev/null
   for pass in first second; do
     cmake --build "$root/build-make" -j"$jobs" >"$root/build-make/build.log" 2>&1 ||
       { tail -40 "$root/build-make/build.log"; echo "build-make: the $pass build failed" >&2; exit 1; }

@@ -15,7 +15,7 @@ class Observer : public helmsor::RunObserver {
  public:
   void UnitEnded(const helmsor::UnitReport& u) override {
     if (u.outcome == "rolled_back" || u.outcome == "failed_before") ++failed;
-    if (!HostRunOptions().preview) return;
+    if (!preview) return;
     std::cout << "  " << u.row;
     for (const auto& [name, value] : u.keys) std::cout << " " << name << "=" << value;
     std::cout << "  " << (u.outcome == "previewed" ? u.action : u.outcome);
@@ -24,6 +24,7 @@ class Observer : public helmsor::RunObserver {
   }
   void RunClosed(const helmsor::RunOutcome& o) override { outcome = o; }
   helmsor::RunOutcome outcome;
+  bool preview = false;            // print the units as they come
   std::atomic<int64_t> failed{0};  // units of the current run that did not commit
 };
 
@@ -45,13 +46,17 @@ void OnStopSignal(int sig) {
 
 }  // namespace
 
-helmsor::RunOptions& HostRunOptions() {
-  static helmsor::RunOptions options;
-  return options;
+helmsor::HostHooks HostHooksFor(const helmsor::RunOptions& options) {
+  TheObserver().preview = options.preview;
+  helmsor::HostHooks h;
+  h.dialogs = nullptr;  // no user watches a batch server: messages go to the log, questions answer Abort
+  h.progress = TerminalProgressPainter();
+  h.runOptions = &options;
+  h.stopRequest = &g_stop;
+  h.runObserver = &TheObserver();
+  return h;
 }
 
-const std::atomic<bool>* HostStopRequest() { return &g_stop; }
-helmsor::RunObserver* HostRunObserver() { return &TheObserver(); }
 const helmsor::RunOutcome& LastOutcome() { return TheObserver().outcome; }
 void ForgetOutcome() {
   TheObserver().outcome = helmsor::RunOutcome{};
