@@ -22,20 +22,30 @@ std::string Documentation() {
   return all;
 }
 
-// The text of the shell block that follows the marker of name.
-std::string Example(const std::string& name) {
+// The text of the block of kind ("example" for sh, "output" for text) that
+// follows the marker of name.
+std::string Block(const std::string& kind, const std::string& name) {
   std::string readme = Documentation();
-  std::string marker = "<!-- example: " + name + " -->\n```sh\n";
+  std::string marker = "<!-- " + kind + ": " + name + " -->\n```" + (kind == "example" ? "sh" : "text") + "\n";
   size_t start = readme.find(marker);
   if (start == std::string::npos) return {};
   start += marker.size();
   return readme.substr(start, readme.find("\n```\n", start) - start + 1);
+}
+std::string Example(const std::string& name) { return Block("example", name); }
+
+// Output as the documentation shows it: no trailing blanks, the time stamps
+// of log names as 14 digits of X.
+std::string Comparable(const std::string& text) {
+  return std::regex_replace(std::regex_replace(text, std::regex(" +\n"), "\n"), std::regex("\\d{14}"),
+                            "XXXXXXXXXXXXXX");
 }
 
 class ReadmeExample {
  public:
   // build/bin/, build/lib/ and build/MultiLanguage/ as the README's build
   // has them, whatever folders this build's generator chose.
+  const std::string& Dir() const { return dir_.Path(); }
   ReadmeExample() {
     std::filesystem::create_directory(dir_.Path() + "build");
     std::filesystem::create_directory_symlink(HELMSOR_BUILT_BIN_DIR, dir_.Path() + "build/bin");
@@ -58,6 +68,21 @@ TEST(Readme, TheSQLiteExampleRuns) {
   ASSERT_FALSE(Example("sqlite").empty());
   Outcome o = ReadmeExample().Run("sqlite", "");
   EXPECT_EQ(o.status, 0) << o.out;
+}
+
+TEST(Readme, TheDemoPrintsWhatItShows) {
+  std::string shown = Block("output", "demo");
+  ASSERT_FALSE(shown.empty());
+  ReadmeExample example;
+  Outcome o = example.Run("demo", "");
+  ASSERT_EQ(o.status, 0) << o.out;
+  // The documented folder and library path stand for this run's.
+  std::string out = o.out;
+  for (auto [from, to] : {std::pair{example.Dir() + "inst", std::string("/tmp/helmsor-demo")},
+                          std::pair{std::filesystem::canonical(HELMSOR_BUILT_LIB_DIR).string() + "/",
+                                    std::string("build/lib/")}})
+    for (size_t at; (at = out.find(from)) != std::string::npos;) out.replace(at, from.size(), to);
+  EXPECT_EQ(Comparable(out), Comparable(shown));
 }
 
 TEST(Readme, ThePostgreSQLInstallationRuns) {
