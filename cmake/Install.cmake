@@ -5,9 +5,12 @@ set(HELMSOR_INSTALLED_LIBRARIES VCHX12S TolvanS BrokmaS VardekS QVDownLoad Dodar
 install(TARGETS btsvr RUNTIME DESTINATION ${HELMSOR_INSTALL_BINDIR})
 install(TARGETS ${HELMSOR_INSTALLED_LIBRARIES} LIBRARY DESTINATION ${HELMSOR_INSTALL_LIBDIR})
 # The libraries load each other by bare name (the job library the translation
-# library): each one's run path is its own folder, and only that. btsvr loads
-# them by path and needs none.
-set_target_properties(${HELMSOR_INSTALLED_LIBRARIES} PROPERTIES INSTALL_RPATH "$ORIGIN")
+# library): each one's run path is its own folder, and only that, in the build
+# too (a build run path padded for the install one would hold empty entries,
+# which the loader reads as the current folder). btsvr loads them by path and
+# needs none.
+set_target_properties(${HELMSOR_INSTALLED_LIBRARIES} PROPERTIES
+                      INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
 set_target_properties(btsvr PROPERTIES INSTALL_RPATH "")
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/schema/ DESTINATION ${HELMSOR_INSTALL_DATADIR}/schema)
 
