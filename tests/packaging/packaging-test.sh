@@ -29,7 +29,7 @@ check_layout() {
     [[ "$(readelf -d "$f" | grep -E 'R(UN)?PATH' || true)" == *'[$ORIGIN]'* ]] ||
       fail "$f: run path is not its own folder: $(readelf -d "$f" | grep -E 'R(UN)?PATH')"
   done
-  ! readelf -d "$prefix/bin/btsvr" | grep -qE 'R(UN)?PATH' || fail "btsvr carries a run path"
+  [[ "$(readelf -d "$prefix/bin/btsvr")" != *PATH* ]] || fail "btsvr carries a run path"
 }
 
 # The demo, with the CHT packs and the translation library, from PREFIX alone:
@@ -75,8 +75,8 @@ case $check in
     deb=$tmp/pkg/helmsor-batch_${version}_$(dpkg --print-architecture).deb
     [[ -f "$deb" ]] || fail "cpack made $(ls "$tmp/pkg"), not $(basename "$deb")"
     [[ "$(dpkg-deb -f "$deb" Version)" == "$version" ]] || fail "package version $(dpkg-deb -f "$deb" Version)"
-    depends=$(dpkg-deb -f "$deb" Depends)
-    dpkg-deb -I "$deb" | grep -q "^ Depends: " || fail "dpkg-deb -I lists no dependencies"
+    info=$(dpkg-deb -I "$deb")
+    depends=$(grep "^ Depends: " <<<"$info") || fail "dpkg-deb -I lists no dependencies: $info"
     for lib in libsqlite3 libodbc libxml2 libopencc libcurl libarchive libssl; do
       [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
     done
