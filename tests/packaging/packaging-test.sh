@@ -82,6 +82,11 @@ case $check in
     done
     dpkg-deb -x "$deb" "$tmp/root"
     check_layout "$tmp/root/usr"
+    # Stripped as packaged, no program or library names the trees it came from.
+    source=$(cd "$(dirname "$0")/../.." && pwd)
+    for tree in "$build" "$source"; do
+      ! grep -rlF "$tree" "$tmp/root/usr/bin" "$tmp/root/usr/lib" || fail "the files above name $tree"
+    done
     got=$("$tmp/root/usr/bin/btsvr" --version)
     [[ "$got" == "btsvr $version" ]] || fail "btsvr --version says \"$got\", the package $version"
     run_demo "$tmp/root/usr"
