@@ -60,7 +60,7 @@ case $check in
     [[ -f "$page" ]] || { echo "no man page (help2man missing when configured)"; exit 77; }
     warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
     [[ -z "$warnings" ]] || fail "man --warnings: $warnings"
-    text=$(MANWIDTH=200 man -l "$page" 2>/dev/null | col -b)
+    text=$(MANWIDTH=200 man -l "$page" 2>/dev/null)
     [[ "$text" == *"btsvr $version"* ]] || fail "the page does not carry version $version"
     help=$("$tmp/usr/bin/btsvr" --help)
     commands=$(grep -oE '^  btsvr [a-z-]+' <<<"$help" | sort -u)
