@@ -1,6 +1,6 @@
 #include "Layout.h"
 
-#include "platform/Env.h"
+#include "platform/os/Env.h"
 
 namespace btsvr {
 
