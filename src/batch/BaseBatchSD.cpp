@@ -176,7 +176,7 @@ void TdmBatch::RunBatch(Variant params) {
   FSummaryNote = FInitialized ? note : std::string();
   if (FInitialized) AddError(ClosingSummary(note));
   WriteLog(kSeparatorLine);
-  WriteLog(FResultMessage);
+  WriteResultToLog();
   if (!SaveLog()) AddError("Write To LogFile Error!! ");
   CloseRecord(true, failure);
 
@@ -237,7 +237,7 @@ std::string TdmBatch::ClosingSummary(const std::string& note) const {
 void TdmBatch::RunBatchLoop(const std::string& keyFields, TfrmStatus* status) {
   if (qryMain.SQL().Count() == 0) {
     AddError(GetBatchText("sNoAssignSQL", "未指定SQL命令"));
-    WriteLog(FResultMessage);
+    WriteResultToLog();
     return;
   }
   // The query is closed and the connection ended whatever happens in the loop.
@@ -261,7 +261,7 @@ void TdmBatch::WalkRows(const std::string& keyFields, TfrmStatus* status) {
   if (qryMain.Eof()) {
     FNoRows = true;
     AddError(GetBatchText("sNoValidInfo", "无符合的信息!!"));
-    WriteLog(FResultMessage);
+    WriteResultToLog();
     return;
   }
   FSelectedCount = qryMain.RecordCount();

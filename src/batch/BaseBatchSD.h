@@ -144,6 +144,8 @@ class TdmBatch : public TDataModule {
   std::string GetUserGroup();
   void StartLog();
   bool SaveLog();
+  // Writes the result message to the log, its CR LF pairs kept.
+  void WriteResultToLog();
   std::string GetWebPage();
   void TransOneBatch();
   bool TransSingleBatch();

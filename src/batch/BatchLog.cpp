@@ -1,8 +1,9 @@
 // The HTML run log: lines gathered in memory during the run and written to
 // FLogPath + FQueueID + FLogName + ".htm" in one piece when it ends.
 //
-// Texts from the database or the caller are HTML-escaped, so the page shows
-// them as text and they cannot add markup or script to a page operators open.
+// Texts from the database or the caller are HTML-escaped and their control
+// characters written as visible escapes, so the page shows them as text: they
+// cannot add markup or script to a page operators open, nor forge its lines.
 // The file name parts must be plain names: a path separator, "..", a drive
 // colon or a control character makes the save fail rather than write outside
 // the log folder. The file is written through a temporary file and a rename.
@@ -42,6 +43,11 @@ void TdmBatch::StartLog() {
 
 void TdmBatch::WriteLog(const std::string& line) {
   if (FWriteLog && FLogStarted && FLogLines) FLogLines->AddEscaped(line);
+}
+
+void TdmBatch::WriteResultToLog() {
+  // The result message's own CR LF (before a note) spans lines of the file.
+  if (FWriteLog && FLogStarted && FLogLines) FLogLines->AddEscaped(FResultMessage, TLogLines::Breaks::Kept);
 }
 
 bool TdmBatch::SaveLog() {

@@ -10,15 +10,46 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-bool IsMarkup(char c) { return c == '&' || c == '<' || c == '>'; }
+// A control character: C0 or DEL. No lead or trail byte of a multi-byte
+// character in UTF-8, GBK or BIG5 falls in this range.
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
-// The end of the run of bytes from `at` without markup. Most lines hold none:
-// the scan is the C library's vectorised one on the terminated text, and the
-// byte loop only goes on past a NUL inside it.
+bool NeedsEscape(char c) { return c == '&' || c == '<' || c == '>' || IsControl(c); }
+
+// Every byte AddEscaped rewrites but NUL, which ends the C library's scan.
+constexpr char kEscapedSet[] =
+    "&<>\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10\x11\x12\x13\x14\x15\x16\x17"
+    "\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F\x7F";
+
+// The end of the run of bytes from `at` that are written as they are. Most
+// lines hold nothing else: the scan is the C library's on the terminated
+// text, and the byte loop only goes on past a NUL inside it.
 size_t PlainEnd(const std::string& text, size_t at) {
-  at += std::strcspn(text.c_str() + at, "&<>");
-  while (at < text.size() && !IsMarkup(text[at])) ++at;
+  at += std::strcspn(text.c_str() + at, kEscapedSet);
+  while (at < text.size() && !NeedsEscape(text[at])) ++at;
   return at;
+}
+
+// How a byte that is not written as it is appears: an entity for markup, a
+// visible escape for a control character, so a text cannot start a line of
+// its own in the log.
+std::string_view EscapeOf(char c, char (&buffer)[5]) {
+  switch (c) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    default: break;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  const auto byte = static_cast<unsigned char>(c);
+  buffer[0] = '\\';
+  buffer[1] = 'x';
+  buffer[2] = kHex[byte >> 4];
+  buffer[3] = kHex[byte & 0xF];
+  return {buffer, 4};
 }
 
 }  // namespace
@@ -79,20 +110,30 @@ void TLogLines::Add(std::string_view line) {
   });
 }
 
-void TLogLines::AddEscaped(const std::string& line) {
+void TLogLines::AddEscaped(const std::string& line, Breaks breaks) {
   AddLine([&] {
-    const std::string_view text(line);
-    size_t at = 0;
-    while (at < text.size()) {
-      size_t end = PlainEnd(line, at);
-      Append(text.substr(at, end - at));
-      if (end == text.size()) break;
-      char c = text[end];
-      Append(c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;");
-      at = end + 1;
+    size_t from = 0;
+    if (breaks == Breaks::Kept) {
+      // The pieces between the CR LF pairs are escaped; the pairs stay.
+      for (size_t pair; (pair = line.find(kLineEnd, from)) != std::string::npos; from = pair + kLineEnd.size()) {
+        AppendEscaped(line, from, pair);
+        Append(kLineEnd);
+      }
     }
+    AppendEscaped(line, from, line.size());
     Append(kLineEnd);
   });
+}
+
+void TLogLines::AppendEscaped(const std::string& line, size_t at, size_t to) {
+  while (at < to) {
+    size_t end = std::min(PlainEnd(line, at), to);
+    Append(std::string_view(line).substr(at, end - at));
+    if (end == to) break;
+    char buffer[5];
+    Append(EscapeOf(line[end], buffer));
+    at = end + 1;
+  }
 }
 
 std::string_view TLogLines::operator[](int i) const {

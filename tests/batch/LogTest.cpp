@@ -33,7 +33,7 @@ TEST_F(Log, SmallRunWritesTheLinesOfTheFormat) {
   m.StartLog();
   m.WriteLog("Commit !!");
   m.WriteLog("<b>V&V</b>");
-  m.WriteLog(std::string("a\0<i>", 5));  // markup after a NUL is still escaped
+  m.WriteLog(std::string("a\0<i>", 5));  // markup after a NUL is still escaped, the NUL visible
   m.WriteLog(std::string(69, '='));
   m.WriteLog("Commits: 1 Records, RollBacks: 0 Records; ");
   ASSERT_TRUE(m.SaveLog());
@@ -47,7 +47,8 @@ TEST_F(Log, SmallRunWritesTheLinesOfTheFormat) {
                 std::string(69, '=') + "\r\n"
             "Commit !!\r\n"
             "&lt;b&gt;V&amp;V&lt;/b&gt;\r\n" +
-                std::string("a\0&lt;i&gt;\r\n", 13) + std::string(69, '=') + "\r\n"
+            "a\\x00&lt;i&gt;\r\n" +
+                std::string(69, '=') + "\r\n"
             "Commits: 1 Records, RollBacks: 0 Records; \r\n"
             "</PRE>\r\n"
             "<CENTER>\r\n"
@@ -58,6 +59,29 @@ TEST_F(Log, SmallRunWritesTheLinesOfTheFormat) {
   EXPECT_FALSE(m.LogStarted());
   m.WriteLog("after");
   EXPECT_EQ(m.LogLines(), nullptr);
+}
+
+// A text with line breaks or other control characters (a trigger's message,
+// a value) stays on its one line, written visibly; only the result message
+// keeps its own CR LF.
+TEST_F(Log, ControlCharactersCannotForgeLines) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"RollBack reason: row 1: boom\r\nCommit !!\r\nCommits: 9 Records",
+       "RollBack reason: row 1: boom\\r\\nCommit !!\\r\\nCommits: 9 Records"},
+      {"a\nb\rc", "a\\nb\\rc"},
+      {"bell\x07 esc\x1b[31m del\x7f tab\t", "bell\\x07 esc\\x1b[31m del\\x7f tab\\t"},
+      {"<\n>&", "&lt;\\n&gt;&amp;"},
+      {"\xe4\xb8\xad \xa4\x5c \x81\x40", "\xe4\xb8\xad \xa4\x5c \x81\x40"},  // UTF-8, BIG5, GBK bytes as they are
+  };
+  m.StartLog();
+  const int before = m.LogLines()->Count();
+  for (const auto& [text, shown] : cases) m.WriteLog(text);
+  m.FResultMessage = "Commits: 1 Records, RollBacks: 0 Records\r\n(note)\n; ";
+  m.WriteResultToLog();
+  const TLogLines& log = *m.LogLines();
+  ASSERT_EQ(log.Count(), before + static_cast<int>(std::size(cases)) + 1);
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(log[before + static_cast<int>(i)], cases[i].second);
+  EXPECT_EQ(log[log.Count() - 1], "Commits: 1 Records, RollBacks: 0 Records\r\n(note)\\n; ");
 }
 
 TEST_F(Log, SwitchedOffOrNeverStartedWritesNothingAndSucceeds) {
