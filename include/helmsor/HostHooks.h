@@ -76,11 +76,13 @@ struct RunOutcome {
   bool noRows = false;   // the selection returned no rows
   bool stopped = false;  // a stop request ended the row loop early
   int64_t selected = 0;      // rows the selection returned
-  int64_t commits = 0;       // units committed (in a dry run: that would have committed)
-  int64_t rollbacks = 0;     // units rolled back after a failure, or whose transaction could not begin
+  int64_t committed = 0;     // units committed (in a dry run: that would have committed)
+  int64_t rolledBack = 0;    // units rolled back after a failure, or whose transaction could not begin
+  int64_t inDoubt = 0;       // units whose commit was sent but whose answer was lost
   int64_t skipped = 0;       // rows left alone on purpose (empty key, already handled by another run)
   int64_t failedBefore = 0;  // rows whose preparation (BeforeOneBatch) failed
-  int64_t notStarted = 0;    // rows the loop never reached because it was stopped
+  int64_t notReached = 0;    // rows the loop never reached: see notReachedReason
+  std::string notReachedReason;  // "stopped", "connection lost" or "record lost"; empty when none
   int64_t errors = 0;        // texts recorded in the result besides the closing summary
   std::string note;          // the note the summary carries (a failed user-defined-field step); UTF-8
   std::string runId;

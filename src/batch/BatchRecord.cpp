@@ -136,11 +136,12 @@ void TdmBatch::CloseRecord(bool closed, const std::exception_ptr& failure) {
   o.noRows = FNoRows;
   o.stopped = FStopped;
   o.selected = FSelectedCount;
-  o.commits = FCommitCount;
-  o.rollbacks = FRollbackCount;
+  o.committed = FCommitCount;
+  o.rolledBack = FRollbackCount;
   o.skipped = FSkippedCount;
   o.failedBefore = FFailedBeforeCount;
-  o.notStarted = FStopped ? FSelectedCount - FRowsDone : 0;
+  o.notReached = FStopped ? FSelectedCount - FRowsDone : 0;
+  if (o.notReached > 0) o.notReachedReason = "stopped";
   o.errors = FErrorCount - (FInitialized ? 1 : 0);
   if (o.errors < 0) o.errors = 0;
   o.note = ToUtf8(Trim(FSummaryNote));

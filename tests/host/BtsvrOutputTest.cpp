@@ -61,13 +61,13 @@ TEST_F(BtsvrOutput, JsonTellsEveryStatus) {
     EXPECT_EQ(j["exitStatus"], c.exit) << o.out;
     EXPECT_EQ(j["dryRun"], *c.options != '\0') << o.out;
     if (c.commits >= 0) {
-      EXPECT_EQ(j["commits"], c.commits) << o.out;
-      EXPECT_EQ(j["rollbacks"], c.rollbacks) << o.out;
+      EXPECT_EQ(j["committed"], c.commits) << o.out;
+      EXPECT_EQ(j["rolledBack"], c.rollbacks) << o.out;
       EXPECT_TRUE(j["resultMessage"].is_string()) << o.out;
       EXPECT_EQ(j["log"], inst_.LogDir() + "Q1.htm") << o.out;
       EXPECT_EQ(j["results"], inst_.LogDir() + "Q1.jsonl") << o.out;
     } else {
-      EXPECT_TRUE(j["commits"].is_null()) << o.out;
+      EXPECT_TRUE(j["committed"].is_null()) << o.out;
       EXPECT_TRUE(j["error"].is_string()) << o.out;
     }
     EXPECT_TRUE(j["elapsedSeconds"].is_number()) << o.out;

@@ -121,7 +121,7 @@ TEST_F(BtsvrTest, RowWhoseBeforeOneBatchFailsIsCountedAndTheRunFails) {
   EXPECT_EQ(o.status, 2) << o.out;
   EXPECT_NE(o.out.find("Commits: 2 Records, RollBacks: 0 Records, Not started: 1 Records; "), std::string::npos)
       << o.out;
-  EXPECT_NE(o.out.find("committed 2, rolled back 0, skipped 0, not started 1"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("committed 2, rolled back 0, in doubt 0, skipped 0, failed before 1, not reached 0"), std::string::npos) << o.out;
   EXPECT_EQ(Named(o.out, "run log: "), inst_.LogDir() + "Q901.htm");
   std::vector<nlohmann::json> lines = Results(Named(o.out, "results file: "));
   ASSERT_EQ(lines.size(), 5u);

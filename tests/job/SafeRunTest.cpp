@@ -122,7 +122,7 @@ TEST_P(Conformance, DryRunReportsTheFailingVoucherWithItsReasonAndChangesNothing
     }
   }
   EXPECT_EQ(results.back()["type"], "summary");
-  EXPECT_EQ(results.back()["rollbacks"], 1);
+  EXPECT_EQ(results.back()["rolled_back"], 1);
   std::string log = ReadFile(dry.logFile);
   EXPECT_NE(log.find("DRY RUN"), std::string::npos);
   EXPECT_NE(log.find("RollBack reason: row 2 journal_type=J1 journal_no=0002"), std::string::npos) << log;
@@ -159,8 +159,9 @@ TEST_P(Conformance, SafeStopOnSigtermClosesTheRunAndTheNextRunFinishes) {
   const Json& summary = results.back();
   EXPECT_EQ(summary["type"], "summary");
   EXPECT_EQ(summary["stopped"], true);
-  EXPECT_EQ(summary["commits"], done);
-  EXPECT_EQ(summary["not_started"], n - done);
+  EXPECT_EQ(summary["committed"], done);
+  EXPECT_EQ(summary["not_reached"], n - done);
+  EXPECT_EQ(summary["not_reached_reason"], "stopped");
   EXPECT_EQ(summary["selected"], n);
   std::vector<std::string> committed = Units(results, "committed");
   EXPECT_EQ(std::set<std::string>(committed.begin(), committed.end()), CancelledInDatabase(*inst));
@@ -405,10 +406,10 @@ TEST_P(Conformance, TwoRunsAtOnceCountWhatTheyLeaveToEachOther) {
     const Json& s = results.back();
     ASSERT_EQ(s["type"], "summary") << o->error;
     // Every selected row is accounted for: committed here or skipped as done by the other run.
-    EXPECT_EQ(s["commits"].get<int64_t>() + s["skipped"].get<int64_t>(), s["selected"].get<int64_t>()) << o->error;
-    EXPECT_EQ(s["rollbacks"], 0) << o->error;
+    EXPECT_EQ(s["committed"].get<int64_t>() + s["skipped"].get<int64_t>(), s["selected"].get<int64_t>()) << o->error;
+    EXPECT_EQ(s["rolled_back"], 0) << o->error;
     EXPECT_EQ(Units(results, "skipped").size(), s["skipped"].get<size_t>());
-    commits += s["commits"].get<int64_t>();
+    commits += s["committed"].get<int64_t>();
   }
   EXPECT_EQ(commits, n);
 }

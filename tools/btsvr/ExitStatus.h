@@ -33,8 +33,8 @@ inline constexpr ExitLine kExitLines[] = {
      "the run recorded errors (a set-up fault, a log that could not be written, ...), or its summary carries a "
      "note that the user-defined-field step failed"},
     {kExitRollbacks,
-     "at least one selected row was left undone: rolled back (also when its transaction could not begin) or not "
-     "started (its BeforeOneBatch failed)"},
+     "at least one selected row was left undone: rolled back (also when its transaction could not begin) or failed "
+     "before (its BeforeOneBatch failed)"},
     {kExitRaised, "Execute raised an exception"},
     {kExitStopped, "a stop request (SIGINT, SIGTERM) ended the run before its last row"},
     {kExitNothingToDo, "nothing to do: no record matched the parameters"},

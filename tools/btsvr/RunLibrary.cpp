@@ -73,7 +73,7 @@ Outcome Judge(const RunResult& r) {
   // Anything recorded besides the closing summary, or a note on it.
   if (o.errors > 0 || !o.note.empty()) return Outcome::Errors;
   // A unit that did not commit leaves its voucher undone.
-  if (o.rollbacks > 0 || o.failedBefore > 0) return Outcome::Rollbacks;
+  if (o.rolledBack > 0 || o.failedBefore > 0) return Outcome::Rollbacks;
   return Outcome::Clean;
 }
 
@@ -81,9 +81,10 @@ void PrintOutcome(const RunResult& r) {
   const helmsor::RunOutcome& o = r.outcome;
   if (o.closed) {
     std::cout << (o.preview ? "preview: " : o.dryRun ? "dry run: " : "") << "selected " << o.selected << ", "
-              << (o.dryRun ? "would commit " : "committed ") << o.commits << ", rolled back " << o.rollbacks
-              << ", skipped " << o.skipped << ", not started " << o.failedBefore;
-    if (o.stopped) std::cout << ", not reached (stopped) " << o.notStarted;
+              << (o.dryRun ? "would commit " : "committed ") << o.committed << ", rolled back " << o.rolledBack
+              << ", in doubt " << o.inDoubt << ", skipped " << o.skipped << ", failed before " << o.failedBefore
+              << ", not reached " << o.notReached;
+    if (o.notReached > 0) std::cout << " (" << o.notReachedReason << ")";
     std::cout << "\n";
   }
   if (!o.logFile.empty()) std::cout << "run log: " << o.logFile << "\n";

@@ -24,7 +24,7 @@ const char* StatusName(Outcome o) {
 bool FoundNothing(const RunResult& r) {
   // The selection's no-rows text is the one entry besides the summary.
   const helmsor::RunOutcome& o = r.outcome;
-  return !r.raised && o.closed && o.noRows && o.errors == 1 && o.commits == 0 && o.rollbacks == 0;
+  return !r.raised && o.closed && o.noRows && o.errors == 1 && o.committed == 0 && o.rolledBack == 0;
 }
 
 RunReport Assess(const RunResult& r) {
@@ -35,11 +35,13 @@ RunReport Assess(const RunResult& r) {
   rep.error = r.error;
   if (o.closed) {
     rep.selected = o.selected;
-    rep.commits = o.commits;
-    rep.rollbacks = o.rollbacks;
+    rep.committed = o.committed;
+    rep.rolledBack = o.rolledBack;
+    rep.inDoubt = o.inDoubt;
     rep.skipped = o.skipped;
     rep.failedBefore = o.failedBefore;
-    rep.notStarted = o.notStarted;
+    rep.notReached = o.notReached;
+    rep.notReachedReason = o.notReachedReason;
   }
   rep.preview = o.preview;
   rep.dryRun = o.dryRun;
@@ -66,15 +68,15 @@ RunReport Refused(int exitStatus, const std::string& why) {
 std::string LeadSentence(const RunReport& r) {
   bool vouchers = r.noun == "vouchers";
   std::string see = r.logFile.empty() ? "." : ": see " + r.logFile;
-  long long n = r.commits.value_or(0);
+  long long n = r.committed.value_or(0);
   std::string noun = n == 1 ? r.noun.substr(0, r.noun.size() - 1) : r.noun;
   std::string done = std::string(vouchers ? "Cancelled " : "Committed ") + std::to_string(n) + " " + noun;
-  std::string back = r.rollbacks.value_or(0) ? ", " + std::to_string(*r.rollbacks) + " rolled back" : "";
+  std::string back = r.rolledBack.value_or(0) ? ", " + std::to_string(*r.rolledBack) + " rolled back" : "";
   if (r.preview && r.status == "ok")
     return "Preview: " + std::to_string(r.selected.value_or(0)) + " " + r.noun + " would be handled; nothing changed";
   if (r.dryRun && (r.status == "ok" || r.status == "rolled_back"))
     return "Dry run: " + std::to_string(n) + " " + noun + " would commit" +
-           (r.rollbacks.value_or(0) ? ", " + std::to_string(*r.rollbacks) + " would fail" : "") +
+           (r.rolledBack.value_or(0) ? ", " + std::to_string(*r.rolledBack) + " would fail" : "") +
            "; everything was rolled back" + see;
   if (r.status == "ok" || r.status == "rolled_back") {
     long long before = r.failedBefore.value_or(0);
@@ -85,8 +87,8 @@ std::string LeadSentence(const RunReport& r) {
   if (r.status == "raised") return "The run failed: " + r.error;
   if (r.status == "refused") return "Refused: " + r.error;
   if (r.status == "stopped")
-    return "Stopped on request: " + done + back + ", " + std::to_string(r.notStarted.value_or(0)) + " not reached" + see;
-  return "The run recorded errors (" + std::to_string(r.commits.value_or(0)) + " committed" + back +
+    return "Stopped on request: " + done + back + ", " + std::to_string(r.notReached.value_or(0)) + " not reached" + see;
+  return "The run recorded errors (" + std::to_string(r.committed.value_or(0)) + " committed" + back +
          "): see the result message below" + (r.logFile.empty() ? "" : " and " + r.logFile);
 }
 
@@ -99,11 +101,13 @@ std::string ReportJson(const RunReport& r) {
             {"preview", r.preview},
             {"dryRun", r.dryRun},
             {"selected", opt(r.selected)},
-            {"commits", opt(r.commits)},
-            {"rollbacks", opt(r.rollbacks)},
+            {"committed", opt(r.committed)},
+            {"rolledBack", opt(r.rolledBack)},
+            {"inDoubt", opt(r.inDoubt)},
             {"skipped", opt(r.skipped)},
             {"failedBefore", opt(r.failedBefore)},
-            {"notStarted", opt(r.notStarted)},
+            {"notReached", opt(r.notReached)},
+            {"notReachedReason", text(r.notReachedReason)},
             {"resultCode", text(r.resultCode)},
             {"resultMessage", text(r.resultMessage)},
             {"error", text(r.error)},

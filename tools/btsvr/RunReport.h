@@ -14,7 +14,9 @@ struct RunReport {
   std::string status;  // ok, nothing_to_do, rolled_back, errors, stopped, raised, refused
   int exitStatus = 0;
   // The run's counts (RunOutcome); none when the run did not close.
-  std::optional<long long> selected, commits, rollbacks, skipped, failedBefore, notStarted;
+  std::optional<long long> selected, committed, rolledBack, inDoubt, skipped, failedBefore,
+      notReached;
+  std::string notReachedReason;
   std::string resultCode, resultMessage;
   std::string error;  // why the run raised or was refused
   std::string logFile, resultsFile;  // empty when not known
