@@ -228,7 +228,7 @@ std::string TdmBatch::ClosingSummary(const std::string& note) const {
   std::string s = "Commits: " + std::to_string(FCommitCount) + " Records, RollBacks: " +
                   std::to_string(FRollbackCount) + " Records";
   if (FSkippedCount > 0) s += ", Skipped: " + std::to_string(FSkippedCount) + " Records";
-  if (FFailedBeforeCount > 0) s += ", Not started: " + std::to_string(FFailedBeforeCount) + " Records";
+  if (FFailedBeforeCount > 0) s += ", Failed before: " + std::to_string(FFailedBeforeCount) + " Records";
   if (FRunOptions.dryRun) s += " (dry run: nothing was committed)";
   if (FRunOptions.preview) s += " (preview: " + std::to_string(FSelectedCount) + " Records selected, nothing changed)";
   return s + "\r\n" + note;

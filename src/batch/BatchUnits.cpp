@@ -85,7 +85,7 @@ void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool c
       if (!reason.empty()) WriteLog(UnitLine("Skipped", FRowNo, keys, reason));
       break;
     case UnitOutcome::FailedBefore:
-      WriteLog(UnitLine("Not started", FRowNo, keys, reason));
+      WriteLog(UnitLine("Failed before", FRowNo, keys, reason));
       break;
   }
   PendingReport& p = FPending.emplace_back();

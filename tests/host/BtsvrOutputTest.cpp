@@ -83,6 +83,49 @@ TEST_F(BtsvrOutput, APlainSentenceLeads) {
   EXPECT_NE(o.out.find("\nresult message: Commits: 2 Records, RollBacks: 1 Records; "), std::string::npos) << o.out;
 }
 
+// One run's counts have one name each, and the same number, in the sentence,
+// --json, the results file's summary, --help and the README.
+TEST_F(BtsvrOutput, CountsHaveOneVocabularyEverywhere) {
+  inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a'), (2, 'fail'), (3, 'before'), (4, ''), (5, 'b')");
+  const std::string job = R"(["", "keys", null, null, null, null, "Y", ""])";
+  Outcome text = CaptureStdout(BuiltProgram("btsvr") + " " + Run(job));
+  std::vector<nlohmann::json> textResults = Results(Named(text.out, "results file: "));
+  Outcome asJson = CaptureStdout(BuiltProgram("btsvr") + " " + Run(job, "--json"));
+  nlohmann::json j = nlohmann::json::parse(asJson.out, nullptr, false);
+  ASSERT_TRUE(j.is_object()) << asJson.out;
+  ASSERT_FALSE(textResults.empty()) << text.out;
+  std::vector<nlohmann::json> jsonResults = Results(j["results"]);
+  ASSERT_FALSE(jsonResults.empty());
+  const std::string counts = "selected " + Named(text.out, "\nselected ");
+  const std::string help = Btsvr("--help").out, readme = ReadFile(SourcePath("README.md"));
+  struct Count {
+    const char* words;
+    const char* json;
+    const char* results;
+    int expected;
+  } names[] = {{"selected", "selected", "selected", 5},         {"committed", "committed", "committed", 2},
+               {"rolled back", "rolledBack", "rolled_back", 1}, {"in doubt", "inDoubt", "in_doubt", 0},
+               {"skipped", "skipped", "skipped", 1},           {"failed before", "failedBefore", "failed_before", 1},
+               {"not reached", "notReached", "not_reached", 0}};
+  for (const Count& c : names) {
+    EXPECT_EQ(j[c.json], c.expected) << c.json << " " << asJson.out;
+    EXPECT_EQ(jsonResults.back()[c.results], c.expected) << c.results;
+    EXPECT_EQ(textResults.back()[c.results], c.expected) << c.results;
+    const std::string said = (c.expected == 5 ? "" : ", ") + std::string(c.words) + " " + std::to_string(c.expected);
+    EXPECT_NE(counts.find(said), std::string::npos) << said << "\n" << text.out;
+    EXPECT_NE(help.find("  " + std::string(c.words) + " / " + c.json + " / " + c.results + "\n"), std::string::npos)
+        << c.words;
+    EXPECT_NE(readme.find("| " + std::string(c.words) + " | `" + c.json + "` | `" + c.results + "` |"),
+              std::string::npos)
+        << c.words;
+  }
+  EXPECT_EQ(text.out.rfind("Committed 2 records, 1 rolled back, 1 failed before: see ", 0), 0u) << text.out;
+  EXPECT_NE(text.out.find("RollBacks: 1 Records, Skipped: 1 Records, Failed before: 1 Records; "), std::string::npos)
+      << text.out;
+  EXPECT_TRUE(j["notReachedReason"].is_null()) << asJson.out;
+  EXPECT_EQ(jsonResults.back()["not_reached_reason"], "");
+}
+
 TEST_F(BtsvrOutput, ConfigurationErrorsAreStatus78AndNameTheCause) {
   std::string job = R"(["", "rows", null, null, null, null, "Y", ""])";
   std::string registry = ReadFile(inst_.RegistryFile()), ini = ReadFile(inst_.IniFile());

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "Counts.h"
 #include "ExitStatus.h"
 
 namespace btsvr {
@@ -54,37 +55,47 @@ const char kUsage[] =
     "environment:\n"
     "  HELMSOR_REGISTRY  the registry file (default /etc/helmsor/registry.reg);\n"
     "                    --registry FILE sets it for one command\n"
-    "  TMPDIR            where the demo makes its folder (default /tmp)\n"
-    "\n"
-    "exit status:\n";
+    "  TMPDIR            where the demo makes its folder (default /tmp)\n";
+
+// One entry: the head, then the text wrapped to the terminal's usual width,
+// continued under itself.
+void PrintEntry(std::string line, const std::string& text) {
+  std::string word;
+  size_t width = line.size();
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != ' ') {
+      word += text[i];
+      continue;
+    }
+    if (width + word.size() > 78 && width > 6) {
+      std::cout << line << "\n";
+      line = std::string(6, ' ');
+      width = 6;
+    } else if (width > 6) {
+      line += ' ';
+      ++width;
+    }
+    line += word;
+    width += word.size();
+    word.clear();
+  }
+  std::cout << line << "\n";
+}
 
 }  // namespace
 
 void PrintHelp() {
   std::cout << kUsage;
-  // Each meaning wrapped to the terminal's usual width, continued under itself.
+  std::cout << "\ncounts, the same in the sentence, --json and the results file's summary\n"
+               "(sentence / --json / results file):\n";
+  for (const CountName& c : kCountNames) {
+    std::cout << "  " << c.words << " / " << c.json << " / " << c.results << "\n";
+    PrintEntry(std::string(6, ' '), c.meaning);
+  }
+  std::cout << "\nexit status:\n";
   for (const ExitLine& l : kExitLines) {
-    std::string n = std::to_string(l.status), line = "  " + n + std::string(4 - n.size(), ' ');
-    std::string word, text = l.meaning;
-    size_t width = line.size();
-    for (size_t i = 0; i <= text.size(); ++i) {
-      if (i < text.size() && text[i] != ' ') {
-        word += text[i];
-        continue;
-      }
-      if (width + word.size() > 78 && width > 6) {
-        std::cout << line << "\n";
-        line = std::string(6, ' ');
-        width = 6;
-      } else if (width > 6) {
-        line += ' ';
-        ++width;
-      }
-      line += word;
-      width += word.size();
-      word.clear();
-    }
-    std::cout << line << "\n";
+    std::string n = std::to_string(l.status);
+    PrintEntry("  " + n + std::string(4 - n.size(), ' '), l.meaning);
   }
 }
 

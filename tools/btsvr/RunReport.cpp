@@ -80,7 +80,7 @@ std::string LeadSentence(const RunReport& r) {
            "; everything was rolled back" + see;
   if (r.status == "ok" || r.status == "rolled_back") {
     long long before = r.failedBefore.value_or(0);
-    return done + back + (before ? ", " + std::to_string(before) + " failed before starting" : "") + see;
+    return done + back + (before ? ", " + std::to_string(before) + " failed before" : "") + see;
   }
   if (r.status == "nothing_to_do")
     return std::string("Nothing to ") + (vouchers ? "cancel: no voucher" : "do: no record") + " matches the parameters" + see;
