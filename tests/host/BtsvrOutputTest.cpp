@@ -158,6 +158,23 @@ TEST_F(BtsvrOutput, ConfigurationErrorsAreStatus78AndNameTheCause) {
   }
 }
 
+TEST_F(BtsvrOutput, EveryCommandPrintsItsOwnUsage) {
+  for (const char* command : {"run", "demo", "install", "check", "encode-password", "help"}) {
+    for (const std::string& args : {std::string(command) + " --help", std::string(command) + " -h",
+                                    "help " + std::string(command)}) {
+      Outcome o = Btsvr(args);
+      EXPECT_EQ(o.status, 0) << args << "\n" << o.out;
+      EXPECT_EQ(o.out.rfind("usage:\n  btsvr " + std::string(command), 0), 0u) << args << "\n" << o.out;
+      EXPECT_EQ(o.out.find("  btsvr check"), command == std::string("check") ? o.out.find("  btsvr check") : std::string::npos)
+          << args << ": only its own usage\n" << o.out;
+    }
+  }
+  // Among other options too; nothing is run.
+  Outcome o = Btsvr("run --library /nonexistent.so --params /nonexistent.json --help");
+  EXPECT_EQ(o.status, 0) << o.out;
+  EXPECT_NE(o.out.find("--commit-interval K"), std::string::npos) << o.out;
+}
+
 TEST_F(BtsvrOutput, CommandLineConventions) {
   inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a')");
   std::string params = Params(R"(["", "rows", null, null, null, null, "Y", ""])");

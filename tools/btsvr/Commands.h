@@ -9,6 +9,8 @@
 namespace btsvr {
 
 void PrintHelp();
+// Prints the usage of one command; false when there is no such command.
+bool PrintCommandHelp(const std::string& command);
 int RunCommand(const std::vector<std::string>& args);
 int EncodePasswordCommand(const std::vector<std::string>& args);
 int CheckCommand(const std::vector<std::string>& args);

@@ -1,5 +1,6 @@
 // The text of "btsvr --help": the commands, the parameter file in brief,
-// the environment and the exit statuses (from ExitStatus.h).
+// the environment, the counts (from Counts.h) and the exit statuses (from
+// ExitStatus.h); and each command's own usage.
 #include <iostream>
 #include <string>
 
@@ -11,37 +12,53 @@ namespace btsvr {
 
 namespace {
 
-const char kUsage[] =
-    "usage:\n"
-    "  btsvr run --library PATH --params FILE [--registry FILE] [--json]\n"
-    "            [--preview | --dry-run] [--results FILE] [--commit-interval K]\n"
-    "      Loads the batch-job library PATH (a bare file name is looked for in the\n"
-    "      current folder first), runs it once with the parameter file and prints a\n"
-    "      sentence, the result code and message, the counts and the paths of the run\n"
-    "      log and the results file; --json prints one JSON object instead (status ok,\n"
-    "      nothing_to_do, rolled_back, errors, stopped, raised or refused; counts,\n"
-    "      result strings, log, results file, elapsed seconds).\n"
-    "      --preview     list the rows the run would handle, in its order; change nothing\n"
-    "      --dry-run     run every unit and roll it back; the report shows what would fail\n"
-    "      --results F   write the results file (JSON Lines) to F instead of beside the log\n"
-    "      --commit-interval K  K vouchers per database transaction, in place of\n"
-    "                    CommitInterval of [BATCH Setting] (1, the default, commits each)\n"
-    "      The first SIGINT or SIGTERM stops the run after the unit in hand; a second ends\n"
-    "      btsvr at once (the open transaction rolls back).\n"
-    "  btsvr demo [--dir DIR] [--vouchers N] [--mode M] [--source S] [--log Y|N]\n"
-    "             [--lang CHS|CHT|ENG] [--preview | --dry-run] [--install-only]\n"
-    "      Creates the embedded demo installation and cancels its vouchers; --lang\n"
-    "      installs the language packs and sets the interface code page.\n"
-    "  btsvr install --registry FILE --company NAME\n"
-    "      Creates the tables of schema/<product>/ in the main database and the\n"
-    "      company database NAME of the installation (SQLite, PostgreSQL); refuses\n"
-    "      when any of them exists.\n"
-    "  btsvr check --registry FILE [--company NAME]\n"
-    "      Reads the configuration, connects, and reports every setting and problem.\n"
-    "  btsvr encode-password\n"
-    "      Reads a password (first line of standard input, or a prompt without echo)\n"
-    "      and prints the form HelmsorS.ini stores (key XXXXXX).\n"
-    "  btsvr help [params]    this text, or the shapes of the parameter file\n"
+// Each command's usage, as "btsvr COMMAND --help" prints it.
+struct CommandUsage {
+  const char* command;
+  const char* text;
+};
+
+constexpr CommandUsage kCommands[] = {
+    {"run",
+     "  btsvr run --library PATH --params FILE [--registry FILE] [--json]\n"
+     "            [--preview | --dry-run] [--results FILE] [--commit-interval K]\n"
+     "      Loads the batch-job library PATH (a bare file name is looked for in the\n"
+     "      current folder first), runs it once with the parameter file and prints a\n"
+     "      sentence naming the rows that did not commit, the result code and message,\n"
+     "      the counts and the paths of the run log and the results file; --json prints\n"
+     "      one JSON object instead (status ok, nothing_to_do, rolled_back, errors,\n"
+     "      stopped, raised or refused; counts, result strings, log, results file,\n"
+     "      elapsed seconds; with --preview the rows as the array \"rows\").\n"
+     "      --preview     list the rows the run would handle, in its order; change nothing\n"
+     "      --dry-run     run every unit and roll it back; the report shows what would fail\n"
+     "      --results F   write the results file (JSON Lines) to F instead of beside the log\n"
+     "      --commit-interval K  K vouchers per database transaction, in place of\n"
+     "                    CommitInterval of [BATCH Setting] (1, the default, commits each)\n"
+     "      The first SIGINT or SIGTERM stops the run after the unit in hand; a second ends\n"
+     "      btsvr at once (the open transaction rolls back).\n"},
+    {"demo",
+     "  btsvr demo [--dir DIR] [--vouchers N] [--mode M] [--source S] [--log Y|N]\n"
+     "             [--lang CHS|CHT|ENG] [--preview | --dry-run] [--install-only]\n"
+     "      Creates the embedded demo installation and cancels its vouchers; --lang\n"
+     "      installs the language packs and sets the interface code page.\n"},
+    {"install",
+     "  btsvr install --registry FILE --company NAME\n"
+     "      Creates the tables of schema/<product>/ in the main database (when they\n"
+     "      are not there yet) and in the company database NAME of the installation\n"
+     "      (SQLite, PostgreSQL); refuses when the company's tables exist.\n"},
+    {"check",
+     "  btsvr check --registry FILE [--company NAME]\n"
+     "      Reads the configuration, connects, and reports every setting and problem.\n"},
+    {"encode-password",
+     "  btsvr encode-password\n"
+     "      Reads a password (first line of standard input, or a prompt without echo)\n"
+     "      and prints the form HelmsorS.ini stores (key XXXXXX).\n"},
+    {"help",
+     "  btsvr help [params | COMMAND]    this text, the shapes of the parameter file,\n"
+     "      or one command's usage (as btsvr COMMAND --help)\n"},
+};
+
+const char kUsageEnd[] =
     "  btsvr --version\n"
     "Options take their value as --name VALUE or --name=VALUE.\n"
     "\n"
@@ -84,8 +101,20 @@ void PrintEntry(std::string line, const std::string& text) {
 
 }  // namespace
 
+bool PrintCommandHelp(const std::string& command) {
+  for (const CommandUsage& c : kCommands) {
+    if (command != c.command) continue;
+    std::cout << "usage:\n" << c.text << "Options take their value as --name VALUE or --name=VALUE; btsvr --help\n"
+              << "lists every command, the counts and the exit statuses.\n";
+    return true;
+  }
+  return false;
+}
+
 void PrintHelp() {
-  std::cout << kUsage;
+  std::cout << "usage:\n";
+  for (const CommandUsage& c : kCommands) std::cout << c.text;
+  std::cout << kUsageEnd;
   std::cout << "\ncounts, the same in the sentence, --json and the results file's summary\n"
                "(sentence / --json / results file):\n";
   for (const CountName& c : kCountNames) {
