@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -124,6 +125,47 @@ TEST_F(BtsvrOutput, CountsHaveOneVocabularyEverywhere) {
       << text.out;
   EXPECT_TRUE(j["notReachedReason"].is_null()) << asJson.out;
   EXPECT_EQ(jsonResults.back()["not_reached_reason"], "");
+}
+
+// The sentence names the rows that did not commit, with their reasons: the
+// first ten, then how many more the results file holds.
+TEST_F(BtsvrOutput, TheSentenceNamesTheFailedRows) {
+  for (int n : {3, 13}) {
+    inst_.ExecCompany("DELETE FROM ITEMS");
+    inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a'), (2, 'before')");
+    for (int id = 3; id < 2 + n; ++id) inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (" + std::to_string(id) + ", 'fail')");
+    Outcome o = CaptureStdout(BuiltProgram("btsvr") + " " + Run(R"(["", "rows", null, null, null, null, "Y", ""])"));
+    EXPECT_EQ(o.status, 2) << o.out;
+    std::istringstream lines(o.out);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line.rfind("Committed 1 record, " + std::to_string(n - 1) + " rolled back, 1 failed before: see ", 0), 0u)
+        << o.out;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "  row 2 id=2: failed before: before the row");
+    for (int id = 3; id < std::min(2 + n, 12); ++id) {
+      std::getline(lines, line);
+      EXPECT_EQ(line, "  row " + std::to_string(id) + " id=" + std::to_string(id) +
+                          ": rolled back: row refused: fail")
+          << o.out;
+    }
+    std::getline(lines, line);
+    const std::string results = Named(o.out, "results file: ");
+    if (n > 10)
+      EXPECT_EQ(line, "  and " + std::to_string(n - 10) + " more: see the results file " + results) << o.out;
+    else
+      EXPECT_EQ(line.rfind("result code: ", 0), 0u) << o.out;
+  }
+}
+
+// A preview as JSON is one object, its rows an array inside it (jq reads it).
+TEST_F(BtsvrOutput, PreviewAsJsonIsOneObjectWithItsRows) {
+  inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a'), (2, 'b')");
+  Outcome o = CaptureStdout(BuiltProgram("btsvr") + " " + Run(R"(["", "rows", null, null, null, null, "Y", ""])",
+                                                               "--preview --json") + " | jq -c .rows");
+  EXPECT_EQ(o.status, 0) << o.out;
+  EXPECT_EQ(o.out, R"([{"row":1,"keys":{"id":"1"},"action":"mark"},{"row":2,"keys":{"id":"2"},"action":"mark"}])"
+                   "\n");
 }
 
 TEST_F(BtsvrOutput, ConfigurationErrorsAreStatus78AndNameTheCause) {

@@ -3,6 +3,7 @@
 // UsageError (CommandLine.h).
 #pragma once
 
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,7 @@ namespace btsvr {
 
 void PrintHelp();
 // Prints the usage of one command; false when there is no such command.
-bool PrintCommandHelp(const std::string& command);
+bool PrintCommandHelp(const std::string& command, std::ostream& out = std::cout);
 int RunCommand(const std::vector<std::string>& args);
 int EncodePasswordCommand(const std::vector<std::string>& args);
 int CheckCommand(const std::vector<std::string>& args);

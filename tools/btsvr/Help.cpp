@@ -39,8 +39,17 @@ constexpr CommandUsage kCommands[] = {
     {"demo",
      "  btsvr demo [--dir DIR] [--vouchers N] [--mode M] [--source S] [--log Y|N]\n"
      "             [--lang CHS|CHT|ENG] [--preview | --dry-run] [--install-only]\n"
-     "      Creates the embedded demo installation and cancels its vouchers; --lang\n"
-     "      installs the language packs and sets the interface code page.\n"},
+     "      Creates the embedded demo installation and cancels its vouchers.\n"
+     "      --dir DIR     the installation folder (created; reused when it holds one)\n"
+     "      --vouchers N  generated vouchers in a new installation (default 18)\n"
+     "      --mode M      1 voids the vouchers, any other number deletes them (default 1)\n"
+     "      --source S    source documents: 0 all, 1 NR, 2 NP, 3 81/82, 4 84/85, 5 86/87, 6 88\n"
+     "      --log Y|N     write the HTML run log (default Y)\n"
+     "      --lang L      install the language packs and set the interface code page of L\n"
+     "                    (CHS 936, CHT 950, ENG 437)\n"
+     "      --preview     list the vouchers the run would cancel; change nothing\n"
+     "      --dry-run     cancel every voucher and roll it back; report what would fail\n"
+     "      --install-only  create the installation and stop (for btsvr run on it)\n"},
     {"install",
      "  btsvr install --registry FILE --company NAME\n"
      "      Creates the tables of schema/<product>/ in the main database (when they\n"
@@ -101,11 +110,11 @@ void PrintEntry(std::string line, const std::string& text) {
 
 }  // namespace
 
-bool PrintCommandHelp(const std::string& command) {
+bool PrintCommandHelp(const std::string& command, std::ostream& out) {
   for (const CommandUsage& c : kCommands) {
     if (command != c.command) continue;
-    std::cout << "usage:\n" << c.text << "Options take their value as --name VALUE or --name=VALUE; btsvr --help\n"
-              << "lists every command, the counts and the exit statuses.\n";
+    out << "usage:\n" << c.text << "Options take their value as --name VALUE or --name=VALUE; btsvr --help\n"
+        << "lists every command, the counts and the exit statuses.\n";
     return true;
   }
   return false;

@@ -14,8 +14,15 @@ std::atomic<bool> g_stop{false};
 class Observer : public helmsor::RunObserver {
  public:
   void UnitEnded(const helmsor::UnitReport& u) override {
-    if (u.outcome == "rolled_back" || u.outcome == "failed_before") ++failed;
+    if (u.outcome == "rolled_back" || u.outcome == "failed_before" || u.outcome == "in_doubt") {
+      ++failed;
+      if (failedUnits.size() < kFailedUnitsKept) failedUnits.push_back(u);
+    }
     if (!HostRunOptions().preview) return;
+    if (collectPreview) {
+      previewRows.push_back(u);
+      return;
+    }
     std::cout << "  " << u.row;
     for (const auto& [name, value] : u.keys) std::cout << " " << name << "=" << value;
     std::cout << "  " << (u.outcome == "previewed" ? u.action : u.outcome);
@@ -25,6 +32,8 @@ class Observer : public helmsor::RunObserver {
   void RunClosed(const helmsor::RunOutcome& o) override { outcome = o; }
   helmsor::RunOutcome outcome;
   std::atomic<int64_t> failed{0};  // units of the current run that did not commit
+  std::vector<helmsor::UnitReport> failedUnits, previewRows;
+  bool collectPreview = false;
 };
 
 Observer& TheObserver() {
@@ -56,8 +65,13 @@ const helmsor::RunOutcome& LastOutcome() { return TheObserver().outcome; }
 void ForgetOutcome() {
   TheObserver().outcome = helmsor::RunOutcome{};
   TheObserver().failed = 0;
+  TheObserver().failedUnits.clear();
+  TheObserver().previewRows.clear();
 }
 int64_t UnitsRolledBackSoFar() { return TheObserver().failed; }
+const std::vector<helmsor::UnitReport>& FailedUnits() { return TheObserver().failedUnits; }
+void CollectPreviewRows(bool collect) { TheObserver().collectPreview = collect; }
+const std::vector<helmsor::UnitReport>& PreviewRows() { return TheObserver().previewRows; }
 
 void InstallSafeStop() {
   struct sigaction sa {};

@@ -58,6 +58,7 @@ int RunCommand(const std::vector<std::string>& args) {
   CommandLine cl(args, {{"library", true}, {"params", true}, {"registry", true}, {"json", false},
                         {"preview", false}, {"dry-run", false}, {"results", true}, {"commit-interval", true}});
   bool json = cl.Has("json");
+  CollectPreviewRows(json);
   HostRunOptions().preview = cl.Has("preview");
   HostRunOptions().dryRun = cl.Has("dry-run");
   HostRunOptions().resultsFile = cl.Value("results");
@@ -111,7 +112,7 @@ int RunCommand(const std::vector<std::string>& args) {
   if (json) {
     std::cout << ReportJson(rep) << "\n";
   } else {
-    std::cout << LeadSentence(rep) << "\n";
+    std::cout << LeadSentence(rep) << "\n" << FailedUnitLines(rep);
     std::cout << "result code: " << r.code << "\n";
     std::cout << "result message: " << r.message << "\n";
     PrintOutcome(r);
