@@ -146,6 +146,10 @@ class TdmBatch : public TDataModule {
   bool SaveLog();
   // Writes the result message to the log, its CR LF pairs kept.
   void WriteResultToLog();
+  // Writes "RollBack !!" and the reason line after it, marked to stand out.
+  void WriteRollBackToLog(const std::string& reasonLine);
+  // Writes a line about a unit that did not commit, marked to stand out.
+  void WriteFailureToLog(const std::string& line);
   std::string GetWebPage();
   void TransOneBatch();
   bool TransSingleBatch();

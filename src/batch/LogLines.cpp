@@ -125,6 +125,15 @@ void TLogLines::AddEscaped(const std::string& line, Breaks breaks) {
   });
 }
 
+void TLogLines::AddMarked(std::string_view open, const std::string& text, std::string_view close) {
+  AddLine([&] {
+    Append(open);
+    AppendEscaped(text, 0, text.size());
+    Append(close);
+    Append(kLineEnd);
+  });
+}
+
 void TLogLines::AppendEscaped(const std::string& line, size_t at, size_t to) {
   while (at < to) {
     size_t end = std::min(PlainEnd(line, at), to);

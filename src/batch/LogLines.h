@@ -37,6 +37,9 @@ class TLogLines {
   // open shows texts from the database or the caller as text and such a
   // text cannot forge lines of the log.
   void AddEscaped(const std::string& line, Breaks breaks = Breaks::Visible);
+  // Adds open and close as they are (markup) around the text escaped as
+  // AddEscaped does, as one line.
+  void AddMarked(std::string_view open, const std::string& text, std::string_view close);
 
   int Count() const { return static_cast<int>(starts_.size()); }
   // Takes back every line from line count on (count at most Count()): the
