@@ -81,10 +81,22 @@ void InstallThenRun(const EmptyInstallation& inst, const std::function<void()>& 
   EXPECT_NE(first.out.find("created table AJSTA in the company database DEMO"), std::string::npos) << first.out;
   EXPECT_NE(first.out.find("created table MSGCHT in the main database"), std::string::npos) << first.out;
 
+  // The same company again is refused for its own tables; the main
+  // database's being there is no reason.
   Outcome again = inst.Install();
   EXPECT_EQ(again.status, 73) << again.out;
-  EXPECT_NE(again.out.find("has MSGCHT, QVRMC, FILELIST"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("company database DEMO already has "), std::string::npos) << again.out;
+  EXPECT_EQ(again.out.find("has MSGCHT"), std::string::npos) << again.out;
   EXPECT_NE(again.out.find("no table was created"), std::string::npos) << again.out;
+
+  // A second company joins the installation.
+  Outcome second = Btsvr("install --registry " + inst.Registry() + " --company C2");
+  EXPECT_EQ(second.status, 0) << second.out;
+  EXPECT_NE(second.out.find("created table AJSTA in the company database C2"), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("kept the tables of schema/"), std::string::npos) << second.out;
+  EXPECT_EQ(second.out.find("created table MSGCHT"), std::string::npos) << second.out;
+  Outcome checkSecond = Btsvr("check --registry " + inst.Registry() + " --company C2");
+  EXPECT_EQ(checkSecond.status, 0) << checkSecond.out;
 
   Outcome check = inst.Check();
   EXPECT_EQ(check.status, 0) << check.out;
@@ -106,6 +118,16 @@ TEST(BtsvrInstall, EmptySQLiteInstallationThenARun) {
         db::ConnectBackend(db::ConnectionString::Parse("Provider=SQLite;Data Source=" + inst.Root() + "DEMO.db"));
     Exec(*company, CompanySample(""));
   });
+  // A main database with only a part of its tables is no installation to
+  // build on: refused, naming what is there, and nothing made.
+  auto main = db::ConnectBackend(db::ConnectionString::Parse("Provider=SQLite;Data Source=" + inst.Root() + "main.db"));
+  main->Prepare("DROP TABLE QVRMC")->Execute();
+  Outcome partial = Btsvr("install --registry " + inst.Registry() + " --company C3");
+  EXPECT_EQ(partial.status, 73) << partial.out;
+  EXPECT_NE(partial.out.find("main database already has MSGCHT, FILELIST (main.sql) but not the rest of its tables"),
+            std::string::npos)
+      << partial.out;
+  EXPECT_NE(partial.out.find("no table was created"), std::string::npos) << partial.out;
 }
 
 TEST(BtsvrInstall, EmptyPostgreSQLInstallationThenARun) {
