@@ -150,14 +150,22 @@ TEST(BtsvrCheck, EachFaultIsNamed) {
   good.WriteIni("MainDBType=SQLITE\r\nMainDBName=main.db\r\n");
   ASSERT_EQ(good.Install().status, 0);
   std::string registry = ReadFile(good.Registry()), ini = ReadFile(good.Root() + "HelmsorS.ini");
+  std::string mainDb = ReadFile(good.Root() + "main.db");
   struct Case {
     const char* fault;
     std::function<void()> breakIt;
     int status;
     std::string line;
+    std::string absent = {};  // advice that would be wrong here
   } cases[] = {
       {"registry file missing", [&] { std::filesystem::remove(good.Registry()); }, 78,
-       "PROBLEM  registry file: cannot read registry file"},
+       "PROBLEM  registry file: cannot read registry file " + good.Registry() + ": No such file or directory"},
+      {"registry file is a folder",
+       [&] {
+         std::filesystem::remove(good.Registry());
+         std::filesystem::create_directory(good.Registry());
+       },
+       78, "PROBLEM  registry file: cannot read registry file " + good.Registry() + ": Is a directory"},
       {"no installation key",
        [&] { WriteFile(good.Registry(), "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software]\r\n"); },
        78, "PROBLEM  installation key"},
@@ -172,7 +180,9 @@ TEST(BtsvrCheck, EachFaultIsNamed) {
       {"unknown database type", [&] { good.WriteIni("MainDBType=SQLIGHT\r\nMainDBName=main.db\r\n"); }, 78,
        "PROBLEM  database type: MainDBType=SQLIGHT"},
       {"mistyped database file", [&] { good.WriteIni("MainDBType=SQLITE\r\nMainDBName=mian.db\r\n"); }, 69,
-       "PROBLEM  connection: "},
+       "(btsvr install creates the database files)"},
+      {"damaged main database", [&] { WriteFile(good.Root() + "main.db", std::string(4096, 'x')); }, 69,
+       "PROBLEM  connection: SQLite error 26 (file is not a database)", "install creates"},
       {"password that cannot be decoded",
        [&] { good.WriteIni("MainDBType=SQLITE\r\nMainDBName=main.db\r\nXXXXXX=zz\r\n"); }, 78,
        "password cannot be decoded"},
@@ -181,7 +191,9 @@ TEST(BtsvrCheck, EachFaultIsNamed) {
          WriteFile(good.Root() + "HelmsorS.ini", "[DBE Setting]\r\nMainDBType=SQLITE\r\nMainDBName=main.db\r\n"
                                                  "[BATCH Setting]\r\nBATCHPath=HelmsorS.ini/log/\r\n");
        },
-       78, "PROBLEM  log folder: " + good.Root() + "HelmsorS.ini/log/ does not exist and cannot be created"},
+       78,
+       "PROBLEM  log folder: " + good.Root() + "HelmsorS.ini/log/ cannot be created: " + good.Root() +
+           "HelmsorS.ini is a file, not a folder"},
       {"service library gone",
        [&] {
          WriteFile(good.Registry(), registry + "[HKEY_CLASSES_ROOT\\VardekS.Class1\\InprocServer32]\r\n@=\"" +
@@ -198,12 +210,15 @@ TEST(BtsvrCheck, EachFaultIsNamed) {
        "lacks the job's tables"},
   };
   for (const Case& c : cases) {
+    std::filesystem::remove(good.Registry());
     WriteFile(good.Registry(), registry);
+    WriteFile(good.Root() + "main.db", mainDb);
     WriteFile(good.Root() + "HelmsorS.ini", ini);
     c.breakIt();
     Outcome o = good.Check();
     EXPECT_EQ(o.status, c.status) << c.fault << "\n" << o.out;
     EXPECT_NE(o.out.find(c.line), std::string::npos) << c.fault << "\n" << o.out;
+    if (!c.absent.empty()) EXPECT_EQ(o.out.find(c.absent), std::string::npos) << c.fault << "\n" << o.out;
   }
 }
 
