@@ -233,7 +233,7 @@ TEST_F(BtsvrOutput, CommandLineConventions) {
       {btsvr + " run --library=" + lib + " --params=" + params + " --registry=" + inst_.RegistryFile(), 0,
        "Committed 1 record: see " + inst_.LogDir() + "Q1.htm"},
       {"cd " + libDir + " && " + btsvr + " run --library " + bare + " --params " + params, 0, "Committed"},
-      {"cd " + inst_.Root() + " && " + btsvr + " run --library " + bare + " --params " + params, 67, "cannot load"},
+      {"cd " + inst_.Root() + " && " + btsvr + " run --library " + bare + " --params " + params, 72, "cannot load"},
       {btsvr + " run --library " + lib + " --params " + params + " --params " + params, 64, "given twice"},
       {btsvr + " run --library " + lib + " --params " + params + " --jsn", 64, "unknown option '--jsn'"},
       {btsvr + " demo --log maybe", 64, "--log wants Y or N, not 'maybe'"},

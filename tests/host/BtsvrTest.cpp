@@ -77,8 +77,8 @@ TEST_F(BtsvrTest, BadInputIsOneLineAndItsOwnStatus) {
       {Run(broken) + " --commit-interval 0", 64},
       {Run(broken) + " --commit-interval 10x", 64},
       {Run(broken) + " --commit-interval", 64},
-      {"run --library " + inst_.Root() + "none.so --params " + Params("rows"), 67},
-      {"run --library " + BuiltLibrary("TolvanS") + " --params " + Params("rows"), 67},
+      {"run --library " + inst_.Root() + "none.so --params " + Params("rows"), 72},
+      {"run --library " + BuiltLibrary("TolvanS") + " --params " + Params("rows"), 72},
   };
   for (const Case& c : cases) {
     Outcome o = Btsvr(c.args);
@@ -206,7 +206,7 @@ TEST_F(BtsvrTest, IdentifierHoldingANulIsRefusedWithItsCause) {
 TEST_F(BtsvrTest, HelpListsTheExitStatuses) {
   Outcome o = Btsvr("--help");
   EXPECT_EQ(o.status, 0);
-  for (const char* s : {"  4 ", "64", "65", "66", "67"}) EXPECT_NE(o.out.find(s), std::string::npos);
+  for (const char* s : {"  4 ", "64", "65", "66", "72"}) EXPECT_NE(o.out.find(s), std::string::npos);
 }
 
 }  // namespace
