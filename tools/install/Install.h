@@ -53,6 +53,7 @@ struct ServerIni {
   int connectionTimeOut = 30;
   int commandTimeOut = 0;         // 0: not written
   std::string synchronous;        // MainSynchronous (SQLite); empty: the default
+  std::string journalMode;        // MainJournalMode (SQLite); empty: the default
   std::string testVfs;            // MainTestVFS (SQLite, tests only); empty: not written
   std::string logDir;             // BATCHPath
   std::string extra;              // further lines (keys, sections), appended as they are
