@@ -2,16 +2,27 @@
 // progress painter, its door to the operating system, the options of the
 // next run, a stop request and an observer that learns how each run went.
 //
-// The host exports HELMSOR_HOST_HOOKS from its executable; a library looks it
-// up once, when it first needs it, and reads the fields on every use. Without
-// it, messages go to standard error, questions answer Abort at once, progress
-// is not drawn, the library uses its own Linux Env and runs take their
-// ordinary course: a batch run never waits for a user who is not there.
+// A library built on this framework exports, beside GetSvrController, the
+// optional SetHostHooks (HELMSOR_SET_HOST_HOOKS). The host looks it up as it
+// looks up GetSvrController and calls it after loading the library, before
+// the controller's first Execute; the controller hands the hooks to the data
+// module of every run. A library that loads another one of its kind (a
+// modification library, a service) hands that library the same hooks.
 //
-// Everything here is owned by the host and must outlive the runs that use it;
-// the host changes a field only while no run is going on. A run reads the
-// options and the observer when it begins and polls the stop request between
-// units of work.
+// The contract:
+// - Lifetime: the hooks and everything they point to are the host's and must
+//   outlive every run of the library, until the host calls SetHostHooks(nullptr)
+//   or unloads the library. The library keeps the pointer, never a copy.
+// - Thread: the host calls SetHostHooks, and changes a field, only while no
+//   run is going on. A run reads the options and the observer when it begins,
+//   calls the dialogs, the progress painter and the observer on its own
+//   thread, and polls the stop request (which a signal handler may set)
+//   between units of work.
+// - Null: a host that never calls SetHostHooks, a null pointer and a null
+//   member all mean the default: messages go to standard error, questions
+//   answer Abort at once, progress is not drawn, the library uses its own
+//   Linux Env and runs take their ordinary course (no options, no stop
+//   request, no observer): a batch run never waits for a user who is not there.
 #pragma once
 
 #include <atomic>
@@ -118,8 +129,8 @@ struct HostHooks {
 
 }  // namespace helmsor
 
-#define HELMSOR_HOST_HOOKS "HelmsorHostHooks"
+#define HELMSOR_SET_HOST_HOOKS "SetHostHooks"
 
 extern "C" {
-typedef helmsor::HostHooks* (*HelmsorHostHooksFunc)();
+typedef void (*SetHostHooksFunc)(const helmsor::HostHooks* hooks);
 }

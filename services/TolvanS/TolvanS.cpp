@@ -3,6 +3,7 @@
 
 #include "ServiceExport.h"
 #include "helmsor/Exceptions.h"
+#include "platform/Host.h"
 #include "platform/Text.h"
 
 namespace helmsor::tolvan {
@@ -51,3 +52,6 @@ Variant TolvanServer::Invoke(const std::string& method, std::vector<Variant>& ar
 }  // namespace helmsor::tolvan
 
 HELMSOR_SERVICE_EXPORT(helmsor::tolvan::TolvanServer, helmsor::tolvan::kProgID)
+// Its framework code (configuration, database) uses the Env of the host of
+// the library that loads it.
+HELMSOR_SET_HOST_HOOKS_EXPORT()

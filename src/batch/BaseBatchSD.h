@@ -78,6 +78,9 @@ class TdmBatch : public TDataModule {
   HS_PUBLISHED(TdmBatch)
  public:
   TdmBatch();
+  // The host's hooks for the next runs (helmsor/HostHooks.h), handed in by
+  // the controller; null: the defaults. Held, not copied.
+  void SetHostHooks(const HostHooks* hooks) { FHostHooks = hooks; }
   ~TdmBatch() override;
 
   // Runs one batch from the parameter array (taken by value).
@@ -298,7 +301,7 @@ class TdmBatch : public TDataModule {
   // One row of the loop: its steps, and a report when they fail before or
   // without a unit of work.
   void RunRow();
-  // Takes the options, the stop request and the observer the host offers.
+  // Takes the options, the stop request and the observer of FHostHooks.
   void TakeHostRunHooks();
   bool StopRequested() const { return FStopRequest != nullptr && FStopRequest->load(); }
   // Opens the results file (once a run): beside the log, else in the
@@ -310,6 +313,7 @@ class TdmBatch : public TDataModule {
   // tells the host; closed False for a run that raised before its main phase,
   // failure the exception that leaves the run (null when none).
   void CloseRecord(bool closed, const std::exception_ptr& failure = nullptr);
+  const HostHooks* FHostHooks = nullptr;
   const std::atomic<bool>* FStopRequest = nullptr;
   RunObserver* FRunObserver = nullptr;
   bool FUnitReported = false;

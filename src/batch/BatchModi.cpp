@@ -9,6 +9,7 @@
 #include "batch/BaseBatchSDU.h"
 #include "batch/ModiController.h"
 #include "platform/Env.h"
+#include "platform/Host.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "update/CheckFileUpdate.h"
@@ -54,6 +55,7 @@ bool TdmBatch::LoadModiServer(const std::string& name, std::unique_ptr<TBTSvr>& 
   }
   auto getController = reinterpret_cast<GetSvrControllerFunc>(lib->Symbol(HELMSOR_CONTROLLER_EXPORT));
   if (getController == nullptr) return false;
+  HandHostHooks(*lib);
   TDLLBaseSvrController* controller = nullptr;
   std::optional<ELibraryException> raised;
   try {

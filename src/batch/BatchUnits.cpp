@@ -41,7 +41,7 @@ std::string UnitLine(const char* label, int64_t row, const Keys& keys, const std
 void TdmBatch::DescribeUnit(Keys& /*keys*/, std::string& /*action*/) {}
 
 void TdmBatch::TakeHostRunHooks() {
-  const HostHooks* h = HostRunHooks();
+  const HostHooks* h = FHostHooks;
   FRunOptions = h != nullptr && h->runOptions != nullptr ? *h->runOptions : RunOptions{};
   FStopRequest = h != nullptr ? h->stopRequest : nullptr;
   FRunObserver = h != nullptr ? h->runObserver : nullptr;

@@ -2,6 +2,7 @@
 
 #include "host/DLLBaseSvrCtrller.h"
 #include "platform/CodePage.h"
+#include "platform/Host.h"
 
 namespace helmsor {
 
@@ -25,6 +26,8 @@ void TDLLBTSvrCtrller::Execute(Variant params) {
       throw Exception("QVR DLL Internal Error :\rNot Assign \"dmBatchClass\" varible");
     FdmBatch = dmBatchClass();
   }
+  // The hooks the host handed this library (SetHostHooks) reach the run here.
+  FdmBatch->SetHostHooks(ProcessHostHooks());
   FdmBatch->RunBatch(std::move(params));
 }
 

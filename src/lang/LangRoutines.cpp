@@ -18,12 +18,11 @@ const TStringList& Languages() {
 }
 
 // The installation folder's "MultiLanguage/<language>/" when the language is
-// known and the folder exists; else "" (bare pack names).
+// known and the folder exists; else "" (bare pack names). Without an
+// installation folder that is the pack folder below the current directory.
 std::string PackFolder(const std::string& installation, const std::string& uiCodePage) {
   std::string lang = CodePageToLangType(uiCodePage);
-  // Without an installation folder there is no pack folder either (not one
-  // below the current directory).
-  if (lang.empty() || installation.empty()) return {};
+  if (lang.empty()) return {};
   std::string folder = installation + "MultiLanguage/" + lang + "/";
   return CurrentEnv()->DirExists(folder) ? folder : std::string();
 }

@@ -4,8 +4,9 @@
 // Packs are "<installation>/MultiLanguage/<CHS|CHT|ENG>/<pack>.Lng", the
 // language chosen by the configured interface code page (936, 950, 437); the
 // installation is the client folder (dtClient) or the server folder
-// (dtServer). Without a language or with no such folder on disk a pack name
-// stays a bare file name, looked for in the current directory.
+// (dtServer); without an installation folder the pack folder is the one below
+// the current directory. Without a language or with no such folder on disk a
+// pack name stays a bare file name, looked for in the current directory.
 //
 // A controller is closed (no document, no reader) until activated; changing
 // its file, its text or its pack name closes it; a failed activation leaves

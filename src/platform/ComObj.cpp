@@ -12,6 +12,7 @@
 #include "helmsor/AutoObject.h"
 #include "helmsor/Exceptions.h"
 #include "platform/Env.h"
+#include "platform/Host.h"
 #include "platform/Registry.h"
 
 namespace helmsor {
@@ -40,6 +41,7 @@ Variant CreateOleObject(const std::string& progID) {
   } catch (const EOSError& e) {
     throw EOSError("Automation object " + Quoted(progID) + ": " + e.Message(), e.ErrorCode());
   }
+  HandHostHooks(*lib);
   auto factory = reinterpret_cast<HelmsorCreateObjectFunc>(lib->Symbol(HELMSOR_AUTOMATION_FACTORY));
   if (!factory)
     throw Exception("Automation object " + Quoted(progID) + ": library " + Quoted(path) + " has no export " +

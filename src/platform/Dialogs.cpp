@@ -13,11 +13,10 @@ namespace {
 
 std::atomic<DialogHandler*> g_dialogs{nullptr};
 std::atomic<ProgressPainter*> g_progress{nullptr};
-std::atomic<const HostHooks*> g_runHooks{nullptr};
 
 DialogHandler* Dialogs() {
   if (DialogHandler* h = g_dialogs.load()) return h;
-  HostHooks* hooks = ProcessHostHooks();
+  const HostHooks* hooks = ProcessHostHooks();
   return hooks ? hooks->dialogs : nullptr;
 }
 
@@ -51,17 +50,11 @@ DialogAnswer AskAbortRetry(const std::string& text) {
 
 ProgressPainter* HostProgressPainter() {
   if (ProgressPainter* p = g_progress.load()) return p;
-  HostHooks* hooks = ProcessHostHooks();
+  const HostHooks* hooks = ProcessHostHooks();
   return hooks ? hooks->progress : nullptr;
 }
 
-const HostHooks* HostRunHooks() {
-  if (const HostHooks* h = g_runHooks.load()) return h;
-  return ProcessHostHooks();
-}
-
 void SetDialogHandler(DialogHandler* handler) { g_dialogs.store(handler); }
-void SetRunHooks(const HostHooks* hooks) { g_runHooks.store(hooks); }
 void SetProgressPainter(ProgressPainter* painter) { g_progress.store(painter); }
 
 }  // namespace helmsor

@@ -15,13 +15,9 @@ DialogAnswer AskAbortRetry(const std::string& text);
 // The progress painter the host offers, or nullptr.
 ProgressPainter* HostProgressPainter();
 
-// The host's hooks for runs (options, stop request, observer), or nullptr.
-const HostHooks* HostRunHooks();
-
 // For tests and hosts linked with the framework directly: replaces what the
-// host hooks would give (nullptr falls back to looking them up again).
+// host hooks would give (nullptr falls back to the hooks again).
 void SetDialogHandler(DialogHandler* handler);
 void SetProgressPainter(ProgressPainter* painter);
-void SetRunHooks(const HostHooks* hooks);
 
 }  // namespace helmsor

@@ -312,7 +312,7 @@ Env* Env::Default() {
 
 Env* CurrentEnv() {
   if (Env* e = g_current.load(std::memory_order_acquire)) return e;
-  HostHooks* hooks = ProcessHostHooks();
+  const HostHooks* hooks = ProcessHostHooks();
   Env* host = hooks ? hooks->env : nullptr;
   return host ? host : Env::Default();
 }

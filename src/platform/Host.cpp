@@ -1,17 +1,25 @@
-// The lookup runs once: symbols of the executable do not change while it runs,
-// and Env calls sit on per-row paths where a symbol search each time would show.
+// An atomic pointer: Env calls sit on per-row paths and may come from any
+// thread of a run, while the host sets the hooks only between runs.
 #include "platform/Host.h"
 
-#include <dlfcn.h>
+#include <atomic>
+
+#include "platform/Env.h"
 
 namespace helmsor {
 
-HostHooks* ProcessHostHooks() {
-  static HostHooks* const hooks = [] {
-    auto fn = reinterpret_cast<HelmsorHostHooksFunc>(dlsym(RTLD_DEFAULT, HELMSOR_HOST_HOOKS));
-    return fn ? fn() : nullptr;
-  }();
-  return hooks;
+namespace {
+
+std::atomic<const HostHooks*> g_hooks{nullptr};
+
+}  // namespace
+
+const HostHooks* ProcessHostHooks() { return g_hooks.load(std::memory_order_acquire); }
+
+void SetProcessHostHooks(const HostHooks* hooks) { g_hooks.store(hooks, std::memory_order_release); }
+
+void HandHostHooks(DynLib& lib) {
+  if (auto set = reinterpret_cast<SetHostHooksFunc>(lib.Symbol(HELMSOR_SET_HOST_HOOKS))) set(ProcessHostHooks());
 }
 
 }  // namespace helmsor

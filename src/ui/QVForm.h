@@ -2,9 +2,9 @@
 //
 // It carries a code converter (QvConverter) and a language controller
 // (LangController), both owned components of the form made with the form's
-// design type: dtClient for client windows, dtServer for the server-side
-// ones such as the progress window, so that they read the configuration and
-// the language packs of the installation they run in. Creation fails, and no
+// design type: dtClient unless a form asks for another (the progress window
+// does not), so that they read the client configuration's code pages and
+// language packs. Creation fails, and no
 // form is made, when the configuration asks for conversion and the
 // translation library cannot be loaded.
 //

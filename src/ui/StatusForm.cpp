@@ -36,7 +36,7 @@ void Place(TControl* c, int left, int top, int width, int height) {
 HS_CLASS_TABLE(TfrmStatus, TQVForm)
 
 TfrmStatus::TfrmStatus(TComponent* owner, ProgressPainter* painter)
-    : TQVForm(owner, "frmStatus", dtServer), painter_(painter != nullptr ? painter : HostProgressPainter()) {
+    : TQVForm(owner, "frmStatus"), painter_(painter != nullptr ? painter : HostProgressPainter()) {
   const std::string song = FromUtf8("宋体");
   SetCaption(FromUtf8(kKinds[0].caption));
   SetOrdProp(this, "BorderStyle", 1);  // bsSingle

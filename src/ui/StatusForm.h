@@ -1,7 +1,7 @@
 // TfrmStatus: the progress window of a batch run.
 //
-// A server-side window (its converter and language controller use the server
-// configuration): a caption, a label naming the running job and a gauge. It
+// A window of the server-side run whose converter and language controller
+// use the client configuration, as every form's do: a caption, a label naming the running job and a gauge. It
 // has no window of its own: it draws through the progress painter the host
 // offers (helmsor/HostHooks.h), and draws nothing when there is none. The
 // caption and label follow the kind of work ("B" batch, "R" report, "T"

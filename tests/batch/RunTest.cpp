@@ -25,6 +25,7 @@ class TdmMarkJob : public TdmBatchProbe<> {
     WriteLog("row " + name);
     ExecQuery(qryMark, Variant::ArrayOf({Variant(static_cast<int32_t>(qryMain.FieldByName("ID").AsInteger()))}));
     if (name == "fail") throw Exception("refused");
+    if (name == "skip") SkipUnit("left alone after its write");
   }
   TQvADOQuery& qryMark;
 };
@@ -68,6 +69,19 @@ TEST_F(Run, RowsAreAuditedTalliedAndLogged) {
   EXPECT_EQ(log.substr(log.size() - 9), "</HTML>\r\n");
 }
 
+TEST_F(Run, UnitThatWritesAndThenSkipsInsideAGroupLeavesNoTraceOfItsWrite) {
+  inst.WriteIni("CommitInterval=10\r\n");  // in [BATCH Setting]
+  inst.ExecCompany("INSERT INTO ITEMS (ID, NAME, FLAG) VALUES (4, 'skip', 5), (5, 'e', 7)");
+  job.RunBatch(Params("Q001"));
+  EXPECT_EQ(job.ResultMessage(), "Commits: 3 Records, RollBacks: 1 Records, Skipped: 1 Records; ");
+  // Row 4 is as it was: neither marked nor audited; its neighbours in the
+  // group are committed.
+  EXPECT_EQ(inst.QueryCompany("SELECT group_concat(DONE || '/' || FLAG || '/' || MODIFIER, ' ') FROM "
+                              "(SELECT * FROM ITEMS ORDER BY ID)"),
+            "1/999/U1 0/1/ 1/1/U1 0/5/ 1/8/U1");
+  EXPECT_NE(ReadFile(inst.LogDir() + "Q0010001.htm").find("Skipped: row 4: left alone after its write"), std::string::npos);
+}
+
 TEST_F(Run, LogSwitchedOffWritesNoFile) {
   job.RunBatch(Params("Q001", " N "));
   EXPECT_EQ(job.ResultMessage(), "Commits: 2 Records, RollBacks: 1 Records; ");
@@ -104,7 +118,7 @@ class NoTranslatorEnv : public EnvWrapper {
 
 TEST_F(Run, ABig5InterfaceWithoutTheTranslationLibraryFailsWhereTheProgressWindowIsMade) {
   NoTranslatorEnv env;
-  inst.WriteIni("[CodePage]\r\nUICodePage=950\r\n");
+  WriteFile(inst.Root() + "HelmsorC.ini", "[CodePage]\r\nUICodePage=950\r\n");
   std::string error;
   try {
     job.RunBatch(Params("Q001"));

@@ -257,7 +257,9 @@ TEST_F(BtsvrOutput, EncodedPasswordsRoundTripThroughTheConfigurationReader) {
     Outcome o = CaptureStdout(BuiltProgram("btsvr") + " encode-password < " + inst_.Root() + "pw.txt");
     ASSERT_EQ(o.status, 0) << o.out;
     std::string encoded = o.out.substr(0, o.out.find('\n'));
-    if (*pw) EXPECT_EQ(encoded.find(pw), std::string::npos) << encoded;
+    if (*pw) {
+      EXPECT_EQ(encoded.find(pw), std::string::npos) << encoded;
+    }
     WriteFile(inst_.IniFile(), "[DBE Setting]\r\nMainDBType=SQLITE\r\nXXXXXX=" + encoded + "\r\n");
     THelmsorIniS ini;
     EXPECT_EQ(ini.FDBSettings.At(0, 2).AsString(), pw) << encoded;

@@ -8,7 +8,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "helmsor/HostHooks.h"
 #include "helmsor/SvrController.h"
+#include "support/HostEnv.h"
 
 namespace helmsor::test {
 
@@ -19,6 +21,8 @@ class LoadedLibrary {
     if (handle_ == nullptr) throw std::runtime_error(std::string("dlopen: ") + dlerror());
     get_ = reinterpret_cast<GetSvrControllerFunc>(dlsym(handle_, HELMSOR_CONTROLLER_EXPORT));
     if (get_ == nullptr) throw std::runtime_error("no export " HELMSOR_CONTROLLER_EXPORT " in " + path);
+    // As btsvr does; the test program's hooks offer nothing but a test's Env.
+    if (auto set = reinterpret_cast<SetHostHooksFunc>(dlsym(handle_, HELMSOR_SET_HOST_HOOKS))) set(TestHostHooks());
   }
   ~LoadedLibrary() { dlclose(handle_); }
   LoadedLibrary(const LoadedLibrary&) = delete;

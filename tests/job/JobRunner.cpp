@@ -11,6 +11,8 @@
 #include <regex>
 #include <stdexcept>
 
+#include "support/HostEnv.h"
+
 #include <nlohmann/json.hpp>
 
 #include "support/TestSupport.h"
@@ -71,6 +73,9 @@ Outcome RunJob(const Installation& inst, const Variant& jobParams, const std::st
   std::unique_ptr<void, int (*)(void*)> unload(lib, dlclose);
   auto get = reinterpret_cast<GetSvrControllerFunc>(dlsym(lib, HELMSOR_CONTROLLER_EXPORT));
   if (get == nullptr) throw std::runtime_error(path + " has no " HELMSOR_CONTROLLER_EXPORT);
+  auto setHooks = reinterpret_cast<SetHostHooksFunc>(dlsym(lib, HELMSOR_SET_HOST_HOOKS));
+  if (setHooks == nullptr) throw std::runtime_error(path + " has no " HELMSOR_SET_HOST_HOOKS);
+  setHooks(TestHostHooks());
 
   Outcome o;
   {

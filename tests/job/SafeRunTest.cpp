@@ -136,6 +136,19 @@ TEST_P(Conformance, DryRunReportsTheFailingVoucherWithItsReasonAndChangesNothing
   EXPECT_EQ(Units(real, "rolled_back"), (std::vector<std::string>{"J1-0002"}));
 }
 
+TEST_P(Conformance, DryRunWithACommitIntervalChangesNothing) {
+  // Grouped commits would otherwise keep the rehearsal's vouchers.
+  SeedMany(*inst, 20);
+  Rows before = Snapshot(*inst);
+  JobArgs a;
+  a.commitInterval = 10;
+  int status = -1;
+  Outcome dry = RunBtsvr(*inst, a, "D", {"--dry-run"}, &status);
+  EXPECT_EQ(status, 0) << dry.error;
+  EXPECT_EQ(Snapshot(*inst), before);
+  EXPECT_EQ(Units(ReadResults(dry.resultsFile), "would_commit").size(), 20u) << dry.error;
+}
+
 TEST_P(Conformance, SafeStopOnSigtermClosesTheRunAndTheNextRunFinishes) {
   const int n = 20000;
   std::vector<Doc> docs = SeedMany(*inst, n);

@@ -55,6 +55,19 @@ TEST_F(LangMsgTest, WithoutTheFolderThePackIsABareNameInTheCurrentDirectory) {
   EXPECT_EQ(msg, "default");
 }
 
+TEST_F(LangMsgTest, WithoutAnInstallationFolderThePackFolderIsBelowTheCurrentDirectory) {
+  machine.env.SetKey("ClientPath", "");
+  test::TempDir cwd;
+  test::InFolder in(cwd.Path());
+  // No configuration: the process's code page, 437 in a UTF-8 process.
+  EXPECT_EQ(GetClientLangPath(), "") << "no such folder yet";
+  test::WriteFile(cwd.Path() + "MultiLanguage/ENG/TfrmStatus.Lng", R"(<TfrmStatus><CaptionB Msg="below"/></TfrmStatus>)");
+  EXPECT_EQ(GetClientLangPath(), "MultiLanguage/ENG/");
+  std::string msg;
+  GetLanguageMsg(dtClient, "TfrmStatus", "CaptionB", msg, "default");
+  EXPECT_EQ(msg, "below");
+}
+
 TEST_F(LangMsgTest, MessageLookUp) {
   std::string file = machine.env.Root() + "TdmBatch.Lng";
   test::WriteFile(file, R"(<TdmBatch Msg="root"><Group><sEmpty Msg=""/><sNoMsg Text="t"/><sOne Msg="one"/></Group>)"

@@ -1,18 +1,22 @@
 #include "support/HostEnv.h"
 
-#include "helmsor/HostHooks.h"
-
-namespace {
-
-helmsor::HostHooks g_hooks;
-
-}  // namespace
-
-extern "C" __attribute__((visibility("default"))) helmsor::HostHooks* HelmsorHostHooks() { return &g_hooks; }
+#include "platform/Host.h"
 
 namespace helmsor::test {
 
-ScopedHostEnv::ScopedHostEnv(Env* env) : previous_(g_hooks.env) { g_hooks.env = env; }
+namespace {
+
+HostHooks g_hooks;
+
+}  // namespace
+
+const HostHooks* TestHostHooks() { return &g_hooks; }
+
+// This program's own framework code reads the same hooks.
+ScopedHostEnv::ScopedHostEnv(Env* env) : previous_(g_hooks.env) {
+  g_hooks.env = env;
+  SetProcessHostHooks(&g_hooks);
+}
 ScopedHostEnv::~ScopedHostEnv() { g_hooks.env = previous_; }
 
 }  // namespace helmsor::test

@@ -56,6 +56,8 @@ Installation::Installation(const std::string& company, bool services) : company_
   install::Installation inst;
   inst.registryFile = RegistryFile();
   inst.registry.serverDir = Root();
+  // The server is its own client: a test may write a "HelmsorC.ini" here.
+  inst.registry.values = {{"ClientPath", Root()}};
   if (services) inst.registry.serviceLibDir = std::string(HELMSOR_BUILD_DIR) + "/lib/";
   inst.ini = Ini(LogDir(), "");
   inst.companies = {company};

@@ -1,7 +1,8 @@
 // A throwaway server installation on SQLite, made by the installation
 // library: registry file, "HelmsorS.ini", the main database (main.sql,
 // tolvan.sql) and one company database (company.sql and the test job's ITEMS
-// table), in a temporary folder. The registry file is made current through
+// table), in a temporary folder that is also the client folder (ClientPath;
+// no "HelmsorC.ini" unless a test writes one). The registry file is made current through
 // HELMSOR_REGISTRY while the object lives.
 #pragma once
 

@@ -30,7 +30,7 @@ std::unique_ptr<TfrmStatus> NewStatus(ProgressPainter* painter = nullptr) {
 
 TEST(StatusForm, CaptionAndLabelFollowTheKind) {
   UiEnv env(65001);
-  env.Configure(dtServer, "936");
+  env.Configure(dtClient, "936");
   struct Case {
     const char* kind;
     const char* text;
@@ -74,8 +74,8 @@ TEST(StatusForm, NeverShownDrawsNothing) {
   EXPECT_TRUE(painter.calls.empty());
 }
 
-void WriteServerPack(UiEnv& env, const std::string& lang, const std::string& body) {
-  std::string dir = env.ServerDir() + "MultiLanguage/" + lang + "/";
+void WriteClientPack(UiEnv& env, const std::string& lang, const std::string& body) {
+  std::string dir = env.ClientDir() + "MultiLanguage/" + lang + "/";
   env.CreateDirs(dir);
   WriteFile(dir + "TfrmStatus.Lng",
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TfrmStatus>" + body + "</TfrmStatus>");
@@ -83,9 +83,9 @@ void WriteServerPack(UiEnv& env, const std::string& lang, const std::string& bod
 
 TEST(StatusForm, ABig5InterfaceShowsTraditionalTextsFromThePackAndConverted) {
   UiEnv env(65001);
-  env.Configure(dtServer, "950");
-  env.Configure(dtClient, "936");  // the server's configuration counts, not the client's
-  WriteServerPack(env, "CHT", "<CaptionB Msg=\"批處理進度顯示\"/><LblB Msg=\"批處理處理進度\"/>");
+  env.Configure(dtClient, "950");
+  env.Configure(dtServer, "936");  // the client's configuration counts, not the server's
+  WriteClientPack(env, "CHT", "<CaptionB Msg=\"批處理進度顯示\"/><LblB Msg=\"批處理處理進度\"/>");
   RecordingPainter painter;
   auto form = NewStatus(&painter);
   EXPECT_EQ(form->QvConverter->UIConvertType(), ctGBToBig5);
@@ -104,7 +104,7 @@ TEST(StatusForm, ABig5InterfaceShowsTraditionalTextsFromThePackAndConverted) {
 
 TEST(StatusForm, NoTranslationLibraryNoProgressWindow) {
   UiEnv env(65001);
-  env.Configure(dtServer, "950");
+  env.Configure(dtClient, "950");
   env.HideTranslationLibrary();
   EXPECT_EQ(ErrorOf([] { NewStatus(); }), "Load Library Dodaradadi.dll Error!");
 }

@@ -33,6 +33,7 @@ struct Options {
   std::string lang;  // "" keeps the installation's language
   bool vouchersGiven = false;
   bool installOnly = false;  // create the installation, cancel nothing
+  helmsor::RunOptions run;   // --preview, --dry-run
 };
 
 constexpr int kUsage = 64;
@@ -56,8 +57,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
     o->mode = cl.Value("mode", o->mode);
     o->source = cl.Value("source", o->source);
     o->log = cl.YesNo("log", true) ? "Y" : "N";
-    HostRunOptions().preview = cl.Has("preview");
-    HostRunOptions().dryRun = cl.Has("dry-run");
+    o->run.preview = cl.Has("preview");
+    o->run.dryRun = cl.Has("dry-run");
     o->lang = cl.Value("lang");
     if (cl.Has("lang") && LanguageCodePage(o->lang).empty()) throw UsageError("--lang wants CHS, CHT or ENG");
   } catch (const UsageError& e) {
@@ -106,7 +107,7 @@ int RunDemo(const std::vector<std::string>& args) {
   Options o;
   std::string why;
   if (!ParseOptions(args, &o, &why)) return Usage(why);
-  if (HostRunOptions().preview && HostRunOptions().dryRun) return Usage("--preview and --dry-run exclude each other");
+  if (o.run.preview && o.run.dryRun) return Usage("--preview and --dry-run exclude each other");
 
   helmsor::Env* env = helmsor::CurrentEnv();
   std::string libDir = AbsoluteFolder(env->ExecutableDir() + "../lib");
@@ -159,7 +160,7 @@ int RunDemo(const std::vector<std::string>& args) {
   std::cout << "Cancelling vouchers (cancel mode " << o.mode << ", source type " << o.source << ") with "
             << library << "\n";
   InstallSafeStop();
-  RunResult r = RunLibrary(library, params);
+  RunResult r = RunLibrary(library, params, o.run);
   long long openAfter = DemoCount(p, kOpenVouchers);
   long long generatedAfter = DemoCount(p, kGeneratedHeaders);
 

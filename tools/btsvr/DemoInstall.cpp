@@ -20,7 +20,9 @@ void CreateDemoInstallation(const DemoPaths& p, const std::string& libDir, int v
   inst.registryFile = p.registry();
   inst.registry.serverDir = p.dir;
   inst.registry.serviceLibDir = libDir;
-  inst.registry.values = {{"ProfileType", "0"}};
+  // The demo machine is its own client too: the progress window reads the
+  // client configuration (HelmsorC.ini, written with a language).
+  inst.registry.values = {{"ProfileType", "0"}, {"ClientPath", p.dir}};
   inst.ini.alias = "DEMO";
   // For SQLite: how long a statement waits for another run's lock, in seconds.
   inst.ini.connectionTimeOut = 60;

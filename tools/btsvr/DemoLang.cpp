@@ -59,7 +59,10 @@ void InstallLanguage(const DemoPaths& p, const std::string& packsDir, const std:
   if (!env->ReadFile(p.ini(), &ini)) throw DemoError("cannot read " + p.ini());
   ini = WithoutCodePageSection(ini);
   while (!ini.empty() && helmsor::IsTrimmed(ini.back())) ini.pop_back();
-  env->WriteFileAtomic(p.ini(), ini + "\r\n\r\n[CodePage]\r\nUICodePage=" + codePage + "\r\n");
+  const std::string section = "[CodePage]\r\nUICodePage=" + codePage + "\r\n";
+  env->WriteFileAtomic(p.ini(), ini + "\r\n\r\n" + section);
+  // The client configuration holds the code page alone.
+  env->WriteFileAtomic(p.dir + "HelmsorC.ini", section);
 }
 
 }  // namespace btsvr

@@ -1,7 +1,7 @@
 // The demo's languages: the shipped language packs installed below the
 // installation's "MultiLanguage/" folder and the interface code page of the
-// chosen language written into "HelmsorS.ini", so the framework's messages
-// come from that language's packs.
+// chosen language written into "HelmsorS.ini" and "HelmsorC.ini", so the
+// framework's messages and the progress window come from that language's packs.
 #pragma once
 
 #include <string>
@@ -15,8 +15,9 @@ namespace btsvr {
 std::string LanguageCodePage(const std::string& lang);
 
 // Copies every pack of packsDir/<language>/ into the installation and sets
-// the interface code page of lang in its configuration (replacing an earlier
-// [CodePage] section). Raises DemoError naming what failed.
+// the interface code page of lang in its server configuration (replacing an
+// earlier [CodePage] section) and in its client configuration. Raises
+// DemoError naming what failed.
 void InstallLanguage(const DemoPaths& p, const std::string& packsDir, const std::string& lang);
 
 }  // namespace btsvr

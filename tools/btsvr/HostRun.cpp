@@ -18,7 +18,7 @@ class Observer : public helmsor::RunObserver {
       ++failed;
       if (failedUnits.size() < kFailedUnitsKept) failedUnits.push_back(u);
     }
-    if (!HostRunOptions().preview) return;
+    if (!preview) return;
     if (collectPreview) {
       previewRows.push_back(u);
       return;
@@ -31,9 +31,10 @@ class Observer : public helmsor::RunObserver {
   }
   void RunClosed(const helmsor::RunOutcome& o) override { outcome = o; }
   helmsor::RunOutcome outcome;
+  bool preview = false;            // print the units as they come
   std::atomic<int64_t> failed{0};  // units of the current run that did not commit
   std::vector<helmsor::UnitReport> failedUnits, previewRows;
-  bool collectPreview = false;
+  bool collectPreview = false;     // keep a preview's units for the JSON report instead
 };
 
 Observer& TheObserver() {
@@ -54,13 +55,17 @@ void OnStopSignal(int sig) {
 
 }  // namespace
 
-helmsor::RunOptions& HostRunOptions() {
-  static helmsor::RunOptions options;
-  return options;
+helmsor::HostHooks HostHooksFor(const helmsor::RunOptions& options) {
+  TheObserver().preview = options.preview;
+  helmsor::HostHooks h;
+  h.dialogs = nullptr;  // no user watches a batch server: messages go to the log, questions answer Abort
+  h.progress = TerminalProgressPainter();
+  h.runOptions = &options;
+  h.stopRequest = &g_stop;
+  h.runObserver = &TheObserver();
+  return h;
 }
 
-const std::atomic<bool>* HostStopRequest() { return &g_stop; }
-helmsor::RunObserver* HostRunObserver() { return &TheObserver(); }
 const helmsor::RunOutcome& LastOutcome() { return TheObserver().outcome; }
 void ForgetOutcome() {
   TheObserver().outcome = helmsor::RunOutcome{};

@@ -1,7 +1,8 @@
 // What btsvr asks of the run it drives and what it learns from it, handed to
-// the library through the host hooks: the run options, the stop request that
-// SIGINT and SIGTERM set, and an observer that keeps the run's outcome and
-// prints a preview's units as they come.
+// the library through its SetHostHooks export (RunLibrary): the run options,
+// the progress bar, the stop request that SIGINT and SIGTERM set, and an
+// observer that keeps the run's outcome and prints a preview's units as they
+// come.
 #pragma once
 
 #include <atomic>
@@ -11,9 +12,12 @@
 
 namespace btsvr {
 
-helmsor::RunOptions& HostRunOptions();
-const std::atomic<bool>* HostStopRequest();
-helmsor::RunObserver* HostRunObserver();
+// The hooks of one run with these options (held by pointer: they must
+// outlive the run).
+helmsor::HostHooks HostHooksFor(const helmsor::RunOptions& options);
+
+// The progress bar on standard error when that is a terminal, else nullptr.
+helmsor::ProgressPainter* TerminalProgressPainter();
 
 // The outcome of the last run the observer saw close; closed is false when
 // none did since ForgetOutcome.

@@ -75,17 +75,18 @@ int RunCommand(const std::vector<std::string>& args) {
                         {"preview", false}, {"dry-run", false}, {"results", true}, {"commit-interval", true}});
   bool json = cl.Has("json");
   CollectPreviewRows(json);
-  HostRunOptions().preview = cl.Has("preview");
-  HostRunOptions().dryRun = cl.Has("dry-run");
-  HostRunOptions().resultsFile = cl.Value("results");
-  if (HostRunOptions().preview && HostRunOptions().dryRun) throw UsageError("--preview and --dry-run exclude each other");
+  helmsor::RunOptions options;
+  options.preview = cl.Has("preview");
+  options.dryRun = cl.Has("dry-run");
+  options.resultsFile = cl.Value("results");
+  if (options.preview && options.dryRun) throw UsageError("--preview and --dry-run exclude each other");
   if (cl.Has("commit-interval")) {
     const std::string k = cl.Value("commit-interval");
     int value = 0;
     auto [end, ec] = std::from_chars(k.data(), k.data() + k.size(), value);
     if (ec != std::errc() || end != k.data() + k.size() || value < 1)
       throw UsageError("--commit-interval needs a whole number of at least 1, not '" + k + "'");
-    HostRunOptions().commitInterval = value;
+    options.commitInterval = value;
   }
   std::string library = cl.Required("library", "run");
   std::string paramsFile = cl.Required("params", "run");
@@ -106,7 +107,7 @@ int RunCommand(const std::vector<std::string>& args) {
   RunResult r;
   InstallSafeStop();
   try {
-    r = RunLibrary(library, params);
+    r = RunLibrary(library, params, options);
   } catch (const LibraryError& e) {
     return Refuse(json, kExitNoLibrary, e.what());
   }

@@ -31,12 +31,15 @@ struct Library {
 
 }  // namespace
 
-RunResult RunLibrary(const std::string& libPath, const helmsor::Variant& params) {
+RunResult RunLibrary(const std::string& libPath, const helmsor::Variant& params, const helmsor::RunOptions& options) {
   Library lib;
   lib.handle = dlopen(LibraryFile(libPath).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (lib.handle == nullptr) throw LibraryError("cannot load " + libPath + ": " + dlerror());
   auto get = reinterpret_cast<GetSvrControllerFunc>(dlsym(lib.handle, HELMSOR_CONTROLLER_EXPORT));
   if (get == nullptr) throw LibraryError(libPath + " has no export " HELMSOR_CONTROLLER_EXPORT);
+  const helmsor::HostHooks hooks = HostHooksFor(options);
+  auto setHooks = reinterpret_cast<SetHostHooksFunc>(dlsym(lib.handle, HELMSOR_SET_HOST_HOOKS));
+  if (setHooks != nullptr) setHooks(&hooks);
 
   RunResult r;
   std::unique_ptr<helmsor::TDLLBaseSvrController> controller;
@@ -64,6 +67,7 @@ RunResult RunLibrary(const std::string& libPath, const helmsor::Variant& params)
   r.previewRows = PreviewRows();
   controller->ReleaseBatch();
   controller.reset();  // before the library is unloaded: its code lives there
+  if (setHooks != nullptr) setHooks(nullptr);  // hooks ends with this call
   return r;
 }
 

@@ -30,7 +30,9 @@ struct RunResult {
   std::vector<helmsor::UnitReport> failedUnits, previewRows;
 };
 
-RunResult RunLibrary(const std::string& libPath, const helmsor::Variant& params);
+// The run gets the options through the host hooks (HostRun.h) when the
+// library exports SetHostHooks; one that does not runs with the defaults.
+RunResult RunLibrary(const std::string& libPath, const helmsor::Variant& params, const helmsor::RunOptions& options);
 
 // How a finished run is judged, for the exit status, from its counts.
 enum class Outcome { Clean = 0, Errors = 1, Rollbacks = 2, Raised = 3, Stopped = 4 };

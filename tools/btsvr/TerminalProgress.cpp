@@ -1,7 +1,6 @@
 // The progress window of a run, drawn on standard error when that is a
 // terminal; nothing is drawn otherwise, so logs and CI output stay clean.
-// The libraries btsvr loads find it, with the run's options, stop request
-// and observer (HostRun.h), through the exported host hooks.
+// btsvr hands it to the library it runs with the other host hooks (HostRun.h).
 #include <stdio.h>
 #include <time.h>
 #include <unistd.h>
@@ -70,16 +69,7 @@ class TerminalProgress : public helmsor::ProgressPainter {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) helmsor::HostHooks* HelmsorHostHooks() {
+helmsor::ProgressPainter* btsvr::TerminalProgressPainter() {
   static TerminalProgress painter;
-  static helmsor::HostHooks hooks = [] {
-    helmsor::HostHooks h;
-    h.dialogs = nullptr;  // no user watches a batch server: messages go to the log, questions answer Abort
-    h.progress = isatty(STDERR_FILENO) ? &painter : nullptr;
-    h.runOptions = &btsvr::HostRunOptions();
-    h.stopRequest = btsvr::HostStopRequest();
-    h.runObserver = btsvr::HostRunObserver();
-    return h;
-  }();
-  return &hooks;
+  return isatty(STDERR_FILENO) ? &painter : nullptr;
 }
