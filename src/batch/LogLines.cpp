@@ -4,17 +4,15 @@
 #include <cstring>
 #include <new>
 
+#include "platform/Text.h"
+
 namespace helmsor {
 
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// A control character: C0 or DEL. No lead or trail byte of a multi-byte
-// character in UTF-8, GBK or BIG5 falls in this range.
-bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
-
-bool NeedsEscape(char c) { return c == '&' || c == '<' || c == '>' || IsControl(c); }
+bool NeedsEscape(char c) { return c == '&' || c == '<' || c == '>' || IsControlChar(c); }
 
 // Every byte AddEscaped rewrites but NUL, which ends the C library's scan.
 constexpr char kEscapedSet[] =
@@ -38,18 +36,8 @@ std::string_view EscapeOf(char c, char (&buffer)[5]) {
     case '&': return "&amp;";
     case '<': return "&lt;";
     case '>': return "&gt;";
-    case '\n': return "\\n";
-    case '\r': return "\\r";
-    case '\t': return "\\t";
-    default: break;
+    default: return VisibleControl(c, buffer);
   }
-  static constexpr char kHex[] = "0123456789abcdef";
-  const auto byte = static_cast<unsigned char>(c);
-  buffer[0] = '\\';
-  buffer[1] = 'x';
-  buffer[2] = kHex[byte >> 4];
-  buffer[3] = kHex[byte & 0xF];
-  return {buffer, 4};
 }
 
 }  // namespace

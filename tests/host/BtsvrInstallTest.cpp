@@ -218,7 +218,9 @@ TEST(BtsvrCheck, EachFaultIsNamed) {
     Outcome o = good.Check();
     EXPECT_EQ(o.status, c.status) << c.fault << "\n" << o.out;
     EXPECT_NE(o.out.find(c.line), std::string::npos) << c.fault << "\n" << o.out;
-    if (!c.absent.empty()) EXPECT_EQ(o.out.find(c.absent), std::string::npos) << c.fault << "\n" << o.out;
+    if (!c.absent.empty()) {
+      EXPECT_EQ(o.out.find(c.absent), std::string::npos) << c.fault << "\n" << o.out;
+    }
   }
 }
 

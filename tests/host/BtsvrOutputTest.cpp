@@ -151,10 +151,11 @@ TEST_F(BtsvrOutput, TheSentenceNamesTheFailedRows) {
     }
     std::getline(lines, line);
     const std::string results = Named(o.out, "results file: ");
-    if (n > 10)
+    if (n > 10) {
       EXPECT_EQ(line, "  and " + std::to_string(n - 10) + " more: see the results file " + results) << o.out;
-    else
+    } else {
       EXPECT_EQ(line.rfind("result code: ", 0), 0u) << o.out;
+    }
   }
 }
 

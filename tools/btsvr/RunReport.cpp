@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ExitStatus.h"
+#include "platform/Text.h"
 
 namespace btsvr {
 
@@ -101,17 +102,11 @@ namespace {
 std::string OneLine(const std::string& text) {
   std::string out;
   for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7F) {
+    char buffer[5];
+    if (helmsor::IsControlChar(c))
+      out += helmsor::VisibleControl(c, buffer);
+    else
       out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
-    }
   }
   return out;
 }
