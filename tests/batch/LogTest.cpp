@@ -1,5 +1,8 @@
 // The HTML run log: file format, folders, file name, escaping, refusals.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "BatchFixture.h"
 #include "platform/DateTime.h"
@@ -82,6 +85,32 @@ TEST_F(Log, ControlCharactersCannotForgeLines) {
   ASSERT_EQ(log.Count(), before + static_cast<int>(std::size(cases)) + 1);
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(log[before + static_cast<int>(i)], cases[i].second);
   EXPECT_EQ(log[log.Count() - 1], "Commits: 1 Records, RollBacks: 0 Records\r\n(note)\\n; ");
+}
+
+// What a browser makes of a rollback: the fixed "RollBack !!" line opens the
+// coloured element (the line break after its tag is dropped) and the lines
+// around it stay where they were, no blank line added.
+TEST_F(Log, ABrowserShowsARollBackInColourWithoutBlankLines) {
+  if (access("/usr/bin/chromium", X_OK) != 0) GTEST_SKIP() << "no Chromium (Debian package chromium)";
+  m.StartLog();
+  m.WriteLog("before");
+  m.WriteRollBackToLog("RollBack reason: row 1: boom");
+  m.WriteLog("after");
+  ASSERT_TRUE(m.SaveLog());
+  // The browser keeps its profile and temporary files in the test's folder.
+  const std::string cmd = "cd " + dir.Path() + " && HOME=" + dir.Path() + " TMPDIR=" + dir.Path() +
+                          " timeout 120 /usr/bin/chromium --headless --no-sandbox --disable-gpu --user-data-dir=" +
+                          dir.Path() + "profile --dump-dom file://" + File() + " 2>/dev/null";
+  std::string dom;
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) dom.append(buf, n);
+  pclose(p);
+  EXPECT_NE(dom.find("\nbefore\n<pre style=\"display:inline;white-space:pre-wrap;overflow-wrap:anywhere;"
+                     "color:#B00000;background:#FFE8E8\">RollBack !!\nRollBack reason: row 1: boom</pre>\nafter\n"),
+            std::string::npos)
+      << dom;
 }
 
 TEST_F(Log, SwitchedOffOrNeverStartedWritesNothingAndSucceeds) {
