@@ -12,6 +12,7 @@ packages=(
   libxml2-dev
   libcurl4-openssl-dev libarchive-dev libssl-dev python3
   time
+  jq
 )
 
 missing=()
