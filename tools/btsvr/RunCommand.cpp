@@ -1,12 +1,9 @@
 // btsvr run: one run of a job library with the parameter file, reported as
 // a sentence and the raw result strings, or as one JSON object (--json).
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <strings.h>
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -52,20 +49,8 @@ std::string NounOf(const std::string& library) {
 
 std::string UseRegistry(const std::string& file) {
   if (file.empty()) return {};
-  // The reading itself tells why it fails: missing, a folder, no permission.
-  std::string text;
-  try {
-    if (!helmsor::CurrentEnv()->ReadFile(file, &text)) {
-      struct stat st {};
-      const int err = stat(file.c_str(), &st) == 0 ? ENOENT : errno;
-      return "cannot read registry file " + file + ": " + std::strerror(err);
-    }
-  } catch (const std::exception& e) {
-    // The reader's text names the file again: keep its reason only.
-    std::string why = e.what();
-    size_t named = why.rfind("\": ");
-    return "cannot read registry file " + file + ": " + (named == std::string::npos ? why : why.substr(named + 3));
-  }
+  std::string why = RegistryFileProblem(file);
+  if (!why.empty()) return "cannot read registry file " + file + ": " + why;
   setenv("HELMSOR_REGISTRY", std::filesystem::absolute(file).c_str(), 1);
   return {};
 }
