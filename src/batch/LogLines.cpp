@@ -1,6 +1,7 @@
 #include "batch/LogLines.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -14,17 +15,28 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 bool NeedsEscape(char c) { return c == '&' || c == '<' || c == '>' || IsControlChar(c); }
 
-// Every byte AddEscaped rewrites but NUL, which ends the C library's scan.
-constexpr char kEscapedSet[] =
-    "&<>\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10\x11\x12\x13\x14\x15\x16\x17"
-    "\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F\x7F";
+// Sixteen bytes at a time, in the compiler's vector types (SSE2 on x86-64).
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
 
-// The end of the run of bytes from `at` that are written as they are. Most
-// lines hold nothing else: the scan is the C library's on the terminated
-// text, and the byte loop only goes on past a NUL inside it.
-size_t PlainEnd(const std::string& text, size_t at) {
-  at += std::strcspn(text.c_str() + at, kEscapedSet);
-  while (at < text.size() && !NeedsEscape(text[at])) ++at;
+// True when one of the sixteen bytes at p needs escaping: below 0x20, DEL,
+// '&', '<' or '>'.
+bool AnyToEscape(const char* p) {
+  Bytes16 v;
+  std::memcpy(&v, p, sizeof v);
+  const auto hit = (v < 0x20) | (v == 0x7F) | (v == '&') | (v == '<') | (v == '>');
+  uint64_t halves[2];
+  std::memcpy(halves, &hit, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+// The end of the run of bytes in [at, to) that are written as they are. Most
+// lines hold nothing else: they are scanned sixteen bytes at a time.
+size_t PlainEnd(const std::string& text, size_t at, size_t to) {
+  constexpr size_t kBlock = sizeof(Bytes16);
+  while (to - at >= kBlock && !AnyToEscape(text.data() + at)) at += kBlock;
+  // The rest as the last block of the range, overlapping what was scanned.
+  if (to - at < kBlock && to >= kBlock && !AnyToEscape(text.data() + to - kBlock)) return to;
+  while (at < to && !NeedsEscape(text[at])) ++at;
   return at;
 }
 
@@ -124,7 +136,7 @@ void TLogLines::AddMarked(std::string_view open, const std::string& text, std::s
 
 void TLogLines::AppendEscaped(const std::string& line, size_t at, size_t to) {
   while (at < to) {
-    size_t end = std::min(PlainEnd(line, at), to);
+    size_t end = PlainEnd(line, at, to);
     Append(std::string_view(line).substr(at, end - at));
     if (end == to) break;
     char buffer[5];

@@ -85,6 +85,23 @@ TEST_F(Log, ControlCharactersCannotForgeLines) {
   ASSERT_EQ(log.Count(), before + static_cast<int>(std::size(cases)) + 1);
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(log[before + static_cast<int>(i)], cases[i].second);
   EXPECT_EQ(log[log.Count() - 1], "Commits: 1 Records, RollBacks: 0 Records\r\n(note)\\n; ");
+  // Long lines are scanned in blocks: a byte to escape is found wherever it
+  // stands, and two of them anywhere too.
+  for (size_t size : {15u, 16u, 17u, 40u}) {
+    for (size_t at = 0; at < size; ++at) {
+      std::string text(size, 'a'), shown(size, 'a');
+      text[at] = '\n';
+      shown.replace(at, 1, "\\n");
+      m.WriteLog(text);
+      EXPECT_EQ(log[log.Count() - 1], shown) << size << " " << at;
+      text[size - 1 - at] = '<';
+      shown = std::string(size, 'a');
+      shown.replace(size - 1 - at, 1, "&lt;");
+      if (size - 1 - at != at) shown.replace(at + (size - 1 - at < at ? 3 : 0), 1, "\\n");
+      m.WriteLog(text);
+      EXPECT_EQ(log[log.Count() - 1], shown) << size << " " << at;
+    }
+  }
 }
 
 // What a browser makes of a rollback: the fixed "RollBack !!" line opens the
