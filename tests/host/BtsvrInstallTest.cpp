@@ -207,7 +207,7 @@ TEST(BtsvrCheck, EachFaultIsNamed) {
        78, "PROBLEM  service TolvanS.Class1: not registered"},
       // Last: the company database stays empty.
       {"company database without tables", [&] { WriteFile(good.Root() + "DEMO.db", ""); }, 78,
-       "lacks the job's tables"},
+       "lacks the job's tables (btsvr install --company DEMO creates them)"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(good.Registry());

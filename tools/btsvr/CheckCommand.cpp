@@ -108,7 +108,9 @@ void Databases(const helmsor::THelmsorIniS& ini, const std::string& company, std
     std::vector<std::string> want = {"CMSMA", "ADMMF", "AJSTA", "ACTTA", "ACTTB"};
     size_t found = db->Existing(company, want).size();
     out->push_back({found == want.size() ? 0 : kExitConfig, "company " + company,
-                    db->Label(company) + (found == want.size() ? "" : " lacks the job's tables (btsvr install creates them)")});
+                    db->Label(company) + (found == want.size() ? ""
+                                                               : " lacks the job's tables (btsvr install --company " +
+                                                                     company + " creates them)")});
   } catch (const std::exception& e) {
     out->push_back({kExitUnavailable, "company " + company, e.what()});
   }
