@@ -5,6 +5,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
+# No circle between folders, no platform room including a higher one.
+python3 "$root/scripts/include-graph.py" >/dev/null
 
 if [[ -x "$root/scripts/pg-test-server.sh" ]]; then
   pg_env=$(mktemp)

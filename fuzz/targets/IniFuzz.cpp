@@ -5,8 +5,8 @@
 #include <string>
 
 #include "../FuzzCheck.h"
-#include "platform/IniFile.h"
-#include "platform/Text.h"
+#include "platform/os/IniFile.h"
+#include "platform/values/Text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace helmsor;

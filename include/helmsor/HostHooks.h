@@ -33,7 +33,7 @@
 
 namespace helmsor {
 
-// The platform interface of src/platform/Env.h. A host that offers one is
+// The platform interface of src/platform/os/Env.h. A host that offers one is
 // built from the same tree as the libraries it loads.
 class Env;
 

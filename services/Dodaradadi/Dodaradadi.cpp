@@ -17,7 +17,7 @@
 #include <string>
 
 #include "helmsor/Dodaradadi.h"
-#include "platform/CodePage.h"
+#include "platform/values/CodePage.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "batch/ResultsFile.h"
 #include "lang/LanguageController.h"
-#include "platform/CodePage.h"
-#include "platform/ComObj.h"
-#include "platform/DateTime.h"
-#include "platform/Text.h"
+#include "platform/os/ComObj.h"
+#include "platform/values/DateTime.h"
+#include "platform/os/EnvDefaults.h"
+#include "platform/values/Text.h"
 #include "ui/StatusForm.h"
 
 namespace helmsor {

@@ -39,9 +39,9 @@
 #include "helmsor/HostHooks.h"
 #include "helmsor/SvrController.h"
 #include "helmsor/Variant.h"
-#include "platform/Env.h"
-#include "platform/Forms.h"
-#include "platform/StringList.h"
+#include "platform/os/Env.h"
+#include "platform/components/Forms.h"
+#include "platform/values/StringList.h"
 
 namespace helmsor {
 

@@ -7,11 +7,11 @@
 #include "batch/BaseBatchSDU.h"
 #include "db/Product.h"
 #include "config/HelmsorINI.h"
-#include "platform/Env.h"
-#include "platform/IniFile.h"
-#include "platform/Paths.h"
-#include "platform/Registry.h"
-#include "platform/Text.h"
+#include "platform/os/Env.h"
+#include "platform/os/IniFile.h"
+#include "platform/os/Paths.h"
+#include "platform/os/Registry.h"
+#include "platform/values/Text.h"
 
 namespace helmsor {
 

@@ -7,8 +7,8 @@
 #include "batch/BaseBatchSDU.h"
 #include "db/Product.h"
 #include "lib/StrUtils.h"
-#include "platform/Dialogs.h"
-#include "platform/Text.h"
+#include "platform/components/Dialogs.h"
+#include "platform/values/Text.h"
 
 namespace helmsor {
 

@@ -7,9 +7,10 @@
 #include "batch/BaseBatchSDU.h"
 #include "db/Product.h"
 #include "lib/StrUtils.h"
-#include "platform/DateTime.h"
-#include "platform/Env.h"
-#include "platform/Text.h"
+#include "platform/values/DateTime.h"
+#include "platform/os/Env.h"
+#include "platform/os/EnvDefaults.h"
+#include "platform/values/Text.h"
 
 namespace helmsor {
 

@@ -7,9 +7,9 @@
 
 #include "batch/BaseBatchSD.h"
 #include "batch/ResultsFile.h"
-#include "platform/CodePage.h"
-#include "platform/Dialogs.h"
-#include "platform/Env.h"
+#include "platform/components/Dialogs.h"
+#include "platform/os/Env.h"
+#include "platform/os/EnvDefaults.h"
 
 namespace helmsor {
 

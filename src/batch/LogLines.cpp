@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/Text.h"
+#include "platform/values/Text.h"
 
 namespace helmsor {
 

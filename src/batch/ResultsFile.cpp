@@ -1,6 +1,6 @@
 #include "batch/ResultsFile.h"
 
-#include "platform/DateTime.h"
+#include "platform/values/DateTime.h"
 
 namespace helmsor {
 

@@ -35,8 +35,8 @@
 #include "db/RowSet.h"
 #include "db/SqlParams.h"
 #include "helmsor/Variant.h"
-#include "platform/Component.h"
-#include "platform/StringList.h"
+#include "platform/components/Component.h"
+#include "platform/values/StringList.h"
 
 namespace helmsor {
 

@@ -3,8 +3,8 @@
 
 #include "db/NamedErrors.h"
 #include "db/QvADO.h"
-#include "platform/CodePage.h"
-#include "platform/Text.h"
+#include "platform/values/CodePage.h"
+#include "platform/values/Text.h"
 
 namespace helmsor {
 

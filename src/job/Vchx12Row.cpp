@@ -9,7 +9,7 @@
 #include "job/Vchx12SD.h"
 #include "job/Vchx12Text.h"
 #include "lib/StrUtils.h"
-#include "platform/Text.h"
+#include "platform/values/Text.h"
 
 namespace helmsor {
 

@@ -8,7 +8,7 @@
 #include "job/Vchx12Text.h"
 #include "lib/Conditions.h"
 #include "lib/StrUtils.h"
-#include "platform/Text.h"
+#include "platform/values/Text.h"
 
 namespace helmsor {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "BatchFixture.h"
-#include "platform/DateTime.h"
+#include "platform/values/DateTime.h"
 #include "support/FakeEnv.h"
 
 namespace helmsor::test {

@@ -6,8 +6,8 @@
 
 #include "batch/BaseBatchSDU.h"
 #include "batch/BatchFixture.h"
-#include "platform/CodePage.h"
-#include "platform/DateTime.h"
+#include "platform/values/CodePage.h"
+#include "platform/values/DateTime.h"
 #include "support/Downloads.h"
 #include "support/FakeEnv.h"
 #include "update/CheckFileUpdate.h"

@@ -4,7 +4,7 @@
 
 #include "BatchFixture.h"
 #include "helmsor/Exceptions.h"
-#include "platform/Env.h"
+#include "platform/os/Env.h"
 
 namespace helmsor::test {
 namespace {

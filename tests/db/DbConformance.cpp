@@ -1,6 +1,6 @@
 #include "DbConformance.h"
 
-#include "platform/DateTime.h"
+#include "platform/values/DateTime.h"
 
 namespace helmsor::test {
 

@@ -3,7 +3,7 @@
 
 #include "db/PgTestServer.h"
 #include "helmsor/Exceptions.h"
-#include "platform/DateTime.h"
+#include "platform/values/DateTime.h"
 #include "support/FakeEnv.h"
 
 namespace helmsor::db {

@@ -17,7 +17,7 @@
 
 #include "support/TestSupport.h"
 #include "helmsor/SvrController.h"
-#include "platform/CodePage.h"
+#include "platform/values/CodePage.h"
 
 extern char** environ;
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/Env.h"
+#include "platform/os/Env.h"
 #include "support/Downloads.h"
 
 namespace helmsor::test {

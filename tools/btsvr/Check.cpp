@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/Env.h"
-#include "platform/IniFile.h"
-#include "platform/Registry.h"
+#include "platform/os/Env.h"
+#include "platform/os/IniFile.h"
+#include "platform/os/Registry.h"
 
 namespace btsvr {
 

@@ -13,8 +13,9 @@
 #include "Commands.h"
 #include "ExitStatus.h"
 #include "install/Install.h"
-#include "platform/Env.h"
-#include "platform/Text.h"
+#include "install/ProductInstall.h"
+#include "platform/os/Env.h"
+#include "platform/values/Text.h"
 
 namespace btsvr {
 
@@ -49,23 +50,24 @@ int InstallCommand(const std::vector<std::string>& args) {
   } catch (const helmsor::install::InstallError& e) {
     return Fail(kExitCantCreate, e.what());
   }
+  const std::string folder = helmsor::InstallOf(product).schemaFolder;
   bool mainKept = false;
   for (const auto& c : created) {
     if (c.kept) {
-      std::cout << "kept the tables of schema/" << product.schemaFolder << "/" << c.file << " in the " << c.database
+      std::cout << "kept the tables of schema/" << folder << "/" << c.file << " in the " << c.database
                 << ": they are there already\n";
       mainKept = true;
       continue;
     }
     for (const std::string& t : c.tables)
-      std::cout << "created table " << t << " in the " << c.database << " (schema/" << product.schemaFolder << "/"
-                << c.file << ")\n";
+      std::cout << "created table " << t << " in the " << c.database << " (schema/" << folder << "/" << c.file
+                << ")\n";
   }
   if (mainKept)
-    std::cout << "Installed: the tables of schema/" << product.schemaFolder << "/ in company database " << company
+    std::cout << "Installed: the tables of schema/" << folder << "/ in company database " << company
               << "; the main database's were there already.\n";
   else
-    std::cout << "Installed: the tables of schema/" << product.schemaFolder << "/ in the main database and company "
+    std::cout << "Installed: the tables of schema/" << folder << "/ in the main database and company "
               << "database " << company << ".\n";
   return kExitOk;
 }

@@ -9,7 +9,7 @@
 
 #include "HostRun.h"
 #include "helmsor/SvrController.h"
-#include "platform/CodePage.h"
+#include "platform/values/CodePage.h"
 
 namespace btsvr {
 

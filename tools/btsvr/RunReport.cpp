@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ExitStatus.h"
-#include "platform/Text.h"
+#include "platform/values/Text.h"
 
 namespace btsvr {
 

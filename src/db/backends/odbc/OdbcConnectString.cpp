@@ -4,7 +4,7 @@
 #include "db/Product.h"
 #include "db/backends/odbc/OdbcBackend.h"
 #include "helmsor/Exceptions.h"
-#include "platform/Text.h"
+#include "platform/values/Text.h"
 
 namespace helmsor::db {
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "db/Product.h"
-#include "platform/Text.h"
+#include "platform/values/Text.h"
 
 namespace helmsor::db::odbc {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/DateTime.h"
+#include "platform/values/DateTime.h"
 
 namespace helmsor::db::odbc {
 namespace {
