@@ -117,8 +117,9 @@ void TdmBatch::RunBatch(Variant params) {
   FLogLines.reset();
   FLogStarted = false;
   TakeHostRunHooks();
-  FSelectedCount = FSkippedCount = FFailedBeforeCount = FRowNo = FRowsDone = 0;
-  FStopped = FNoRows = false;
+  FSelectedCount = FSkippedCount = FFailedBeforeCount = FInDoubtCount = FRowNo = FRowsDone = 0;
+  FStopped = FNoRows = FConnectionLost = false;
+  FUnreachable.clear();
   FRunID = NewRunID();
   FSkipReason.clear();
   FSummaryNote.clear();
@@ -131,11 +132,21 @@ void TdmBatch::RunBatch(Variant params) {
 
   // 2.-6. An exception here reaches the caller without the closing step;
   // the run's record is still closed, so no run goes without one.
+  // A database that cannot be reached ends the run there, with its cause as
+  // the result's first text: nothing can run without it.
   try {
     PrepareRun(params);
   } catch (...) {
+    if (!FUnreachable.empty()) {
+      CloseRecord(false);
+      return;
+    }
     CloseRecord(false, std::current_exception());
     throw;
+  }
+  if (!FUnreachable.empty()) {
+    CloseRecord(false);
+    return;
   }
 
   // 7. Main phase; its exception reaches the caller after the closing step.
@@ -173,6 +184,9 @@ void TdmBatch::RunBatch(Variant params) {
   FStatus = nullptr;
   if (FStopped)
     AddError("stopped after " + std::to_string(FRowsDone) + " of " + std::to_string(FSelectedCount) + " rows");
+  if (FConnectionLost)
+    AddError("connection lost after " + std::to_string(FRowsDone) + " of " + std::to_string(FSelectedCount) +
+             " rows");
   FSummaryNote = FInitialized ? note : std::string();
   if (FInitialized) AddError(ClosingSummary(note));
   WriteLog(kSeparatorLine);
@@ -188,6 +202,7 @@ void TdmBatch::PrepareRun(const Variant& params) {
   // 2. The parameter array, in index order.
   SetQueueID(ParamText(params, 0));
   SetCompanyID(ParamText(params, 1));
+  if (!FUnreachable.empty()) return;
   if (FRunOptions.commitInterval > 0) FCommitInterval = FRunOptions.commitInterval;
   FUserID = ParamText(params, 2);
   FJobParams = params[3];
@@ -228,6 +243,7 @@ std::string TdmBatch::ClosingSummary(const std::string& note) const {
   std::string s = "Commits: " + std::to_string(FCommitCount) + " Records, RollBacks: " +
                   std::to_string(FRollbackCount) + " Records";
   if (FSkippedCount > 0) s += ", Skipped: " + std::to_string(FSkippedCount) + " Records";
+  if (FInDoubtCount > 0) s += ", In doubt: " + std::to_string(FInDoubtCount) + " Records";
   if (FFailedBeforeCount > 0) s += ", Failed before: " + std::to_string(FFailedBeforeCount) + " Records";
   if (FRunOptions.dryRun) s += " (dry run: nothing was committed)";
   if (FRunOptions.preview) s += " (preview: " + std::to_string(FSelectedCount) + " Records selected, nothing changed)";
@@ -243,6 +259,15 @@ void TdmBatch::RunBatchLoop(const std::string& keyFields, TfrmStatus* status) {
   // The query is closed and the connection ended whatever happens in the loop.
   try {
     WalkRows(keyFields, status);
+  } catch (const std::exception& e) {
+    // Outside a unit (the selection itself) a lost connection is not made
+    // again: the run has not begun its work.
+    if (dbBatch.Lost()) Unreachable("lost the connection to the main database " + FMainDBName + ": " + EngineReason(e));
+    FWalking = false;
+    AbandonGroup();
+    qryMain.Close();
+    dbBatch.Close();
+    throw;
   } catch (...) {
     FWalking = false;
     AbandonGroup();
@@ -286,7 +311,12 @@ void TdmBatch::WalkRows(const std::string& keyFields, TfrmStatus* status) {
     }
     RunRow();
     ++FRowsDone;
-    if (FGroup.lost || (FGroup.open && FGroup.rows.size() >= static_cast<size_t>(FCommitInterval))) CommitGroup();
+    if (!FConnectionLost &&
+        (FGroup.lost || (FGroup.open && FGroup.rows.size() >= static_cast<size_t>(FCommitInterval))))
+      CommitGroup();
+    // A connection that could not be made again ends the loop: the rows
+    // after are not reached.
+    if (FConnectionLost) break;
     if (FMoveNext) qryMain.Next();
   }
   // A stop between rows commits what the open group holds.

@@ -28,13 +28,13 @@ const std::string kSeparatorLine(69, '=');
 // What went wrong stands out in the page: red on a pale ground, wrapped at the
 // window's edge instead of running off it. The lines the log format fixes
 // ("RollBack !!" among them) stay as they are: the element that colours a
-// rollback opens on a line of its own, whose line break the browser drops
+// failed unit opens on a line of its own, whose line break the browser drops
 // (an HTML parser ignores a line feed right after a <PRE> tag), and closes at
 // the end of the reason line, which is ours; inline, it adds no blank line.
 constexpr const char kFailureStyle[] =
     "display:inline;white-space:pre-wrap;overflow-wrap:anywhere;color:#B00000;background:#FFE8E8";
-const std::string kRollBackOpen = std::string("<PRE STYLE=\"") + kFailureStyle + "\">";
-constexpr const char kRollBackClose[] = "</PRE>";
+const std::string kFailedUnitOpen = std::string("<PRE STYLE=\"") + kFailureStyle + "\">";
+constexpr const char kFailedUnitClose[] = "</PRE>";
 const std::string kFailureOpen = std::string("<SPAN STYLE=\"") + kFailureStyle + "\">";
 constexpr const char kFailureClose[] = "</SPAN>";
 
@@ -59,11 +59,11 @@ void TdmBatch::WriteLog(const std::string& line) {
   if (FWriteLog && FLogStarted && FLogLines) FLogLines->AddEscaped(line);
 }
 
-void TdmBatch::WriteRollBackToLog(const std::string& reasonLine) {
+void TdmBatch::WriteFailedUnitToLog(const char* head, const std::string& reasonLine) {
   if (!(FWriteLog && FLogStarted && FLogLines)) return;
-  FLogLines->Add(kRollBackOpen);
-  FLogLines->Add("RollBack !!");
-  FLogLines->AddMarked("", reasonLine, kRollBackClose);
+  FLogLines->Add(kFailedUnitOpen);
+  FLogLines->Add(head);
+  FLogLines->AddMarked("", reasonLine, kFailedUnitClose);
 }
 
 void TdmBatch::WriteFailureToLog(const std::string& line) {

@@ -20,6 +20,7 @@ const char* OutcomeName(UnitOutcome o) {
     case UnitOutcome::Committed: return "committed";
     case UnitOutcome::WouldCommit: return "would_commit";
     case UnitOutcome::RolledBack: return "rolled_back";
+    case UnitOutcome::InDoubt: return "in_doubt";
     case UnitOutcome::Skipped: return "skipped";
     case UnitOutcome::FailedBefore: return "failed_before";
   }
@@ -77,7 +78,10 @@ void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool c
       if (counted) WriteLog(outcome == UnitOutcome::Committed ? "Commit !!" : "Commit !! (dry run: rolled back)");
       break;
     case UnitOutcome::RolledBack:
-      WriteRollBackToLog(UnitLine("RollBack reason", FRowNo, keys, reason));
+      WriteFailedUnitToLog("RollBack !!", UnitLine("RollBack reason", FRowNo, keys, reason));
+      break;
+    case UnitOutcome::InDoubt:
+      WriteFailedUnitToLog("In doubt ??", UnitLine("In doubt", FRowNo, keys, reason));
       break;
     case UnitOutcome::Skipped:
       // A bare rollback request (no reason given) stays out of the log.
@@ -114,6 +118,7 @@ void TdmBatch::FlushReports() {
         if (p.counted) ++FCommitCount;
         break;
       case UnitOutcome::RolledBack: ++FRollbackCount; break;
+      case UnitOutcome::InDoubt: ++FInDoubtCount; break;
       case UnitOutcome::Skipped: ++FSkippedCount; break;
       case UnitOutcome::FailedBefore: ++FFailedBeforeCount; break;
     }

@@ -111,7 +111,7 @@ TEST_F(Log, ABrowserShowsARollBackInColourWithoutBlankLines) {
   if (access("/usr/bin/chromium", X_OK) != 0) GTEST_SKIP() << "no Chromium (Debian package chromium)";
   m.StartLog();
   m.WriteLog("before");
-  m.WriteRollBackToLog("RollBack reason: row 1: boom");
+  m.WriteFailedUnitToLog("RollBack !!", "RollBack reason: row 1: boom");
   m.WriteLog("after");
   ASSERT_TRUE(m.SaveLog());
   // The browser keeps its profile and temporary files in the test's folder.

@@ -63,7 +63,7 @@ class TdmBatchProbe : public Module {
   using Module::SetQueueID;
   using Module::StartLog;
   using Module::WriteResultToLog;
-  using Module::WriteRollBackToLog;
+  using Module::WriteFailedUnitToLog;
   using Module::TablePrefixFor;
   using Module::TransOneBatch;
   using Module::TransSingleBatch;
