@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "BatchFixture.h"
 #include "platform/values/DateTime.h"
@@ -114,16 +115,34 @@ TEST_F(Log, ABrowserShowsARollBackInColourWithoutBlankLines) {
   m.WriteFailedUnitToLog("RollBack !!", "RollBack reason: row 1: boom");
   m.WriteLog("after");
   ASSERT_TRUE(m.SaveLog());
-  // The browser keeps its profile and temporary files in the test's folder.
-  const std::string cmd = "cd " + dir.Path() + " && HOME=" + dir.Path() + " TMPDIR=" + dir.Path() +
-                          " timeout 120 /usr/bin/chromium --headless --no-sandbox --disable-gpu --user-data-dir=" +
-                          dir.Path() + "profile --dump-dom file://" + File() + " 2>/dev/null";
+  // The browser keeps its profile in the test's folder and its temporary
+  // files in a folder of its own with a short name (its socket's path must
+  // fit in 108 bytes), removed at the end. A browser that gives no page at
+  // all is tried again, and the case skipped when it never does.
+  std::string shortDir = "/tmp/hlc-XXXXXX";
+  ASSERT_NE(mkdtemp(shortDir.data()), nullptr);
+  struct Remove {
+    std::string path;
+    ~Remove() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  } removeShortDir{shortDir};
+  const std::string cmd = "cd " + dir.Path() + " && HOME=" + dir.Path() + " TMPDIR=" + shortDir +
+                          " timeout 120 /usr/bin/chromium --headless --no-sandbox --disable-gpu "
+                          "--disable-dev-shm-usage --user-data-dir=" +
+                          dir.Path() + "profile --dump-dom file://" + File() + " 2>" + dir.Path() + "stderr";
   std::string dom;
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) dom.append(buf, n);
-  pclose(p);
+  for (int attempt = 0; attempt < 3 && dom.find("<html") == std::string::npos; ++attempt) {
+    dom.clear();
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) dom.append(buf, n);
+    pclose(p);
+  }
+  if (dom.find("<html") == std::string::npos)
+    GTEST_SKIP() << "Chromium gave no page: " << ReadFile(dir.Path() + "stderr");
   EXPECT_NE(dom.find("\nbefore\n<pre style=\"display:inline;white-space:pre-wrap;overflow-wrap:anywhere;"
                      "color:#B00000;background:#FFE8E8\">RollBack !!\nRollBack reason: row 1: boom</pre>\nafter\n"),
             std::string::npos)
