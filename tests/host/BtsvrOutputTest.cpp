@@ -98,7 +98,7 @@ TEST_F(BtsvrOutput, CountsHaveOneVocabularyEverywhere) {
   std::vector<nlohmann::json> jsonResults = Results(j["results"]);
   ASSERT_FALSE(jsonResults.empty());
   const std::string counts = "selected " + Named(text.out, "\nselected ");
-  const std::string help = Btsvr("--help").out, readme = ReadFile(SourcePath("README.md"));
+  const std::string help = Btsvr("--help").out, readme = ReadFile(SourcePath("docs/operator.md"));
   struct Count {
     const char* words;
     const char* json;

@@ -15,10 +15,12 @@
 #include "DemoData.h"
 #include "DemoInstall.h"
 #include "HostRun.h"
+#include "Layout.h"
 #include "DemoLang.h"
 #include "RunLibrary.h"
 #include "RunReport.h"
 #include "platform/os/Env.h"
+#include "platform/os/Paths.h"
 
 namespace btsvr {
 
@@ -70,8 +72,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
 std::string AbsoluteFolder(const std::string& path) {
   char buf[PATH_MAX];
   if (realpath(path.c_str(), buf) == nullptr) throw DemoError("cannot resolve folder " + path);
-  std::string out = buf;
-  return out.back() == '/' ? out : out + "/";
+  return helmsor::IncludeTrailingSeparator(buf);
 }
 
 std::string NewTempFolder() {
@@ -110,8 +111,9 @@ int RunDemo(const std::vector<std::string>& args) {
   if (o.run.preview && o.run.dryRun) return Usage("--preview and --dry-run exclude each other");
 
   helmsor::Env* env = helmsor::CurrentEnv();
-  std::string libDir = AbsoluteFolder(env->ExecutableDir() + "../lib");
-  std::string library = libDir + "VCHX12S.so";
+  Layout layout = ProgramLayout();
+  std::string libDir = AbsoluteFolder(layout.libDir);
+  std::string library = libDir + helmsor::PlatformLibraryName("VCHX12S.dll");
   if (!env->FileExists(library)) throw DemoError("the job library " + library + " is not built");
 
   if (o.dir.empty()) o.dir = NewTempFolder();
@@ -127,12 +129,12 @@ int RunDemo(const std::vector<std::string>& args) {
               << o.vouchers << " generated vouchers)\n";
   }
   if (!o.lang.empty()) {
-    InstallLanguage(p, AbsoluteFolder(env->ExecutableDir() + "../MultiLanguage"), o.lang);
+    InstallLanguage(p, AbsoluteFolder(layout.langDir), o.lang);
     std::cout << "Language " << o.lang << ": interface code page " << LanguageCodePage(o.lang) << "\n";
     // A BIG5 interface converts the GB-designed windows through the
     // translation library, which the job library finds beside itself.
     if (LanguageCodePage(o.lang) == "950") {
-      std::string translator = libDir + "Dodaradadi.so";
+      std::string translator = libDir + helmsor::PlatformLibraryName("Dodaradadi.dll");
       if (!env->FileExists(translator)) throw DemoError("the translation library " + translator + " is not built");
       std::cout << "Translation library: " << translator << "\n";
     }

@@ -51,7 +51,7 @@ std::string UseRegistry(const std::string& file) {
   if (file.empty()) return {};
   std::string why = RegistryFileProblem(file);
   if (!why.empty()) return "cannot read registry file " + file + ": " + why;
-  setenv("HELMSOR_REGISTRY", std::filesystem::absolute(file).c_str(), 1);
+  setenv("HELMSOR_REGISTRY", std::filesystem::absolute(file).string().c_str(), 1);
   return {};
 }
 
