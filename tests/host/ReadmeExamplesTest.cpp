@@ -1,12 +1,18 @@
 // The documentation's examples run as written: every shell block marked
 // "<!-- example: NAME -->" in README.md or docs/*.md runs with bash from a folder that holds the build's
 // programs and libraries as build/bin/ and build/lib/ (as the repository's root does), and the exit statuses it
-// documents are the ones btsvr --help lists.
+// documents are the ones btsvr --help lists. A command block not run here (a
+// user's own installation, the machine's administrator, the test command
+// itself) says so and why in a "<!-- not run: WHY -->" line before it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
+#include <set>
+#include <sstream>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "BtsvrRun.h"
 #include "db/PgTestServer.h"
@@ -136,6 +142,50 @@ TEST(Readme, ExitStatusTableIsBtsvrsOwn) {
     ++rows;
   }
   EXPECT_GE(rows, 13);
+}
+
+// Every command block of README.md and docs/ (the Windows half has its own
+// script) is an example run above or marked as not run: a shell block
+// fenced as sh, or an indented block, which the documents keep for commands
+// alone (output and files are fenced with their kind).
+TEST(Readme, EveryCommandBlockRunsOrSaysWhyNot) {
+  const std::set<std::string> run = {"demo", "sqlite", "postgresql"};
+  std::vector<std::string> documents = {SourcePath("README.md")};
+  for (const auto& entry : std::filesystem::directory_iterator(SourcePath("docs")))
+    if (entry.path().extension() == ".md" && entry.path().filename() != "windows.md")
+      documents.push_back(entry.path().string());
+  const std::regex example("<!-- example: (\\S+) -->"), notRun("<!-- not run: .+ -->"),
+      listItem(" *([-*]|\\d+\\.) .*");
+  int examples = 0, marked = 0;
+  for (const std::string& path : documents) {
+    std::istringstream text(ReadFile(path));
+    std::string line, previous, lastText;  // lastText: the last line with text before this one
+    bool fenced = false, indented = false;
+    for (int number = 1; std::getline(text, line); ++number) {
+      bool fence = line.rfind("```", 0) == 0, inset = line.rfind("    ", 0) == 0;
+      indented = indented && (inset || line.empty());
+      bool command = !fenced && (fence ? line == "```sh" || line == "```bash" || line == "```console"
+                                       : inset && !indented && previous.empty() && !std::regex_match(line, listItem));
+      if (fence) fenced = !fenced;
+      if (command && !fence) indented = true;
+      if (command) {
+        std::smatch name;
+        if (std::regex_match(lastText, name, example)) {
+          EXPECT_TRUE(run.count(name[1])) << path << ":" << number << ": no test runs example " << name[1];
+          ++examples;
+        } else {
+          EXPECT_TRUE(std::regex_match(lastText, notRun))
+              << path << ":" << number << ": a command block neither run as an example nor marked "
+              << "\"<!-- not run: WHY -->\": " << line;
+          ++marked;
+        }
+      }
+      if (!line.empty()) lastText = line;
+      previous = line;
+    }
+  }
+  EXPECT_EQ(examples, static_cast<int>(run.size()));
+  std::cout << "command blocks: " << examples << " run as examples, " << marked << " marked not run\n";
 }
 
 }  // namespace
