@@ -9,7 +9,6 @@ set(HELMSOR_WINDOWS_SKIPPED
   "batch/PgFileListTest.cpp|serves its files through the download fixtures (update tests, not built for Windows yet)"
   "job/SafeRunTest.cpp|stops btsvr with SIGTERM and SIGKILL"
   "job/ProcessTest.cpp|kills btsvr with SIGKILL halfway"
-  "job/DemoTest.cpp|runs btsvr through the shell (std::system with redirections), the differential test runs the demo"
   "job/DemoLangTest.cpp|runs btsvr under script(1) for a terminal"
   "job/LanguagePackTest.cpp|runs btsvr through the shell, language packs wait for MSXML"
   "job/PgJobTest.cpp|runs btsvr through the shell (std::system)"
