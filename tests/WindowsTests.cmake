@@ -22,17 +22,8 @@ set(HELMSOR_WINDOWS_SKIPPED
 # Single tests whose expectations are the Linux build's; the Windows side of
 # what they check is in the *Win tests.
 set(HELMSOR_WINDOWS_SKIPPED_TESTS
-  "PathsTest.Helpers|expects '/' and .so names (PathsWinTest.Helpers checks the Windows forms)"
-  "EnvTest.FoldersUserAndCodePage|expects folders ending in '/' (EnvWinTest.FoldersUserCodePageAndClock)"
+  "PathsTest.LibraryNames|expects the Linux build's .so names (PathsWinTest.Helpers checks the Windows names)"
   "EnvTest.LoadsSharedLibrariesAndReportsFailures|loads libm.so.6 (EnvWinTest.LoadsLibrariesByNameAndByPath)"
-  "SetUp.ConnectsPreparesTheMessageQueryAndTakesTheFolders|expects the '/' the Linux build appends to folders"
-  "SetUp.LogPathIsTrimmedEndsWithTheSeparatorAndIsBelowTheServerFolder|expects the '/' the Linux build appends to folders"
-  "ServerIniTest.MissingFileGivesEveryDefault|expects the '/' the Linux build appends to folders"
-  "ServerIniTest.PerUserProfileFolder|expects the '/' the Linux build appends to folders"
-  "ServerIniTest.WorkDLLPathsBecomeAbsoluteFolders|expects the '/' the Linux build appends to folders"
-  "ResolvePathTest.Cases|expects the '/' the Linux build appends to folders"
-  "ClientIniTest.MissingFileGivesDefaults|expects the '/' the Linux build appends to folders"
-  "ClientIniTest.KeysFoldersAndProfile|expects the '/' the Linux build appends to folders"
   "OdbcPgLogin.PasswordsShapedLikeTheStringStillLogIn|changes the role's password through scripts/pg-test-server.sh, a Unix shell script"
   "OdbcPg.CommitWhoseAnswerIsLostLeavesTheConnectionLost|needs the TCP proxy fixture (POSIX sockets)"
   "OdbcPg.StatementOnAFrozenServerIsAbandonedAfterTheTimeOut|needs the TCP proxy fixture (POSIX sockets)"
