@@ -103,9 +103,18 @@ class WinEnv : public Env {
     if (path.empty()) throw EOSError("Cannot create a folder with an empty name", ERROR_PATH_NOT_FOUND);
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(Wide(path)), ec);
-    if (ec && !DirExists(path))
-      throw EOSError("Cannot create folder \"" + path + "\": " + ErrorText(static_cast<DWORD>(ec.value())),
-                     ec.value());
+    if (!ec || DirExists(path)) return;
+    // Name what stands in the way: a file where a folder of the path should be.
+    std::string why = ErrorText(static_cast<DWORD>(ec.value()));
+    for (size_t cut = path.find_first_of("\\/", 1);; cut = path.find_first_of("\\/", cut + 1)) {
+      std::string part = path.substr(0, cut);
+      if (FileExists(part)) {
+        why = part + " is a file, not a folder";
+        break;
+      }
+      if (cut == std::string::npos) break;
+    }
+    throw EOSError("Cannot create folder \"" + path + "\": " + why, ec.value());
   }
 
   bool ReadFile(const std::string& path, std::string* content) override {
