@@ -8,6 +8,7 @@ set(HELMSOR_WINDOWS_SKIPPED
   "config/PgConnectionTest.cpp|forks a stand-in server process"
   "batch/PgFileListTest.cpp|serves its files through the download fixtures (update tests, not built for Windows yet)"
   "job/SafeRunTest.cpp|stops btsvr with SIGTERM and SIGKILL"
+  "job/RecordTest.cpp|runs btsvr as another user (setpriv), mounts a small file system, plants symbolic links"
   "job/ProcessTest.cpp|kills btsvr with SIGKILL halfway"
   "job/DemoLangTest.cpp|runs btsvr under script(1) for a terminal"
   "job/LanguagePackTest.cpp|runs btsvr through the shell, language packs wait for MSXML"
@@ -24,6 +25,9 @@ set(HELMSOR_WINDOWS_SKIPPED
 set(HELMSOR_WINDOWS_SKIPPED_TESTS
   "PathsTest.LibraryNames|expects the Linux build's .so names (PathsWinTest.Helpers checks the Windows names)"
   "EnvTest.LoadsSharedLibrariesAndReportsFailures|loads libm.so.6 (EnvWinTest.LoadsLibrariesByNameAndByPath)"
+  "EnvTest.PlantedLinksAreNeverFollowedAndPrivateFilesAreTheUsers|POSIX links and file modes (Windows files take their folder's ACL)"
+  "EnvTest.PrivateFoldersAreTheUsersAlone|POSIX folder modes and owners (the Windows state folder is below the user's profile)"
+  "AlertLogTest.FallbackFolderIsPrivateAndAWiderOneIsRefused|POSIX folder and file modes"
   "OdbcPgLogin.PasswordsShapedLikeTheStringStillLogIn|changes the role's password through scripts/pg-test-server.sh, a Unix shell script"
   "OdbcPg.CommitWhoseAnswerIsLostLeavesTheConnectionLost|needs the TCP proxy fixture (POSIX sockets)"
   "OdbcPg.StatementOnAFrozenServerIsAbandonedAfterTheTimeOut|needs the TCP proxy fixture (POSIX sockets)"
