@@ -6,6 +6,7 @@
 // itself) says so and why in a "<!-- not run: WHY -->" line before it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <set>
@@ -162,9 +163,10 @@ TEST(Readme, EveryCommandBlockRunsOrSaysWhyNot) {
     std::string line, previous, lastText;  // lastText: the last line with text before this one
     bool fenced = false, indented = false;
     for (int number = 1; std::getline(text, line); ++number) {
-      bool fence = line.rfind("```", 0) == 0, inset = line.rfind("    ", 0) == 0;
+      std::string bare = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+      bool fence = bare.rfind("```", 0) == 0, inset = line.rfind("    ", 0) == 0;
       indented = indented && (inset || line.empty());
-      bool command = !fenced && (fence ? line == "```sh" || line == "```bash" || line == "```console"
+      bool command = !fenced && (fence ? bare == "```sh" || bare == "```bash" || bare == "```console"
                                        : inset && !indented && previous.empty() && !std::regex_match(line, listItem));
       if (fence) fenced = !fenced;
       if (command && !fence) indented = true;
