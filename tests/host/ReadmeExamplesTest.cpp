@@ -166,8 +166,10 @@ TEST(Readme, EveryCommandBlockRunsOrSaysWhyNot) {
       std::string bare = line.substr(std::min(line.find_first_not_of(' '), line.size()));
       bool fence = bare.rfind("```", 0) == 0, inset = line.rfind("    ", 0) == 0;
       indented = indented && (inset || line.empty());
-      bool command = !fenced && (fence ? bare == "```sh" || bare == "```bash" || bare == "```console"
-                                       : inset && !indented && previous.empty() && !std::regex_match(line, listItem));
+      bool shell = bare == "```sh" || bare == "```bash" || bare == "```console";
+      bool command = !fenced && (fence ? shell
+                                       : inset && !indented && previous.empty() &&
+                                             !std::regex_match(line, listItem));
       if (fence) fenced = !fenced;
       if (command && !fence) indented = true;
       if (command) {
