@@ -106,9 +106,9 @@ TEST_F(Run, RowThatFailedBeforeItsUnitKeepsItsReportWhenItsGroupIsRedone) {
     inst.WriteIni(std::string("CommitInterval=") + interval + "\r\n");
     PreparingJob one;
     one.RunBatch(Params("Q001"));
-    EXPECT_EQ(one.ResultMessage(), "Commits: 2 Records, RollBacks: 1 Records, Not started: 1 Records; ");
+    EXPECT_EQ(one.ResultMessage(), "Commits: 2 Records, RollBacks: 1 Records, Failed before: 1 Records; ");
     std::string log = ReadFile(inst.LogDir() + "Q0010001.htm");
-    EXPECT_NE(log.find("Not started: row 2: not prepared"), std::string::npos) << log;
+    EXPECT_NE(log.find("Failed before: row 2: not prepared"), std::string::npos) << log;
     inst.ExecCompany("UPDATE ITEMS SET DONE=0");
   }
 }
