@@ -3,6 +3,7 @@
 // transactions and talk to the services live in the Batch*.cpp files.
 #include "batch/BaseBatchSD.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "batch/ResultsFile.h"
@@ -152,6 +153,12 @@ void TdmBatch::RunBatch(Variant params) {
   FResults.reset();
   FResultsError.clear();
   FResultsTried = false;
+  FLogLock.reset();
+  FResultsLock.reset();
+  FRecordBase.clear();
+  FNoRecord.clear();
+  FRecordLost.clear();
+  FRecordNote.clear();
   FOutcome = RunOutcome{};
 
   // 2.-6. An exception here reaches the caller without the closing step;
@@ -235,7 +242,6 @@ bool TdmBatch::PrepareRun(const Variant& params) {
   // 2. The parameter array, in index order.
   SetQueueID(ParamText(params, 0));
   SetCompanyID(ParamText(params, 1));
-  if (!FUnreachable.empty()) return false;
   if (FRunOptions.commitInterval > 0) FCommitInterval = FRunOptions.commitInterval;
   FUserID = ParamText(params, 2);
   FJobParams = params[3];
@@ -243,6 +249,9 @@ bool TdmBatch::PrepareRun(const Variant& params) {
   // The company database name becomes part of SQL text: only a plain name passes.
   FConnection = IsPlainIdentifier(connection) ? connection : std::string();
   FLogName = ParamText(params, 5);
+  // A run whose database is out of reach stops here, its record named as
+  // the parameters say.
+  if (!FUnreachable.empty()) return false;
 
   // 3.-5.
   FAuditCompany.clear();
@@ -262,7 +271,12 @@ bool TdmBatch::PrepareRun(const Variant& params) {
   if (CheckBatch() && GetParams()) {
     StartModiTrans();
     StartLog();
-    OpenResults();
+    // No record, no work: a run that cannot keep its record prepares nothing.
+    OpenRecord();
+    if (!FNoRecord.empty()) {
+      dbBatch.Close();
+      return false;
+    }
     PrepareBatch();
     ApplyTablePrefix("All");
   }
@@ -310,6 +324,16 @@ void TdmBatch::RunBatchLoop(const std::string& keyFields, TfrmStatus* status) {
 }
 
 void TdmBatch::WalkRows(const std::string& keyFields, TfrmStatus* status) {
+  if (!FRowColumns.empty()) {
+    // The key fields are read as well; the selection holds nothing else.
+    std::vector<std::string> columns = FRowColumns;
+    for (size_t start = 0; !keyFields.empty() && start <= keyFields.size();) {
+      size_t comma = std::min(keyFields.find(',', start), keyFields.size());
+      columns.push_back(keyFields.substr(start, comma - start));
+      start = comma + 1;
+    }
+    qryMain.KeepOnlyColumns(std::move(columns));
+  }
   qryMain.Open();
   qryMain.First();
   BeforeBatch();
@@ -327,7 +351,8 @@ void TdmBatch::WalkRows(const std::string& keyFields, TfrmStatus* status) {
   while (!qryMain.Eof()) {
     // A stop request ends the loop between rows: the row in hand has
     // finished, the next one is not begun.
-    if (StopRequested()) {
+    // A results line that could not be written stops the run the same way.
+    if (StopRequested() || !FRecordLost.empty()) {
       FStopped = true;
       break;
     }
