@@ -143,7 +143,7 @@ void TdmBatch::RedoGroup() {
       qryMain.SetRecNo(rows[i].first);
       FRowNo = rows[i].second;
       FUnitReported = false;
-      RunRow();
+      if (!SkippedForEmptyKey()) RunRow();
     }
   } catch (...) {
     FRedoing = false;
