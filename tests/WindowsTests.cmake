@@ -66,7 +66,8 @@ target_compile_options(hs_testsupport PUBLIC -include ${CMAKE_SOURCE_DIR}/src/pl
 # What the PE files export and import, read by the cross toolchain's objdump.
 find_program(HELMSOR_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
 foreach(check "VCHX12S|GetSvrController,SetHostHooks" "TestJobS|GetSvrController,SetHostHooks" "btsvr|"
-              "TolvanS|HelmsorCreateObject,SetHostHooks" "VardekS|HelmsorCreateObject")
+              "TolvanS|HelmsorCreateObject,SetHostHooks" "VardekS|HelmsorCreateObject"
+              "Dodaradadi|BIG5toGB,DodaradadiLastError,GBtoBIG5,GetBIG5Data,GetGBData,SaveOrder")
   string(REPLACE "|" ";" parts "${check}")
   list(GET parts 0 target)
   list(GET parts 1 expected)
@@ -84,3 +85,15 @@ add_test(NAME Differential.DemoOnLinuxAndWindows
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/differential.py ${HELMSOR_LINUX_BTSVR}
                  $<TARGET_FILE:btsvr> ${CMAKE_SOURCE_DIR}/cmake/wine-run.sh ${CMAKE_BINARY_DIR}/wine)
 set_tests_properties(Differential.DemoOnLinuxAndWindows PROPERTIES LABELS differential TIMEOUT 600)
+
+# The translation library: the Linux .so and the .dll under Wine convert the
+# same texts (OpenCC's own test cases among them) to the same bytes.
+get_filename_component(linux_bin ${HELMSOR_LINUX_BTSVR} DIRECTORY)
+get_filename_component(linux_build ${linux_bin} DIRECTORY)
+file(GLOB opencc_testcases ${HELMSOR_WINDOWS_DEPS}/../src/opencc-*/test/testcases)
+add_test(NAME Differential.TranslatorOnLinuxAndWindows
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/translator_differential.py
+                 ${linux_bin}/translate_corpus ${linux_build}/lib/Dodaradadi.so
+                 $<TARGET_FILE:translate_corpus> $<TARGET_FILE:Dodaradadi>
+                 ${CMAKE_SOURCE_DIR}/cmake/wine-run.sh ${CMAKE_BINARY_DIR}/wine ${CMAKE_SOURCE_DIR} "${opencc_testcases}")
+set_tests_properties(Differential.TranslatorOnLinuxAndWindows PROPERTIES LABELS differential TIMEOUT 600)
