@@ -2,11 +2,22 @@
 # has, less the test files that are POSIX by nature (each with its reason,
 # printed by scripts/test-windows.sh from windows-skipped.txt). Test programs
 # see the POSIX calls they use through platform/PosixCompatWin.h.
-set(HELMSOR_WINDOWS_TEST_FOLDERS platform lib db config batch)
+set(HELMSOR_WINDOWS_TEST_FOLDERS platform lib db config batch job host)
 set(HELMSOR_WINDOWS_SKIPPED
   "batch/ModiLibraryTest.cpp|asks the loader with dlopen(RTLD_NOLOAD) whether a library is still loaded"
   "config/PgConnectionTest.cpp|forks a stand-in server process"
   "batch/PgFileListTest.cpp|serves its files through the download fixtures (update tests, not built for Windows yet)"
+  "job/SafeRunTest.cpp|stops btsvr with SIGTERM and SIGKILL"
+  "job/ProcessTest.cpp|kills btsvr with SIGKILL halfway"
+  "job/DemoTest.cpp|runs btsvr through the shell (std::system with redirections), the differential test runs the demo"
+  "job/DemoLangTest.cpp|runs btsvr under script(1) for a terminal"
+  "job/LanguagePackTest.cpp|runs btsvr through the shell, language packs wait for MSXML"
+  "job/PgJobTest.cpp|runs btsvr through the shell (std::system)"
+  "host/BtsvrTest.cpp|runs btsvr through the shell (popen)"
+  "host/BtsvrInstallTest.cpp|runs btsvr through the shell (popen)"
+  "host/BtsvrOutputTest.cpp|runs btsvr through the shell (popen) and on a pseudo-terminal (forkpty)"
+  "host/BtsvrSelectionTest.cpp|runs btsvr through the shell (popen)"
+  "host/ReadmeExamplesTest.cpp|runs the README's shell examples"
 )
 # Single tests whose expectations are the Linux build's; the Windows side of
 # what they check is in the *Win tests.
@@ -22,6 +33,8 @@ set(HELMSOR_WINDOWS_SKIPPED_TESTS
   "ResolvePathTest.Cases|expects the '/' the Linux build appends to folders"
   "ClientIniTest.MissingFileGivesDefaults|expects the '/' the Linux build appends to folders"
   "ClientIniTest.KeysFoldersAndProfile|expects the '/' the Linux build appends to folders"
+  "Products/Conformance.FailedWriteSyncOrLockRollsOneVoucherBackAndKeepsTheCommitted/SQLite|registers its fault VFS in the test program's SQLite, while VCHX12S.dll links its own copy statically"
+  "Products/Conformance.FailedSyncOfAGroupsCommitRedoesTheGroupAndKeepsTheCommitted/SQLite|registers its fault VFS in the test program's SQLite, while VCHX12S.dll links its own copy statically"
 )
 
 set(skipped_text "")
@@ -42,7 +55,7 @@ foreach(entry ${HELMSOR_WINDOWS_SKIPPED})
   list(GET parts 1 reason)
   string(APPEND skipped_text "tests/${file}: ${reason}\n")
 endforeach()
-foreach(folder host job lang ui update services install)
+foreach(folder lang ui update services install)
   string(APPEND skipped_text "tests/${folder}/: not built for Windows yet\n")
 endforeach()
 file(WRITE ${CMAKE_BINARY_DIR}/windows-skipped.txt "${skipped_text}")
@@ -65,7 +78,7 @@ target_compile_options(hs_testsupport PUBLIC -include ${CMAKE_SOURCE_DIR}/src/pl
 
 # What the PE files export and import, read by the cross toolchain's objdump.
 find_program(HELMSOR_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
-foreach(check "VCHX12S|GetSvrController,SetHostHooks" "TestJobS|GetSvrController,SetHostHooks" "btsvr|"
+foreach(check "VCHX12S|GetSvrController,SetHostHooks" "TestJobS|GetSvrController,SetHostHooks,TestJobLiveModules" "btsvr|"
               "TolvanS|HelmsorCreateObject,SetHostHooks" "VardekS|HelmsorCreateObject"
               "Dodaradadi|BIG5toGB,DodaradadiLastError,GBtoBIG5,GetBIG5Data,GetGBData,SaveOrder")
   string(REPLACE "|" ";" parts "${check}")
