@@ -2,7 +2,7 @@
 # has, less the test files that are POSIX by nature (each with its reason,
 # printed by scripts/test-windows.sh from windows-skipped.txt). Test programs
 # see the POSIX calls they use through platform/PosixCompatWin.h.
-set(HELMSOR_WINDOWS_TEST_FOLDERS platform lib db config batch job host)
+set(HELMSOR_WINDOWS_TEST_FOLDERS platform lib db config batch job host lang)
 set(HELMSOR_WINDOWS_SKIPPED
   "batch/ModiLibraryTest.cpp|asks the loader with dlopen(RTLD_NOLOAD) whether a library is still loaded"
   "config/PgConnectionTest.cpp|forks a stand-in server process"
@@ -22,6 +22,8 @@ set(HELMSOR_WINDOWS_SKIPPED
 # Single tests whose expectations are the Linux build's; the Windows side of
 # what they check is in the *Win tests.
 set(HELMSOR_WINDOWS_SKIPPED_TESTS
+  "LangMsgTest.HostilePacksAreRefusedWithoutExpandingOrReadingAnything|expects libxml2's text for an undeclared entity: Wine's MSXML gives every parse error as the placeholder \"error\" (Differential.PacksOnLinuxAndWindows compares the refusals)"
+  "ControllerTest.FailedActivationsRaiseAndLeaveItClosed|expects libxml2's parse error texts: Wine's MSXML gives every parse error as the placeholder \"error\""
   "PathsTest.Helpers|expects '/' and .so names (PathsWinTest.Helpers checks the Windows forms)"
   "EnvTest.FoldersUserAndCodePage|expects folders ending in '/' (EnvWinTest.FoldersUserCodePageAndClock)"
   "EnvTest.LoadsSharedLibrariesAndReportsFailures|loads libm.so.6 (EnvWinTest.LoadsLibrariesByNameAndByPath)"
@@ -55,7 +57,7 @@ foreach(entry ${HELMSOR_WINDOWS_SKIPPED})
   list(GET parts 1 reason)
   string(APPEND skipped_text "tests/${file}: ${reason}\n")
 endforeach()
-foreach(folder lang ui update services install)
+foreach(folder ui update services install)
   string(APPEND skipped_text "tests/${folder}/: not built for Windows yet\n")
 endforeach()
 file(WRITE ${CMAKE_BINARY_DIR}/windows-skipped.txt "${skipped_text}")
@@ -110,3 +112,11 @@ add_test(NAME Differential.TranslatorOnLinuxAndWindows
                  $<TARGET_FILE:translate_corpus> $<TARGET_FILE:Dodaradadi>
                  ${CMAKE_SOURCE_DIR}/cmake/wine-run.sh ${CMAKE_BINARY_DIR}/wine ${CMAKE_SOURCE_DIR} "${opencc_testcases}")
 set_tests_properties(Differential.TranslatorOnLinuxAndWindows PROPERTIES LABELS differential TIMEOUT 600)
+
+# Language packs: libxml2 on Linux and MSXML under Wine read the shipped packs
+# and the hostile ones alike.
+add_test(NAME Differential.PacksOnLinuxAndWindows
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/pack_differential.py
+                 ${linux_bin}/read_pack $<TARGET_FILE:read_pack>
+                 ${CMAKE_SOURCE_DIR}/cmake/wine-run.sh ${CMAKE_BINARY_DIR}/wine ${CMAKE_SOURCE_DIR})
+set_tests_properties(Differential.PacksOnLinuxAndWindows PROPERTIES LABELS differential TIMEOUT 900)

@@ -5,6 +5,7 @@
 #include <libxml/parserInternals.h>
 
 #include "platform/Text.h"
+#include "platform/XmlGuard.h"
 #include "platform/XmlInternal.h"
 
 namespace helmsor {
@@ -65,6 +66,13 @@ xmlParserInputPtr OnResolveEntity(void* ctx, const xmlChar*, const xmlChar* syst
 
 std::shared_ptr<XmlDocument> XmlParse::Run(const std::string& bytes, bool ignoreEncoding) {
     std::shared_ptr<XmlDocument> out(new XmlDocument());
+    // The refusal Windows makes too, before the parser sees the bytes; the
+    // hooks below stay as the parser's own line of defence.
+    if (std::string why = XmlRefusal(bytes); !why.empty()) {
+      out->errorCode_ = kErrRefused;
+      out->errorReason_ = FromUtf8(why);
+      return out;
+    }
     xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
     if (ctxt == nullptr) {
       out->errorCode_ = XML_ERR_NO_MEMORY;
