@@ -4,7 +4,7 @@
 # see the POSIX calls they use through platform/PosixCompatWin.h.
 set(HELMSOR_WINDOWS_TEST_FOLDERS platform lib db config batch job host lang)
 set(HELMSOR_WINDOWS_SKIPPED
-  "batch/ModiLibraryTest.cpp|asks the loader with dlopen(RTLD_NOLOAD) whether a library is still loaded"
+  "batch/ModiLibraryTest.cpp|serves its files through the download fixtures (the download library is not built for Windows yet: ModiLoadTest.cpp runs)"
   "config/PgConnectionTest.cpp|forks a stand-in server process"
   "batch/PgFileListTest.cpp|serves its files through the download fixtures (update tests, not built for Windows yet)"
   "job/SafeRunTest.cpp|stops btsvr with SIGTERM and SIGKILL"
@@ -81,7 +81,7 @@ target_compile_options(hs_testsupport PUBLIC -include ${CMAKE_SOURCE_DIR}/src/pl
 # What the PE files export and import, read by the cross toolchain's objdump.
 find_program(HELMSOR_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
 foreach(check "VCHX12S|GetSvrController,SetHostHooks" "TestJobS|GetSvrController,SetHostHooks,TestJobLiveModules" "btsvr|"
-              "TolvanS|HelmsorCreateObject,SetHostHooks" "VardekS|HelmsorCreateObject"
+              "TolvanS|HelmsorCreateObject,SetHostHooks" "VardekS|HelmsorCreateObject" "RaiseJobS|GetSvrController"
               "Dodaradadi|BIG5toGB,DodaradadiLastError,GBtoBIG5,GetBIG5Data,GetGBData,SaveOrder")
   string(REPLACE "|" ";" parts "${check}")
   list(GET parts 0 target)
