@@ -120,3 +120,9 @@ add_test(NAME Differential.PacksOnLinuxAndWindows
                  ${linux_bin}/read_pack $<TARGET_FILE:read_pack>
                  ${CMAKE_SOURCE_DIR}/cmake/wine-run.sh ${CMAKE_BINARY_DIR}/wine ${CMAKE_SOURCE_DIR})
 set_tests_properties(Differential.PacksOnLinuxAndWindows PROPERTIES LABELS differential TIMEOUT 900)
+
+# The demo's texts in the ANSI code pages 950 and 936 of a Chinese Windows.
+add_test(NAME WindowsDemo.ChineseCodePages
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/codepage_demo.py $<TARGET_FILE:btsvr>
+                 ${CMAKE_SOURCE_DIR}/cmake/wine-run.sh ${CMAKE_BINARY_DIR}/wine)
+set_tests_properties(WindowsDemo.ChineseCodePages PROPERTIES LABELS differential TIMEOUT 900)
