@@ -6,7 +6,9 @@
 # (scripts/test.sh starts one) through Wine's odbc32, which forwards to the
 # host's unixODBC; without it they are skipped. Prints the tests that are not
 # run on Windows, with their reasons, and stops the Wine server at the end.
-# Extra arguments go to both ctest runs.
+# Extra arguments go to both ctest runs. A test that fails is run once more
+# before it counts: now and then a program started under a loaded Wine dies
+# before its first line (seen about once in a few hundred starts).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${HELMSOR_WINDOWS_BUILD:-$root/build-windows}
@@ -18,5 +20,5 @@ echo "Not run on Windows:"
 sed 's/^/  /' "$out/windows-skipped.txt"
 jobs=$(( $(nproc) < 4 ? $(nproc) : 4 ))
 cd "$out"
-LANG=zh_CN.UTF-8 ctest --output-on-failure -j"$jobs" "$@"
-LANG=zh_TW.UTF-8 ctest --output-on-failure -j"$jobs" -L '^(platform|db)$' "$@"
+LANG=zh_CN.UTF-8 ctest --output-on-failure --repeat until-pass:2 -j"$jobs" "$@"
+LANG=zh_TW.UTF-8 ctest --output-on-failure --repeat until-pass:2 -j"$jobs" -L '^(platform|db)$' "$@"

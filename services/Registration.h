@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/Paths.h"
+#include "platform/os/Paths.h"
 
 namespace helmsor::services {
 

@@ -7,7 +7,7 @@
 
 #include "helmsor/AutoObject.h"
 #include "helmsor/Exceptions.h"
-#include "platform/Text.h"
+#include "platform/values/Text.h"
 
 namespace helmsor::services {
 

@@ -1,7 +1,7 @@
 # The Windows test programs: the folders of the subsystems the Windows build
 # has, less the test files that are POSIX by nature (each with its reason,
 # printed by scripts/test-windows.sh from windows-skipped.txt). Test programs
-# see the POSIX calls they use through platform/PosixCompatWin.h.
+# see the POSIX calls they use through platform/os/PosixCompatWin.h.
 set(HELMSOR_WINDOWS_TEST_FOLDERS platform lib db config batch job host lang)
 set(HELMSOR_WINDOWS_SKIPPED
   "batch/ModiLibraryTest.cpp|serves its files through the download fixtures (the download library is not built for Windows yet: ModiLoadTest.cpp runs)"
@@ -10,14 +10,15 @@ set(HELMSOR_WINDOWS_SKIPPED
   "job/SafeRunTest.cpp|stops btsvr with SIGTERM and SIGKILL"
   "job/ProcessTest.cpp|kills btsvr with SIGKILL halfway"
   "job/DemoTest.cpp|runs btsvr through the shell (std::system with redirections), the differential test runs the demo"
-  "job/DemoLangTest.cpp|runs btsvr under script(1) for a terminal"
-  "job/LanguagePackTest.cpp|runs btsvr through the shell, language packs wait for MSXML"
+  "job/DemoLangTest.cpp|runs btsvr under script(1) for a terminal (WindowsDemo.ChineseCodePages does so under Wine)"
+  "job/LanguagePackTest.cpp|runs btsvr through the shell (std::system): WindowsDemo.ChineseCodePages runs the demo in 950 and 936"
   "job/PgJobTest.cpp|runs btsvr through the shell (std::system)"
   "host/BtsvrTest.cpp|runs btsvr through the shell (popen)"
   "host/BtsvrInstallTest.cpp|runs btsvr through the shell (popen)"
   "host/BtsvrOutputTest.cpp|runs btsvr through the shell (popen) and on a pseudo-terminal (forkpty)"
   "host/BtsvrSelectionTest.cpp|runs btsvr through the shell (popen)"
   "host/ReadmeExamplesTest.cpp|runs the README's shell examples"
+  "host/BtsvrInDoubtTest.cpp|runs btsvr through the shell (popen) behind the TCP proxy"
 )
 # Single tests whose expectations are the Linux build's; the Windows side of
 # what they check is in the *Win tests.
@@ -35,6 +36,8 @@ set(HELMSOR_WINDOWS_SKIPPED_TESTS
   "ResolvePathTest.Cases|expects the '/' the Linux build appends to folders"
   "ClientIniTest.MissingFileGivesDefaults|expects the '/' the Linux build appends to folders"
   "ClientIniTest.KeysFoldersAndProfile|expects the '/' the Linux build appends to folders"
+  "OdbcPg.CommitWhoseAnswerIsLostLeavesTheConnectionLost|needs the TCP proxy fixture (POSIX sockets)"
+  "OdbcPg.StatementOnAFrozenServerIsAbandonedAfterTheTimeOut|needs the TCP proxy fixture (POSIX sockets)"
   "Products/Conformance.FailedWriteSyncOrLockRollsOneVoucherBackAndKeepsTheCommitted/SQLite|registers its fault VFS in the test program's SQLite, while VCHX12S.dll links its own copy statically"
   "Products/Conformance.FailedSyncOfAGroupsCommitRedoesTheGroupAndKeepsTheCommitted/SQLite|registers its fault VFS in the test program's SQLite, while VCHX12S.dll links its own copy statically"
 )
@@ -76,7 +79,7 @@ function(helmsor_windows_test_sources folder var)
   set(${var} ${sources} PARENT_SCOPE)
 endfunction()
 
-target_compile_options(hs_testsupport PUBLIC -include ${CMAKE_SOURCE_DIR}/src/platform/PosixCompatWin.h)
+target_compile_options(hs_testsupport PUBLIC -include ${CMAKE_SOURCE_DIR}/src/platform/os/PosixCompatWin.h)
 
 # What the PE files export and import, read by the cross toolchain's objdump.
 find_program(HELMSOR_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)

@@ -7,7 +7,7 @@
 #include "../FuzzCheck.h"
 #include "db/ConnectionString.h"
 #include "helmsor/Exceptions.h"
-#include "platform/Text.h"
+#include "platform/values/Text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using helmsor::db::ConnectionString;

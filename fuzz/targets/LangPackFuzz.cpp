@@ -6,11 +6,11 @@
 
 #include "../FuzzCheck.h"
 #include "lang/LangCommon.h"
-#include "platform/ComCtrls.h"
-#include "platform/Forms.h"
-#include "platform/Grids.h"
-#include "platform/ListControls.h"
-#include "platform/Menus.h"
+#include "platform/components/ComCtrls.h"
+#include "platform/components/Forms.h"
+#include "platform/components/Grids.h"
+#include "platform/components/ListControls.h"
+#include "platform/components/Menus.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace helmsor;

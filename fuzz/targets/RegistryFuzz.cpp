@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Registry.h"
+#include "platform/os/Registry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace helmsor;

@@ -2,7 +2,7 @@
 // narrow C library calls, which take the ANSI code page: the path is handed
 // over in it.
 #include "Dictionaries.h"
-#include "platform/WinText.h"
+#include "platform/values/WinText.h"
 
 namespace dodaradadi {
 

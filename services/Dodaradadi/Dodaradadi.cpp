@@ -19,7 +19,7 @@
 
 #include "Dictionaries.h"
 #include "helmsor/Dodaradadi.h"
-#include "platform/CodePage.h"
+#include "platform/values/CodePage.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "db/QvADO.h"
 #include "helmsor/Exceptions.h"
 #include "lib/StrUtils.h"
-#include "platform/Text.h"
+#include "platform/values/Text.h"
 
 namespace helmsor::tolvan {
 

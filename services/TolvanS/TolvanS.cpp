@@ -3,8 +3,8 @@
 
 #include "ServiceExport.h"
 #include "helmsor/Exceptions.h"
-#include "platform/Host.h"
-#include "platform/Text.h"
+#include "platform/os/Host.h"
+#include "platform/values/Text.h"
 
 namespace helmsor::tolvan {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "TolvanS.h"
-#include "platform/Text.h"
+#include "platform/values/Text.h"
 
 namespace helmsor::tolvan {
 

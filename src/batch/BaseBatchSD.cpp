@@ -7,16 +7,40 @@
 
 #include "batch/ResultsFile.h"
 #include "lang/LanguageController.h"
-#include "platform/CodePage.h"
-#include "platform/ComObj.h"
-#include "platform/DateTime.h"
-#include "platform/Text.h"
+#include "platform/os/ComObj.h"
+#include "platform/values/DateTime.h"
+#include "platform/os/EnvDefaults.h"
+#include "platform/values/Text.h"
 #include "ui/StatusForm.h"
 
 namespace helmsor {
 
 namespace {
 const std::string kSeparatorLine(69, '=');
+
+const char* const kParamNames[] = {"queue", "company", "user", "job", "connection", "logName"};
+
+// Where in the value a text holds a NUL character ("" when none does): the
+// element's path below where, as btsvr's parameter file names it.
+std::string NulPlace(const Variant& v, const std::string& where) {
+  if (const std::string* text = v.TextPtr()) return text->find('\0') != std::string::npos ? where : std::string();
+  if (v.IsString()) return v.AsWide().find(u'\0') != std::u16string::npos ? where : std::string();
+  if (!v.IsArray()) return {};
+  if (v.DimCount() == 2) {
+    for (int32_t i = v.LowBound(1); i <= v.HighBound(1); ++i)
+      for (int32_t j = v.LowBound(2); j <= v.HighBound(2); ++j) {
+        std::string at = NulPlace(v.At(i, j), where + "[" + std::to_string(i) + "," + std::to_string(j) + "]");
+        if (!at.empty()) return at;
+      }
+    return {};
+  }
+  for (int32_t i = v.LowBound(); i <= v.HighBound(); ++i) {
+    bool top = where.empty() && i >= 0 && i < 6;
+    std::string at = NulPlace(v[i], top ? kParamNames[i] : where + "[" + std::to_string(i) + "]");
+    if (!at.empty()) return at;
+  }
+  return {};
+}
 
 std::string NewRunID() {
   try {
@@ -117,8 +141,9 @@ void TdmBatch::RunBatch(Variant params) {
   FLogLines.reset();
   FLogStarted = false;
   TakeHostRunHooks();
-  FSelectedCount = FSkippedCount = FFailedBeforeCount = FRowNo = FRowsDone = 0;
-  FStopped = FNoRows = false;
+  FSelectedCount = FSkippedCount = FFailedBeforeCount = FInDoubtCount = FRowNo = FRowsDone = 0;
+  FStopped = FNoRows = FConnectionLost = false;
+  FUnreachable.clear();
   FRunID = NewRunID();
   FSkipReason.clear();
   FSummaryNote.clear();
@@ -131,17 +156,28 @@ void TdmBatch::RunBatch(Variant params) {
 
   // 2.-6. An exception here reaches the caller without the closing step;
   // the run's record is still closed, so no run goes without one.
+  // A database that cannot be reached ends the run there, with its cause as
+  // the result's first text: nothing can run without it.
+  bool ready = false;
   try {
-    PrepareRun(params);
+    ready = PrepareRun(params);
   } catch (...) {
+    if (!FUnreachable.empty()) {
+      CloseRecord(false);
+      return;
+    }
     CloseRecord(false, std::current_exception());
     throw;
+  }
+  if (!FUnreachable.empty()) {
+    CloseRecord(false);
+    return;
   }
 
   // 7. Main phase; its exception reaches the caller after the closing step.
   std::string note;
   std::exception_ptr failure;
-  try {
+  if (ready) try {  // refused parameters: no work, only the closing
     try {
       FUDFTimes = CallServerFunc("GetUDFTimes", Variant::ArrayOf({Variant(UpperCase(FBatchID))})).AsString();
     } catch (const std::exception&) {
@@ -173,6 +209,9 @@ void TdmBatch::RunBatch(Variant params) {
   FStatus = nullptr;
   if (FStopped)
     AddError("stopped after " + std::to_string(FRowsDone) + " of " + std::to_string(FSelectedCount) + " rows");
+  if (FConnectionLost)
+    AddError("connection lost after " + std::to_string(FRowsDone) + " of " + std::to_string(FSelectedCount) +
+             " rows");
   FSummaryNote = FInitialized ? note : std::string();
   if (FInitialized) AddError(ClosingSummary(note));
   WriteLog(kSeparatorLine);
@@ -184,10 +223,19 @@ void TdmBatch::RunBatch(Variant params) {
   if (failure) std::rethrow_exception(failure);
 }
 
-void TdmBatch::PrepareRun(const Variant& params) {
+bool TdmBatch::PrepareRun(const Variant& params) {
+  // A NUL inside any text of the array would cut the statements it reaches
+  // short at it (the database stops reading there): the run is refused with
+  // the place, before any statement.
+  const std::string nulAt = NulPlace(params, "");
+  if (!nulAt.empty()) {
+    AddError("The job parameter \"" + nulAt + "\" holds a NUL character; the run is refused");
+    return false;
+  }
   // 2. The parameter array, in index order.
   SetQueueID(ParamText(params, 0));
   SetCompanyID(ParamText(params, 1));
+  if (!FUnreachable.empty()) return false;
   if (FRunOptions.commitInterval > 0) FCommitInterval = FRunOptions.commitInterval;
   FUserID = ParamText(params, 2);
   FJobParams = params[3];
@@ -208,26 +256,24 @@ void TdmBatch::PrepareRun(const Variant& params) {
   FModiTransProgID.clear();
   FSQLVersion.clear();
 
-  // 6. Preparation. A NUL inside the company or user identifier would cut
-  // every audited statement short at it: the run is refused with the cause
-  // instead of rolling back every unit.
+  // 6. Preparation.
   InitBatch();
   StartServers();
-  const bool plainIds = FCompanyID.find('\0') == std::string::npos && FUserID.find('\0') == std::string::npos;
-  if (!plainIds) AddError("The company or user identifier holds a NUL character; the run is refused");
-  if (plainIds && CheckBatch() && GetParams()) {
+  if (CheckBatch() && GetParams()) {
     StartModiTrans();
     StartLog();
     OpenResults();
     PrepareBatch();
     ApplyTablePrefix("All");
   }
+  return true;
 }
 
 std::string TdmBatch::ClosingSummary(const std::string& note) const {
   std::string s = "Commits: " + std::to_string(FCommitCount) + " Records, RollBacks: " +
                   std::to_string(FRollbackCount) + " Records";
   if (FSkippedCount > 0) s += ", Skipped: " + std::to_string(FSkippedCount) + " Records";
+  if (FInDoubtCount > 0) s += ", In doubt: " + std::to_string(FInDoubtCount) + " Records";
   if (FFailedBeforeCount > 0) s += ", Not started: " + std::to_string(FFailedBeforeCount) + " Records";
   if (FRunOptions.dryRun) s += " (dry run: nothing was committed)";
   if (FRunOptions.preview) s += " (preview: " + std::to_string(FSelectedCount) + " Records selected, nothing changed)";
@@ -243,6 +289,15 @@ void TdmBatch::RunBatchLoop(const std::string& keyFields, TfrmStatus* status) {
   // The query is closed and the connection ended whatever happens in the loop.
   try {
     WalkRows(keyFields, status);
+  } catch (const std::exception& e) {
+    // Outside a unit (the selection itself) a lost connection is not made
+    // again: the run has not begun its work.
+    if (dbBatch.Lost()) Unreachable("lost the connection to the main database " + FMainDBName + ": " + EngineReason(e));
+    FWalking = false;
+    AbandonGroup();
+    qryMain.Close();
+    dbBatch.Close();
+    throw;
   } catch (...) {
     FWalking = false;
     AbandonGroup();
@@ -286,7 +341,12 @@ void TdmBatch::WalkRows(const std::string& keyFields, TfrmStatus* status) {
     }
     RunRow();
     ++FRowsDone;
-    if (FGroup.lost || (FGroup.open && FGroup.rows.size() >= static_cast<size_t>(FCommitInterval))) CommitGroup();
+    if (!FConnectionLost &&
+        (FGroup.lost || (FGroup.open && FGroup.rows.size() >= static_cast<size_t>(FCommitInterval))))
+      CommitGroup();
+    // A connection that could not be made again ends the loop: the rows
+    // after are not reached.
+    if (FConnectionLost) break;
     if (FMoveNext) qryMain.Next();
   }
   // A stop between rows commits what the open group holds.

@@ -41,7 +41,11 @@ void TdmBatch::GroupedOneBatch() {
     } catch (const std::exception& e) {
       // As for a voucher alone: a unit that could not begin.
       FRollbackRequested = false;
-      ReportEnd(UnitEnd::Failed, std::string("the transaction could not begin: ") + e.what(), FCountCommit);
+      std::string reason = std::string("the transaction could not begin: ") + e.what();
+      FLostReason = EngineReason(e);
+      UnitEnd end = UnitEnd::Failed;
+      if (dbBatch.Lost()) end = AfterConnectionLoss(UnitEnd::Lost, &TdmBatch::DoOneBatch, &reason);
+      ReportEnd(end, reason, FCountCommit);
       return;
     }
     FGroup.open = true;
@@ -104,6 +108,11 @@ void TdmBatch::CommitGroup() {
       FGroup.rows.clear();
       return;
     } catch (const std::exception& e) {
+      if (dbBatch.Lost()) {
+        FLostReason = EngineReason(e);
+        ResolveGroupInDoubt(e.what());
+        return;
+      }
       FGroup.lost = true;
       FGroup.reason = e.what();
     }
@@ -125,9 +134,14 @@ void TdmBatch::RedoGroup() {
   const bool moveNext = FMoveNext;
   FRedoing = true;
   try {
-    for (auto [row, rowNo] : rows) {
-      qryMain.SetRecNo(row);
-      FRowNo = rowNo;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      // A connection that cannot be made again leaves the rest unreached.
+      if (FConnectionLost) {
+        FRowsDone -= static_cast<int64_t>(rows.size() - i);
+        break;
+      }
+      qryMain.SetRecNo(rows[i].first);
+      FRowNo = rows[i].second;
       FUnitReported = false;
       RunRow();
     }
@@ -142,6 +156,57 @@ void TdmBatch::RedoGroup() {
   FMoveNext = moveNext;
   rows.clear();
   FGroup.rows.swap(rows);  // keeps the storage for the next group
+}
+
+// The group's commit was sent and its answer lost. Its vouchers are one
+// transaction: the database holds all of them or none, which the first of
+// them tells. None: the group is done again one by one, as after a rollback.
+void TdmBatch::ResolveGroupInDoubt(const std::string& why) {
+  FGroup.open = false;
+  size_t first = FPending.size();
+  for (size_t i = 0; i < FPending.size() && i < FGroup.rows.size(); ++i)
+    if (FPending[i].outcome == UnitOutcome::Committed && first == FPending.size()) first = i;
+  UnitCheck held = UnitCheck::Unknown;
+  if (RestoreConnection(why) && first < FPending.size()) {
+    const int64_t resume = qryMain.RecNo(), resumeNo = FRowNo;
+    const bool wasEof = qryMain.Eof();
+    qryMain.SetRecNo(FGroup.rows[first].first);
+    FRowNo = FGroup.rows[first].second;
+    try {
+      held = UnitTookEffect();
+    } catch (const std::exception& e) {
+      WriteLog(std::string("Whether the vouchers took effect cannot be read: ") + e.what());
+    }
+    qryMain.SetRecNo(resume);
+    if (wasEof) qryMain.Next();
+    FRowNo = resumeNo;
+  } else if (first == FPending.size()) {
+    held = UnitCheck::TookEffect;  // nothing of the group was to commit
+  }
+  if (held == UnitCheck::NoEffect) {
+    FGroup.lost = true;
+    FGroup.reason = why;
+    if (!FConnectionLost) RedoGroup();
+    return;
+  }
+  if (held == UnitCheck::TookEffect) {
+    WriteLog("The commit's answer was lost (" + why + "); the database holds the vouchers committed");
+  } else {
+    const std::string reason = "the commit was sent but its answer was lost with the connection (" + why +
+                               "); the database " +
+                               (FConnectionLost ? "could not be asked" : "cannot tell") + " whether it took effect";
+    WriteLog("In doubt: " + reason);
+    for (PendingReport& p : FPending) {
+      if (p.outcome != UnitOutcome::Committed) continue;
+      p.outcome = UnitOutcome::InDoubt;
+      if (p.hasUnit) {
+        p.unit.outcome = "in_doubt";
+        p.unit.reason = reason;
+      }
+    }
+  }
+  FlushReports();
+  FGroup.rows.clear();
 }
 
 void TdmBatch::AbandonGroup() {

@@ -11,10 +11,11 @@
 #include "batch/BaseBatchSD.h"
 #include "batch/BaseBatchSDU.h"
 #include "config/HelmsorINI.h"
-#include "platform/DateTime.h"
-#include "platform/Env.h"
-#include "platform/IniFile.h"
-#include "platform/Text.h"
+#include "platform/values/DateTime.h"
+#include "platform/os/Env.h"
+#include "platform/os/EnvDefaults.h"
+#include "platform/os/IniFile.h"
+#include "platform/values/Text.h"
 
 namespace helmsor {
 

@@ -8,10 +8,10 @@
 #include "batch/BaseBatchSD.h"
 #include "batch/BaseBatchSDU.h"
 #include "batch/ModiController.h"
-#include "platform/Env.h"
-#include "platform/Host.h"
-#include "platform/Paths.h"
-#include "platform/Text.h"
+#include "platform/os/Env.h"
+#include "platform/os/Host.h"
+#include "platform/os/Paths.h"
+#include "platform/values/Text.h"
 #include "update/CheckFileUpdate.h"
 
 namespace helmsor {

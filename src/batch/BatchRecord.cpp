@@ -12,11 +12,11 @@
 #include "batch/BaseBatchSDU.h"
 #include "batch/ResultsFile.h"
 #include "lib/StrUtils.h"
-#include "platform/CodePage.h"
-#include "platform/DateTime.h"
-#include "platform/Env.h"
-#include "platform/Paths.h"
-#include "platform/Text.h"
+#include "platform/values/DateTime.h"
+#include "platform/os/Env.h"
+#include "platform/os/EnvDefaults.h"
+#include "platform/os/Paths.h"
+#include "platform/values/Text.h"
 
 namespace helmsor {
 
@@ -140,8 +140,10 @@ void TdmBatch::CloseRecord(bool closed, const std::exception_ptr& failure) {
   o.rolledBack = FRollbackCount;
   o.skipped = FSkippedCount;
   o.failedBefore = FFailedBeforeCount;
-  o.notReached = FStopped ? FSelectedCount - FRowsDone : 0;
-  if (o.notReached > 0) o.notReachedReason = "stopped";
+  o.inDoubt = FInDoubtCount;
+  o.notReached = FStopped || FConnectionLost ? FSelectedCount - FRowsDone : 0;
+  if (o.notReached > 0) o.notReachedReason = FConnectionLost ? "connection lost" : "stopped";
+  o.unreachable = ToUtf8(FUnreachable);
   o.errors = FErrorCount - (FInitialized ? 1 : 0);
   if (o.errors < 0) o.errors = 0;
   o.note = ToUtf8(Trim(FSummaryNote));

@@ -7,11 +7,11 @@
 #include "batch/BaseBatchSDU.h"
 #include "db/Product.h"
 #include "config/HelmsorINI.h"
-#include "platform/Env.h"
-#include "platform/IniFile.h"
-#include "platform/Paths.h"
-#include "platform/Registry.h"
-#include "platform/Text.h"
+#include "platform/os/Env.h"
+#include "platform/os/IniFile.h"
+#include "platform/os/Paths.h"
+#include "platform/os/Registry.h"
+#include "platform/values/Text.h"
 
 namespace helmsor {
 
@@ -91,12 +91,25 @@ void TdmBatch::SetCompanyID(const std::string& companyID) {
         FModiPath = FHomePath + "s_Modi" + kPathSep;
         FPkgPath = FHomePath + "s_pkg" + kPathSep;
         FMainAlias = ini.FDBSettings.At(0, 0).AsString();
+        FMainDBName = ini.FDBSettings.At(0, 4).AsString();
+        FConnectTimeOut = ini.FDBSettings.At(0, 6).AsInt();
         iniFileName = ini.FIniFileName;
         serverPath = ini.FServerPath;
 
         if (dbBatch.Connected()) Disconnect(dbBatch);
         dbBatch.SetConnectionString(ini.GetConnectionString());
-        dbBatch.Open();
+        try {
+          dbBatch.Open();
+        } catch (const std::exception& e) {
+          // A configuration that was read whole and still cannot connect:
+          // the run stops here with the cause as its first text, since
+          // nothing can run without the database (BatchConnection.cpp). A
+          // faulty configuration is named above, and its consequence below.
+          if (!problem.empty()) throw;
+          Unreachable("cannot connect to the main database " + ini.FDBSettings.At(0, 4).AsString() + ": " +
+                      EngineReason(e));
+          return;
+        }
 
         if (qryMsg.Prepared()) qryMsg.UnPrepare();
         qryMsg.SQLClear();

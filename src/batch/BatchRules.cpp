@@ -7,7 +7,7 @@
 #include "batch/BaseBatchSDU.h"
 #include "db/Product.h"
 #include "lib/StrUtils.h"
-#include "platform/Text.h"
+#include "platform/values/Text.h"
 
 namespace helmsor {
 

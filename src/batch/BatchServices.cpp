@@ -7,9 +7,10 @@
 #include "batch/BaseBatchSD.h"
 #include "batch/BaseBatchSDU.h"
 #include "lib/StrUtils.h"
-#include "platform/ComObj.h"
-#include "platform/DateTime.h"
-#include "platform/Text.h"
+#include "platform/os/ComObj.h"
+#include "platform/values/DateTime.h"
+#include "platform/os/EnvDefaults.h"
+#include "platform/values/Text.h"
 
 namespace helmsor {
 

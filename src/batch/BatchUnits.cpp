@@ -7,9 +7,9 @@
 
 #include "batch/BaseBatchSD.h"
 #include "batch/ResultsFile.h"
-#include "platform/CodePage.h"
-#include "platform/Dialogs.h"
-#include "platform/Env.h"
+#include "platform/components/Dialogs.h"
+#include "platform/os/Env.h"
+#include "platform/os/EnvDefaults.h"
 
 namespace helmsor {
 
@@ -20,6 +20,7 @@ const char* OutcomeName(UnitOutcome o) {
     case UnitOutcome::Committed: return "committed";
     case UnitOutcome::WouldCommit: return "would_commit";
     case UnitOutcome::RolledBack: return "rolled_back";
+    case UnitOutcome::InDoubt: return "in_doubt";
     case UnitOutcome::Skipped: return "skipped";
     case UnitOutcome::FailedBefore: return "failed_before";
   }
@@ -80,6 +81,10 @@ void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool c
       WriteLog("RollBack !!");
       WriteLog(UnitLine("RollBack reason", FRowNo, keys, reason));
       break;
+    case UnitOutcome::InDoubt:
+      WriteLog("In doubt ??");
+      WriteLog(UnitLine("In doubt", FRowNo, keys, reason));
+      break;
     case UnitOutcome::Skipped:
       // A bare rollback request (no reason given) stays out of the log.
       if (!reason.empty()) WriteLog(UnitLine("Skipped", FRowNo, keys, reason));
@@ -115,6 +120,7 @@ void TdmBatch::FlushReports() {
         if (p.counted) ++FCommitCount;
         break;
       case UnitOutcome::RolledBack: ++FRollbackCount; break;
+      case UnitOutcome::InDoubt: ++FInDoubtCount; break;
       case UnitOutcome::Skipped: ++FSkippedCount; break;
       case UnitOutcome::FailedBefore: ++FFailedBeforeCount; break;
     }

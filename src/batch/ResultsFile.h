@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "helmsor/HostHooks.h"
-#include "platform/Env.h"
+#include "platform/os/Env.h"
 
 namespace helmsor {
 

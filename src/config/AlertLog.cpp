@@ -9,11 +9,11 @@
 #include "config/HelmsorINI.h"
 #include "config/LibServer.h"
 #include "helmsor/Exceptions.h"
-#include "platform/CodePage.h"
-#include "platform/DateTime.h"
-#include "platform/Env.h"
-#include "platform/Paths.h"
-#include "platform/Text.h"
+#include "platform/values/DateTime.h"
+#include "platform/os/Env.h"
+#include "platform/os/EnvDefaults.h"
+#include "platform/os/Paths.h"
+#include "platform/values/Text.h"
 
 namespace helmsor {
 

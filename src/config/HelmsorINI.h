@@ -14,7 +14,7 @@
 
 #include "db/Product.h"
 #include "helmsor/Variant.h"
-#include "platform/StringList.h"
+#include "platform/values/StringList.h"
 
 namespace helmsor {
 

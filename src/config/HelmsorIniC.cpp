@@ -3,8 +3,8 @@
 
 #include "config/IniCommon.h"
 #include "config/LibServer.h"
-#include "platform/Paths.h"
-#include "platform/Text.h"
+#include "platform/os/Paths.h"
+#include "platform/values/Text.h"
 
 namespace helmsor {
 

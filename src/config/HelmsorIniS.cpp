@@ -1,8 +1,8 @@
 // The server configuration reader: registry key, then "HelmsorS.ini".
 #include "config/IniCommon.h"
 #include "config/LibServer.h"
-#include "platform/Paths.h"
-#include "platform/Text.h"
+#include "platform/os/Paths.h"
+#include "platform/values/Text.h"
 
 namespace helmsor {
 

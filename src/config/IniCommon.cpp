@@ -1,8 +1,8 @@
 #include "config/IniCommon.h"
 
-#include "platform/Env.h"
-#include "platform/Paths.h"
-#include "platform/Text.h"
+#include "platform/os/Env.h"
+#include "platform/os/Paths.h"
+#include "platform/values/Text.h"
 
 namespace helmsor {
 

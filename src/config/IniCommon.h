@@ -4,9 +4,9 @@
 #include <string>
 
 #include "config/HelmsorINI.h"
-#include "platform/IniFile.h"
-#include "platform/Paths.h"
-#include "platform/StringList.h"
+#include "platform/os/IniFile.h"
+#include "platform/os/Paths.h"
+#include "platform/values/StringList.h"
 
 namespace helmsor::config {
 

@@ -3,7 +3,7 @@
 #include "config/LibServer.h"
 
 #include "helmsor/Exceptions.h"
-#include "platform/CodePage.h"
+#include "platform/os/EnvDefaults.h"
 
 namespace helmsor {
 

@@ -5,7 +5,7 @@
 #include "db/backends/odbc/OdbcBackend.h"
 #endif
 #include "helmsor/Exceptions.h"
-#include "platform/Text.h"
+#include "platform/values/Text.h"
 
 namespace helmsor::db {
 

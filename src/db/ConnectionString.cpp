@@ -2,7 +2,7 @@
 #include "db/ConnectionString.h"
 
 #include "helmsor/Exceptions.h"
-#include "platform/Text.h"
+#include "platform/values/Text.h"
 
 namespace helmsor::db {
 

@@ -2,7 +2,7 @@
 #include "db/Product.h"
 
 #include "db/ProductConnect.h"
-#include "platform/Text.h"
+#include "platform/values/Text.h"
 
 namespace helmsor {
 namespace {
@@ -35,65 +35,138 @@ const Savepoints kSavepoints = {
 };
 
 const Product kProducts[] = {
-    {kDBTypeMSSQL, "SQL Server", kNamesSqlServer, "ODBC Driver 18 for SQL Server", false,
-     db::SqlServerConnectionString,
-     ".dbo.", ".dbo.", "..", " AS ",
-     " FLAG=(convert(int,", ".FLAG))%999+1,",
-     "Select TODAY=getdate()",
-     " SELECT top  1   ", "",
-     true, false,
-     "SQL SERVER", kNoKeys, "Microsoft SQL Server", false, kNoLogKeys,
-     // Installing: its company database is a database of its own, which the
-     // installer does not create.
-     "sqlserver", "", "", "", true},
+    {
+        .code = kDBTypeMSSQL,
+        .name = "SQL Server",
+        .configNames = kNamesSqlServer,
+        .odbcDriver = "ODBC Driver 18 for SQL Server",
+        .fileDatabase = false,
+        .connectionString = db::SqlServerConnectionString,
+        .prefixSuffix = ".dbo.",
+        .prefixSuffixByLine = ".dbo.",
+        .ownerSuffix = "..",
+        .aliasWord = " AS ",
+        .flagHead = " FLAG=(convert(int,",
+        .flagTail = ".FLAG))%999+1,",
+        .serverTimeSQL = "Select TODAY=getdate()",
+        .topSelect = " SELECT top  1   ",
+        .topLimit = "",
+        .detectVersion = true,
+        .attachCompanyDatabase = false,
+        .odbcDriverMatch = "SQL SERVER",
+        .odbcDefaults = kNoKeys,
+        .dbmsName = "Microsoft SQL Server",
+        .bindsLiteralsAsText = false,
+        .driverLogKeys = kNoLogKeys,
+    },
     // Oracle takes no AS before a table alias.
-    {kDBTypeOracle, "Oracle", kNamesOracle, "Oracle", false,
-     db::OdbcConnectionString,
-     ".", ".", ".", " ",
-     " FLAG=MOD(", ".FLAG+1,1000), ",
-     "SELECT SYSDATE AS TODAY FROM DUAL",
-     " SELECT ", " FETCH FIRST 1 ROWS ONLY",
-     false, false,
-     "ORACLE", kNoKeys, "Oracle", false, kNoLogKeys},
+    {
+        .code = kDBTypeOracle,
+        .name = "Oracle",
+        .configNames = kNamesOracle,
+        .odbcDriver = "Oracle",
+        .fileDatabase = false,
+        .connectionString = db::OdbcConnectionString,
+        .prefixSuffix = ".",
+        .prefixSuffixByLine = ".",
+        .ownerSuffix = ".",
+        .aliasWord = " ",
+        .flagHead = " FLAG=MOD(",
+        .flagTail = ".FLAG+1,1000), ",
+        .serverTimeSQL = "SELECT SYSDATE AS TODAY FROM DUAL",
+        .topSelect = " SELECT ",
+        .topLimit = " FETCH FIRST 1 ROWS ONLY",
+        .detectVersion = false,
+        .attachCompanyDatabase = false,
+        .odbcDriverMatch = "ORACLE",
+        .odbcDefaults = kNoKeys,
+        .dbmsName = "Oracle",
+        .bindsLiteralsAsText = false,
+        .driverLogKeys = kNoLogKeys,
+    },
     // DB2: the whole text qualified as on SQL Server; line by line as a schema.
-    {kDBTypeDB2, "DB2", kNamesDB2, "IBM DB2 ODBC DRIVER", false,
-     db::OdbcConnectionString,
-     ".dbo.", ".", ".", " ",
-     " FLAG=MOD(INTEGER(", ".FLAG),999)+1,",
-     "SELECT CURRENT TIMESTAMP AS TODAY FROM SYSIBM.SYSDUMMY1",
-     " SELECT ", " FETCH FIRST 1 ROWS ONLY",
-     false, false,
-     "DB2", kNoKeys, "DB2", false, kNoLogKeys},
+    {
+        .code = kDBTypeDB2,
+        .name = "DB2",
+        .configNames = kNamesDB2,
+        .odbcDriver = "IBM DB2 ODBC DRIVER",
+        .fileDatabase = false,
+        .connectionString = db::OdbcConnectionString,
+        .prefixSuffix = ".dbo.",
+        .prefixSuffixByLine = ".",
+        .ownerSuffix = ".",
+        .aliasWord = " ",
+        .flagHead = " FLAG=MOD(INTEGER(",
+        .flagTail = ".FLAG),999)+1,",
+        .serverTimeSQL = "SELECT CURRENT TIMESTAMP AS TODAY FROM SYSIBM.SYSDUMMY1",
+        .topSelect = " SELECT ",
+        .topLimit = " FETCH FIRST 1 ROWS ONLY",
+        .detectVersion = false,
+        .attachCompanyDatabase = false,
+        .odbcDriverMatch = "DB2",
+        .odbcDefaults = kNoKeys,
+        .dbmsName = "DB2",
+        .bindsLiteralsAsText = false,
+        .driverLogKeys = kNoLogKeys,
+    },
     // SQLite: the company database is an attached database of that name. A
     // text literal and a bound text have no affinity alike.
-    {kDBTypeSQLite, "SQLite", kNamesSQLite, "", true,
-     db::SQLiteConnectionString,
-     ".", ".", ".", " AS ",
-     " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,",
-     // The local time as days since 1899-12-30, the ERP's own date-time.
-     "SELECT julianday('now','localtime') - 2415018.5 AS TODAY",
-     " SELECT ", " LIMIT 1",
-     false, true,
-     "", kNoKeys, "SQLite", true, kNoLogKeys,
-     "sqlite", "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", "", "", false, &kSavepoints},
+    {
+        .code = kDBTypeSQLite,
+        .name = "SQLite",
+        .configNames = kNamesSQLite,
+        .odbcDriver = "",
+        .fileDatabase = true,
+        .connectionString = db::SQLiteConnectionString,
+        .prefixSuffix = ".",
+        .prefixSuffixByLine = ".",
+        .ownerSuffix = ".",
+        .aliasWord = " AS ",
+        .flagHead = " FLAG=(CAST(",
+        .flagTail = ".FLAG AS INTEGER))%999+1,",
+        // The local time as days since 1899-12-30, the ERP's own date-time.
+        .serverTimeSQL = "SELECT julianday('now','localtime') - 2415018.5 AS TODAY",
+        .topSelect = " SELECT ",
+        .topLimit = " LIMIT 1",
+        .detectVersion = false,
+        .attachCompanyDatabase = true,
+        .odbcDriverMatch = "",
+        .odbcDefaults = kNoKeys,
+        .dbmsName = "SQLite",
+        .bindsLiteralsAsText = true,
+        .driverLogKeys = kNoLogKeys,
+        .savepoints = &kSavepoints,
+    },
     // PostgreSQL: the company database is a schema of the main database. It
     // types a text parameter the driver sends without a type the way it types
     // a string literal in the same place, so literals may be bound; SQL
     // Server would take a bound text as NVARCHAR, which is not what its
     // literal means (and compares differently with VARCHAR columns).
-    {kDBTypePostgreSQL, "PostgreSQL", kNamesPostgreSQL, "PostgreSQL Unicode", false,
-     db::OdbcConnectionString,
-     ".", ".", ".", " AS ",
-     " FLAG=(CAST(", ".FLAG AS INTEGER))%999+1,",
-     "SELECT LOCALTIMESTAMP AS TODAY",
-     " SELECT ", " LIMIT 1",
-     false, false,
-     "POSTGRESQL", kPostgreSQLKeys, "PostgreSQL", true, kPostgreSQLLogKeys,
-     // Unquoted names are folded to lower case.
-     "postgresql",
-     "SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() AND "
-     "lower(table_name) = lower(?)",
-     "CREATE SCHEMA IF NOT EXISTS ", "SET search_path TO ", true, &kSavepoints},
+    {
+        .code = kDBTypePostgreSQL,
+        .name = "PostgreSQL",
+        .configNames = kNamesPostgreSQL,
+        .odbcDriver = "PostgreSQL Unicode",
+        .fileDatabase = false,
+        .connectionString = db::OdbcConnectionString,
+        .prefixSuffix = ".",
+        .prefixSuffixByLine = ".",
+        .ownerSuffix = ".",
+        .aliasWord = " AS ",
+        .flagHead = " FLAG=(CAST(",
+        .flagTail = ".FLAG AS INTEGER))%999+1,",
+        .serverTimeSQL = "SELECT LOCALTIMESTAMP AS TODAY",
+        .topSelect = " SELECT ",
+        .topLimit = " LIMIT 1",
+        .detectVersion = false,
+        .attachCompanyDatabase = false,
+        .odbcDriverMatch = "POSTGRESQL",
+        .odbcDefaults = kPostgreSQLKeys,
+        .dbmsName = "PostgreSQL",
+        .bindsLiteralsAsText = true,
+        .driverLogKeys = kPostgreSQLLogKeys,
+        .savepoints = &kSavepoints,
+    },
 };
 
 bool StartsWithText(const std::string& s, const char* head) {
@@ -132,10 +205,6 @@ const Product* ProductOfDbmsName(const std::string& dbmsName) {
   for (const Product& p : kProducts)
     if (StartsWithText(dbmsName, p.dbmsName)) return &p;
   return nullptr;
-}
-
-bool ProductInstallable(const Product& p) {
-  return *p.schemaFolder && *p.tableExistsSQL && (p.fileDatabase || *p.createSchemaSQL);
 }
 
 std::string ProductPrefix(const Product& p, const std::string& prefix, bool byLine) {

@@ -106,28 +106,10 @@ struct Product {
   // nullptr.
   const char* const* driverLogKeys;
 
-  // --- installation (tools/install)
-  // The folder of the product's schema files below schema/; "" for none.
-  const char* schemaFolder = "";
-  // One row when the table its parameter names is in the connection's own
-  // database or current schema; "" when the installer cannot ask.
-  const char* tableExistsSQL = "";
-  // A server product whose company database is a schema of the main one: the
-  // statement heads, followed by the schema's name, that create it when it is
-  // missing and make it the current one; "" for none.
-  const char* createSchemaSQL = "";
-  const char* useSchemaSQL = "";
-  // Several statements separated by ';' run in one call.
-  bool runsStatementBatches = false;
   // Grouped commits: the savepoint forms; null where they are not offered
   // (not tested there), and every voucher is its own transaction.
   const Savepoints* savepoints = nullptr;
 };
-
-// True when the installer can create the product's tables: it has schema
-// files, can ask for a table, and reaches a company database as a file or a
-// schema.
-bool ProductInstallable(const Product& p);
 
 // The entry for a database type code.
 const Product& ProductFor(uint8_t code);

@@ -3,8 +3,8 @@
 
 #include "db/NamedErrors.h"
 #include "db/QvADO.h"
-#include "platform/CodePage.h"
-#include "platform/Text.h"
+#include "platform/values/CodePage.h"
+#include "platform/values/Text.h"
 
 namespace helmsor {
 
@@ -49,6 +49,24 @@ void TQvADOConnection::Close() {
   statements_.clear();
   attached_.clear();
   backend_.reset();
+}
+
+void TQvADOConnection::Reconnect() {
+  // The queries hold their rows themselves: only the compiled statements
+  // belong to the old connection.
+  inTransaction_ = false;
+  for (TQvADOQuery* q : clients_) q->ForgetStatement();
+  statements_.clear();
+  std::vector<std::string> attached;
+  attached.swap(attached_);
+  backend_.reset();
+  try {
+    Open();
+    for (const std::string& name : attached) AttachCompanyDatabase(name);
+  } catch (...) {
+    Close();
+    throw;
+  }
 }
 
 void TQvADOConnection::RequireConnected(const char* what) const {

@@ -1,6 +1,6 @@
 // TField: one value of the current row, read in the form the caller asks for.
 #include "db/QvADO.h"
-#include "platform/DateTime.h"
+#include "platform/values/DateTime.h"
 
 namespace helmsor {
 

@@ -2,7 +2,7 @@
 #include "db/NamedErrors.h"
 #include "db/QvADO.h"
 #include "db/SqlParams.h"
-#include "platform/Text.h"
+#include "platform/values/Text.h"
 
 namespace helmsor {
 

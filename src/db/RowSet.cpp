@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "helmsor/Exceptions.h"
-#include "platform/Text.h"
+#include "platform/values/Text.h"
 
 namespace helmsor::db {
 

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "platform/Text.h"
+#include "platform/values/Text.h"
 
 namespace helmsor::db {
 

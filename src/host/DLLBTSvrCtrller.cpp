@@ -1,8 +1,8 @@
 #include "host/DLLBTSvrCtrller.h"
 
 #include "host/DLLBaseSvrCtrller.h"
-#include "platform/CodePage.h"
-#include "platform/Host.h"
+#include "platform/os/EnvDefaults.h"
+#include "platform/os/Host.h"
 
 namespace helmsor {
 

@@ -2,7 +2,7 @@
 // the host; see helmsor/HostHooks.h).
 #include "helmsor/Exceptions.h"
 #include "host/DLLBaseSvrCtrller.h"
-#include "platform/Host.h"
+#include "platform/os/Host.h"
 
 HELMSOR_SET_HOST_HOOKS_EXPORT()
 

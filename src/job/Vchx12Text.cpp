@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "platform/FloatText.h"
-#include "platform/Text.h"
+#include "platform/values/FloatText.h"
+#include "platform/values/Text.h"
 
 namespace helmsor {
 

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "helmsor/Variant.h"
-#include "platform/Component.h"
-#include "platform/StringList.h"
-#include "platform/XmlDoc.h"
+#include "platform/components/Component.h"
+#include "platform/values/StringList.h"
+#include "platform/xml/XmlDoc.h"
 
 namespace helmsor {
 

@@ -1,8 +1,8 @@
 // TLangReader and the component readers of LangCommon.h.
 #include "lang/LangCommon.h"
-#include "platform/Forms.h"
-#include "platform/ListControls.h"
-#include "platform/Text.h"
+#include "platform/components/Forms.h"
+#include "platform/components/ListControls.h"
+#include "platform/values/Text.h"
 
 namespace helmsor {
 

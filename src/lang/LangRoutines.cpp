@@ -1,8 +1,8 @@
 // The routines of LanguageController.h: the language and pack folder by code
 // page, and single message look-ups.
 #include "lang/LanguageController.h"
-#include "platform/Env.h"
-#include "platform/StringList.h"
+#include "platform/os/Env.h"
+#include "platform/values/StringList.h"
 
 namespace helmsor {
 

@@ -23,8 +23,8 @@
 #include "config/HelmsorINI.h"
 #include "helmsor/Exceptions.h"
 #include "lang/LangCommon.h"
-#include "platform/Classes.h"
-#include "platform/Component.h"
+#include "platform/components/Classes.h"
+#include "platform/components/Component.h"
 
 namespace helmsor {
 

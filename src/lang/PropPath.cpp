@@ -2,8 +2,8 @@
 #include <cstdlib>
 
 #include "lang/LangCommon.h"
-#include "platform/ComCtrls.h"
-#include "platform/Text.h"
+#include "platform/components/ComCtrls.h"
+#include "platform/values/Text.h"
 
 namespace helmsor {
 

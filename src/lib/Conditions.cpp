@@ -1,6 +1,6 @@
 #include "lib/Conditions.h"
 
-#include "platform/Text.h"
+#include "platform/values/Text.h"
 
 namespace helmsor {
 

@@ -1,8 +1,8 @@
 #include "lib/StrUtils.h"
 
-#include "platform/CodePage.h"
-#include "platform/Component.h"
-#include "platform/Text.h"
+#include "platform/components/Component.h"
+#include "platform/os/EnvDefaults.h"
+#include "platform/values/Text.h"
 
 namespace helmsor {
 

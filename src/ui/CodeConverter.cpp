@@ -1,8 +1,8 @@
 #include "ui/CodeConverter.h"
 
-#include "platform/CodePage.h"
-#include "platform/Env.h"
-#include "platform/TypInfo.h"
+#include "platform/values/CodePage.h"
+#include "platform/os/Env.h"
+#include "platform/components/TypInfo.h"
 
 namespace helmsor {
 

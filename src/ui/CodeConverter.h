@@ -21,9 +21,9 @@
 
 #include "config/HelmsorINI.h"
 #include "helmsor/Variant.h"
-#include "platform/Component.h"
-#include "platform/Controls.h"
-#include "platform/StringList.h"
+#include "platform/components/Component.h"
+#include "platform/components/Controls.h"
+#include "platform/values/StringList.h"
 #include "ui/TranslatorU.h"
 
 namespace helmsor {

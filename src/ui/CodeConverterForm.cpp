@@ -1,13 +1,13 @@
 // The code converter's window conversion: the window, the process-wide fonts,
 // then each owned component by its properties and its class.
 #include "lib/StrUtils.h"
-#include "platform/ComCtrls.h"
-#include "platform/Forms.h"
-#include "platform/Grids.h"
-#include "platform/ListControls.h"
-#include "platform/Menus.h"
-#include "platform/Text.h"
-#include "platform/TypInfo.h"
+#include "platform/components/ComCtrls.h"
+#include "platform/components/Forms.h"
+#include "platform/components/Grids.h"
+#include "platform/components/ListControls.h"
+#include "platform/components/Menus.h"
+#include "platform/values/Text.h"
+#include "platform/components/TypInfo.h"
 #include "ui/CodeConverter.h"
 
 namespace helmsor {

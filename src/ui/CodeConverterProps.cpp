@@ -1,9 +1,9 @@
 // The code converter's font rule and property converters.
 #include "lib/StrUtils.h"
-#include "platform/ComCtrls.h"
-#include "platform/ListControls.h"
-#include "platform/Text.h"
-#include "platform/TypInfo.h"
+#include "platform/components/ComCtrls.h"
+#include "platform/components/ListControls.h"
+#include "platform/values/Text.h"
+#include "platform/components/TypInfo.h"
 #include "ui/CodeConverter.h"
 
 namespace helmsor {

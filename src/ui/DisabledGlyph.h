@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "platform/Graphics.h"
+#include "platform/components/Graphics.h"
 
 namespace helmsor {
 

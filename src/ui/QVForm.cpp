@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "lang/LangCommon.h"
-#include "platform/Text.h"
-#include "platform/CodePage.h"
-#include "platform/Env.h"
-#include "platform/Menus.h"
-#include "platform/TypInfo.h"
+#include "platform/os/EnvDefaults.h"
+#include "platform/values/Text.h"
+#include "platform/os/Env.h"
+#include "platform/components/Menus.h"
+#include "platform/components/TypInfo.h"
 #include "ui/DisabledGlyph.h"
 
 namespace helmsor {

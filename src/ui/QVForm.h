@@ -20,7 +20,7 @@
 #include <utility>
 
 #include "lang/LanguageController.h"
-#include "platform/Forms.h"
+#include "platform/components/Forms.h"
 #include "ui/CodeConverter.h"
 
 namespace helmsor {

@@ -1,9 +1,9 @@
 #include "ui/StatusForm.h"
 
-#include "platform/CodePage.h"
-#include "platform/Dialogs.h"
-#include "platform/Text.h"
-#include "platform/TypInfo.h"
+#include "platform/components/Dialogs.h"
+#include "platform/os/EnvDefaults.h"
+#include "platform/values/Text.h"
+#include "platform/components/TypInfo.h"
 
 namespace helmsor {
 

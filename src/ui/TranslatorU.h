@@ -14,7 +14,7 @@
 #include <string>
 
 #include "helmsor/Dodaradadi.h"
-#include "platform/Env.h"
+#include "platform/os/Env.h"
 
 namespace helmsor {
 

@@ -2,8 +2,8 @@
 #include "update/CheckFileUpdate.h"
 
 #include "db/QvADO.h"
-#include "platform/Paths.h"
-#include "platform/Text.h"
+#include "platform/os/Paths.h"
+#include "platform/values/Text.h"
 #include "update/QVDownLoadNewFileU.h"
 
 namespace helmsor {

@@ -2,9 +2,10 @@
 #include <cstdio>
 
 #include "config/LibServer.h"
-#include "platform/DateTime.h"
-#include "platform/Env.h"
-#include "platform/Paths.h"
+#include "platform/values/DateTime.h"
+#include "platform/os/Env.h"
+#include "platform/os/EnvDefaults.h"
+#include "platform/os/Paths.h"
 #include "update/QVDownLoadNewFileU.h"
 
 namespace helmsor {

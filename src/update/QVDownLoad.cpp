@@ -4,8 +4,8 @@
 #include <exception>
 
 #include "helmsor/Exceptions.h"
-#include "platform/Env.h"
-#include "platform/Paths.h"
+#include "platform/os/Env.h"
+#include "platform/os/Paths.h"
 #include "update/QVDownLoadNewFileU.h"
 
 namespace helmsor {

@@ -5,10 +5,10 @@
 #include <random>
 
 #include "helmsor/Exceptions.h"
-#include "platform/Dialogs.h"
-#include "platform/Env.h"
-#include "platform/Paths.h"
-#include "platform/Text.h"
+#include "platform/components/Dialogs.h"
+#include "platform/os/Env.h"
+#include "platform/os/Paths.h"
+#include "platform/values/Text.h"
 #include "update/QVDownLoadNewFileU.h"
 
 namespace helmsor {

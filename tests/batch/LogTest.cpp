@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "BatchFixture.h"
-#include "platform/DateTime.h"
+#include "platform/values/DateTime.h"
 #include "support/FakeEnv.h"
 
 namespace helmsor::test {

@@ -11,7 +11,7 @@
 
 #include "batch/BaseBatchSDU.h"
 #include "batch/BatchFixture.h"
-#include "platform/CodePage.h"
+#include "platform/values/CodePage.h"
 #include "support/TestSupport.h"
 
 namespace helmsor::test {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "batch/ModiFixture.h"
-#include "platform/DateTime.h"
+#include "platform/values/DateTime.h"
 #include "support/Downloads.h"
 #include "support/FakeEnv.h"
 #include "update/CheckFileUpdate.h"

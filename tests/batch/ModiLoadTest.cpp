@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "batch/ModiFixture.h"
-#include "platform/Paths.h"
+#include "platform/os/Paths.h"
 #include "support/FakeEnv.h"
 #include "support/Loaded.h"
 

@@ -8,7 +8,7 @@
 #include "support/Downloads.h"
 #include "support/FakeEnv.h"
 #include "support/Installation.h"
-#include "platform/Registry.h"
+#include "platform/os/Registry.h"
 #include "update/CheckFileUpdate.h"
 
 namespace helmsor::test {

@@ -6,7 +6,7 @@
 
 #include "BatchFixture.h"
 #include "db/Product.h"
-#include "platform/Dialogs.h"
+#include "platform/components/Dialogs.h"
 #include "support/FakeEnv.h"
 
 namespace helmsor::test {

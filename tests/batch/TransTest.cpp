@@ -5,7 +5,7 @@
 
 #include "BatchFixture.h"
 #include "batch/BaseBatchSDU.h"
-#include "platform/IniFile.h"
+#include "platform/os/IniFile.h"
 #include "support/TestSupport.h"
 
 namespace helmsor::test {

@@ -7,7 +7,7 @@
 #include "config/ConfigEnv.h"
 #include "config/LibServer.h"
 #include "helmsor/Exceptions.h"
-#include "platform/CodePage.h"
+#include "platform/os/EnvDefaults.h"
 
 namespace helmsor {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/DateTime.h"
-#include "platform/Env.h"
-#include "platform/Registry.h"
+#include "platform/values/DateTime.h"
+#include "platform/os/Env.h"
+#include "platform/os/Registry.h"
 #include "support/TestSupport.h"
 
 namespace helmsor::test {

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "db/PgTestServer.h"
+#include "db/Product.h"
 #include "helmsor/Exceptions.h"
-#include "platform/DateTime.h"
+#include "platform/values/DateTime.h"
 #include "support/FakeEnv.h"
+#include "support/TcpProxy.h"
 
 namespace helmsor::db {
 namespace {
@@ -70,6 +72,37 @@ TEST_F(OdbcPg, WrongPasswordAndClosedPortFailWithoutThePassword) {
                                        "};Server=127.0.0.1;Port=1;Database=x;UID=u;PWD=Closed77");
   EXPECT_FALSE(Mentions(closed, "Closed77"));
   EXPECT_NE(std::string(closed.what()).find("127.0.0.1"), std::string::npos) << closed.what();
+}
+
+// The product's own connection string, with passwords shaped like the
+// string's structure, logs in as the configured user on a server of the
+// test's own (its password user changes its password): the driver reads
+// each value exactly as configured, and one character more is refused.
+TEST(OdbcPgLogin, PasswordsShapedLikeTheStringStillLogIn) {
+  if (!PgServer::FromEnvironment().Available()) GTEST_SKIP() << "no PostgreSQL test server (HELMSOR_TEST_PG_PORT unset)";
+  test::PgPrivateServer own;
+  const PgServer& s = own.Server();
+  std::string current = s.password;  // a role may change its own password
+  const Product& pg = ProductFor(kDBTypePostgreSQL);
+  const std::string passwords[] = {"{x}", "a;b", "x}};DSN=evil", "x};UID=" + s.user, " both ", "a\"b'c", "{", "}}"};
+  for (const std::string& password : passwords) {
+    SCOPED_TRACE("[" + password + "]");
+    std::string literal;
+    for (char c : password) literal += c == '\'' ? std::string("''") : std::string(1, c);
+    test::PgExec(*test::PgConnect(s.PasswordConnectionString(s.database, current)),
+                 "ALTER ROLE " + s.pwUser + " PASSWORD '" + literal + "'");
+    current = password;
+    MainDatabaseSettings m;
+    m.server = s.host;
+    m.port = s.port;
+    m.database = s.database;
+    m.user = s.pwUser;
+    m.odbcDriver = s.driver;
+    m.password = password;
+    EXPECT_NO_THROW(test::PgConnect(pg.connectionString(m, pg)));
+    m.password = password + "!";
+    ConnectError(pg.connectionString(m, pg));
+  }
 }
 
 TEST_F(OdbcPg, EngineErrorsCarryEveryRecord) {
@@ -182,6 +215,50 @@ TEST_F(OdbcPg, CommandTimeoutStopsALongStatement) {
   } catch (const EDBEngineError& e) {
     ASSERT_FALSE(e.Errors().empty());
   }
+}
+
+// A connection whose server process is gone says so; one whose statement
+// the server refused does not.
+TEST_F(OdbcPg, TerminatedBackendMakesTheConnectionLost) {
+  EXPECT_THROW(c_->Prepare("SELECT * FROM NO_SUCH_TABLE")->Query(), EDBEngineError);
+  EXPECT_FALSE(c_->Lost());
+  std::string pid = Text("SELECT CAST(pg_backend_pid() AS TEXT)");
+  auto other = db_->Connect();
+  test::PgExec(*other, "SELECT pg_terminate_backend(" + pid + ")");
+  EXPECT_THROW(c_->Prepare("SELECT 1")->Query(), EDBEngineError);
+  EXPECT_TRUE(c_->Lost());
+}
+
+// The network drops the connection after the COMMIT went out: the commit
+// raises, the connection is lost, and the server holds what was committed;
+// the caller cannot tell from the failure alone.
+TEST_F(OdbcPg, CommitWhoseAnswerIsLostLeavesTheConnectionLost) {
+  test::PgExec(*c_, "CREATE TABLE D (K INTEGER)");
+  test::TcpProxy proxy(server_.host, server_.port);
+  std::string cs = db_->ConnectionString();
+  auto viaProxy = test::PgConnect(cs.replace(cs.find(";Port=" + server_.port), 6 + server_.port.size(),
+                                             ";Port=" + proxy.Port()));
+  viaProxy->Begin();
+  test::PgExec(*viaProxy, "INSERT INTO D VALUES (7)");
+  proxy.CutAt("COMMIT", 1, test::TcpProxy::Cut::AfterForwarding);
+  EXPECT_THROW(viaProxy->Commit(), EDBEngineError);
+  EXPECT_EQ(proxy.Cuts(), 1);
+  EXPECT_TRUE(viaProxy->Lost());
+  EXPECT_EQ(Text("SELECT CAST(COUNT(*) AS TEXT) FROM D"), "1");
+}
+
+// A server that stops answering (the proxy relays nothing more) does not
+// keep a statement waiting past its command time-out and the grace: the
+// statement is abandoned and the connection lost.
+TEST_F(OdbcPg, StatementOnAFrozenServerIsAbandonedAfterTheTimeOut) {
+  test::TcpProxy proxy(server_.host, server_.port);
+  std::string cs = db_->ConnectionString();
+  cs.replace(cs.find(";Port=" + server_.port), 6 + server_.port.size(), ";Port=" + proxy.Port());
+  auto c = test::PgConnect(cs + ";Extended Properties=\"Command Timeout=1\"");
+  EXPECT_EQ(c->Prepare("SELECT 41")->Query()->RowCount(), 1);
+  proxy.CutAt("SELECT 42", 1, test::TcpProxy::Cut::Freeze);
+  EXPECT_THROW(c->Prepare("SELECT 42")->Query(), EDBEngineError);
+  EXPECT_TRUE(c->Lost());
 }
 
 }  // namespace

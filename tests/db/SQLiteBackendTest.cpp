@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "db/QvADO.h"
-#include "platform/Text.h"
+#include "platform/values/Text.h"
 #include "support/TestSupport.h"
 
 namespace helmsor::test {

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "host/LoadedLibrary.h"
-#include "platform/CodePage.h"
+#include "platform/values/CodePage.h"
+#include "platform/os/EnvDefaults.h"
 #include "support/Installation.h"
 
 namespace helmsor::test {

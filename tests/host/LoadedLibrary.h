@@ -8,7 +8,7 @@
 
 #include "helmsor/HostHooks.h"
 #include "helmsor/SvrController.h"
-#include "platform/Env.h"
+#include "platform/os/Env.h"
 #include "support/HostEnv.h"
 
 namespace helmsor::test {

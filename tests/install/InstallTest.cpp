@@ -8,7 +8,7 @@
 #include "db/PgTestServer.h"
 #include "install/Database.h"
 #include "install/Install.h"
-#include "platform/Registry.h"
+#include "platform/os/Registry.h"
 #include "support/FakeEnv.h"
 #include "support/TestSupport.h"
 

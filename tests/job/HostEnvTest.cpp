@@ -7,7 +7,7 @@
 
 #include "JobRunner.h"
 #include "Sample.h"
-#include "platform/DateTime.h"
+#include "platform/values/DateTime.h"
 #include "support/FakeEnv.h"
 #include "support/HostEnv.h"
 #include "support/TestSupport.h"

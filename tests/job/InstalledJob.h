@@ -11,7 +11,7 @@
 #include "install/Database.h"
 #include "install/Install.h"
 #include "job/Installation.h"
-#include "platform/Registry.h"
+#include "platform/os/Registry.h"
 #include "support/TestSupport.h"
 
 namespace helmsor::test {

@@ -13,8 +13,8 @@
 #include "support/Process.h"
 #include "support/TestSupport.h"
 #include "helmsor/SvrController.h"
-#include "platform/CodePage.h"
-#include "platform/Env.h"
+#include "platform/values/CodePage.h"
+#include "platform/os/Env.h"
 
 namespace helmsor::test {
 

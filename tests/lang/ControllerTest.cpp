@@ -5,7 +5,7 @@
 
 #include "lang/LangFixture.h"
 #include "lang/LanguageController.h"
-#include "platform/Forms.h"
+#include "platform/components/Forms.h"
 
 namespace helmsor {
 namespace {

@@ -6,10 +6,10 @@
 
 #include "lang/LangCommon.h"
 #include "lang/LangFixture.h"
-#include "platform/ComCtrls.h"
-#include "platform/Forms.h"
-#include "platform/Grids.h"
-#include "platform/ListControls.h"
+#include "platform/components/ComCtrls.h"
+#include "platform/components/Forms.h"
+#include "platform/components/Grids.h"
+#include "platform/components/ListControls.h"
 
 namespace helmsor {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "lang/LangFixture.h"
 #include "lang/LanguageController.h"
-#include "platform/CodePage.h"
+#include "platform/values/CodePage.h"
 
 namespace helmsor {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Component.h"
-#include "platform/Text.h"
+#include "platform/components/Component.h"
+#include "platform/values/Text.h"
 #include "support/FakeEnv.h"
 
 namespace helmsor {

@@ -7,9 +7,10 @@
 #include <string>
 
 #include "helmsor/Exceptions.h"
-#include "platform/CodePage.h"
-#include "platform/Env.h"
-#include "platform/Paths.h"
+#include "platform/values/CodePage.h"
+#include "platform/os/Env.h"
+#include "platform/os/EnvDefaults.h"
+#include "platform/os/Paths.h"
 #include "support/TestSupport.h"
 
 namespace helmsor {

@@ -4,7 +4,7 @@
 
 #include "ServiceInstallation.h"
 #include "helmsor/AutoObject.h"
-#include "platform/CodePage.h"
+#include "platform/os/EnvDefaults.h"
 
 namespace helmsor::test {
 namespace {

@@ -1,6 +1,6 @@
 // The automation layer against the substitute service libraries, registered
 // in an in-memory registry.
-#include "platform/ComObj.h"
+#include "platform/os/ComObj.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

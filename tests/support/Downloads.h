@@ -8,7 +8,7 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "platform/Env.h"
+#include "platform/os/Env.h"
 #include "support/TestSupport.h"
 
 namespace helmsor::test {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "helmsor/Exceptions.h"
-#include "platform/Env.h"
-#include "platform/Registry.h"
+#include "platform/os/Env.h"
+#include "platform/os/Registry.h"
 
 namespace helmsor::test {
 

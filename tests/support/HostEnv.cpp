@@ -1,6 +1,6 @@
 #include "support/HostEnv.h"
 
-#include "platform/Host.h"
+#include "platform/os/Host.h"
 
 namespace helmsor::test {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "helmsor/HostHooks.h"
-#include "platform/Env.h"
+#include "platform/os/Env.h"
 
 namespace helmsor::test {
 

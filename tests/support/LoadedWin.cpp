@@ -1,4 +1,4 @@
-#include "platform/WinText.h"
+#include "platform/values/WinText.h"
 #include "support/Loaded.h"
 
 namespace helmsor::test {

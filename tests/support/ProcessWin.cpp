@@ -4,7 +4,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "platform/WinText.h"
+#include "platform/values/WinText.h"
 #include "support/Process.h"
 
 namespace helmsor::test {

@@ -15,7 +15,7 @@
 
 #include "batch/BaseBatchSD.h"
 #include "host/DLLBTSvrCtrller.h"
-#include "platform/Text.h"
+#include "platform/values/Text.h"
 
 namespace {
 

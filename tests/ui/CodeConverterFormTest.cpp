@@ -2,12 +2,12 @@
 // window, ExceptList entries, and the class steps.
 #include <gtest/gtest.h>
 
-#include "platform/CodePage.h"
-#include "platform/ComCtrls.h"
-#include "platform/Forms.h"
-#include "platform/Grids.h"
-#include "platform/ListControls.h"
-#include "platform/Menus.h"
+#include "platform/values/CodePage.h"
+#include "platform/components/ComCtrls.h"
+#include "platform/components/Forms.h"
+#include "platform/components/Grids.h"
+#include "platform/components/ListControls.h"
+#include "platform/components/Menus.h"
 #include "ui/CodeConverter.h"
 #include "ui/UiEnv.h"
 

@@ -2,8 +2,8 @@
 // class chain, and message look-up.
 #include <gtest/gtest.h>
 
-#include "platform/Menus.h"
-#include "platform/TypInfo.h"
+#include "platform/components/Menus.h"
+#include "platform/components/TypInfo.h"
 #include "support/TestSupport.h"
 #include "ui/QVForm.h"
 #include "ui/UiEnv.h"

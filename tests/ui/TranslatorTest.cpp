@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "helmsor/Exceptions.h"
-#include "platform/CodePage.h"
+#include "platform/values/CodePage.h"
 #include "support/FakeEnv.h"
 #include "support/TestSupport.h"
 #include "ui/TranslatorU.h"

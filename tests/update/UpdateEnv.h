@@ -13,7 +13,7 @@
 
 #include "config/ConfigEnv.h"
 #include "helmsor/Exceptions.h"
-#include "platform/Dialogs.h"
+#include "platform/components/Dialogs.h"
 
 namespace helmsor::test {
 

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/CodePage.h"
-#include "platform/Env.h"
-#include "platform/XmlDoc.h"
+#include "platform/values/CodePage.h"
+#include "platform/os/Env.h"
+#include "platform/xml/XmlDoc.h"
 
 namespace {
 

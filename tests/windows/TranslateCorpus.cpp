@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "helmsor/Dodaradadi.h"
-#include "platform/Env.h"
+#include "platform/os/Env.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "Check.h"
 
-#include "platform/Env.h"
-#include "platform/IniFile.h"
-#include "platform/Registry.h"
+#include "platform/os/Env.h"
+#include "platform/os/IniFile.h"
+#include "platform/os/Registry.h"
 
 namespace btsvr {
 

@@ -15,10 +15,10 @@
 #include "ExitStatus.h"
 #include "InstallationDb.h"
 #include "config/LibServer.h"
-#include "platform/Env.h"
-#include "platform/IniFile.h"
-#include "platform/Registry.h"
-#include "platform/Text.h"
+#include "platform/os/Env.h"
+#include "platform/os/IniFile.h"
+#include "platform/os/Registry.h"
+#include "platform/values/Text.h"
 #include "services/Registration.h"
 
 namespace btsvr {

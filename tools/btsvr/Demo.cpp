@@ -16,8 +16,8 @@
 #include "DemoLang.h"
 #include "RunLibrary.h"
 #include "RunReport.h"
-#include "platform/Env.h"
-#include "platform/Paths.h"
+#include "platform/os/Env.h"
+#include "platform/os/Paths.h"
 
 namespace btsvr {
 

@@ -3,7 +3,7 @@
 #include "DemoData.h"
 #include "install/Database.h"
 #include "install/Install.h"
-#include "platform/Env.h"
+#include "platform/os/Env.h"
 
 namespace btsvr {
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/Paths.h"
+#include "platform/os/Paths.h"
 
 namespace btsvr {
 

@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "platform/CodePage.h"
-#include "platform/Env.h"
-#include "platform/Paths.h"
-#include "platform/Text.h"
-#include "platform/XmlDoc.h"
+#include "platform/values/CodePage.h"
+#include "platform/os/Env.h"
+#include "platform/os/Paths.h"
+#include "platform/values/Text.h"
+#include "platform/xml/XmlDoc.h"
 
 namespace btsvr {
 

@@ -11,8 +11,9 @@
 #include "Commands.h"
 #include "ExitStatus.h"
 #include "install/Install.h"
-#include "platform/Env.h"
-#include "platform/Text.h"
+#include "install/ProductInstall.h"
+#include "platform/os/Env.h"
+#include "platform/values/Text.h"
 
 namespace btsvr {
 
@@ -49,9 +50,9 @@ int InstallCommand(const std::vector<std::string>& args) {
   }
   for (const auto& c : created)
     for (const std::string& t : c.tables)
-      std::cout << "created table " << t << " in the " << c.database << " (schema/" << product.schemaFolder << "/"
+      std::cout << "created table " << t << " in the " << c.database << " (schema/" << helmsor::InstallOf(product).schemaFolder << "/"
                 << c.file << ")\n";
-  std::cout << "Installed: the tables of schema/" << product.schemaFolder << "/ in the main database and company "
+  std::cout << "Installed: the tables of schema/" << helmsor::InstallOf(product).schemaFolder << "/ in the main database and company "
             << "database " << company << ".\n";
   return kExitOk;
 }

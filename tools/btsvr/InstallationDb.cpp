@@ -4,7 +4,8 @@
 #include <stdexcept>
 
 #include "db/ConnectionString.h"
-#include "platform/Text.h"
+#include "install/ProductInstall.h"
+#include "platform/values/Text.h"
 
 namespace btsvr {
 
@@ -72,13 +73,13 @@ BackendConnection& InstallationDb::Connection(const std::string& company) {
   } else {
     // A connection of its own whose current schema is the company's.
     c = ConnectBackend(ConnectionString::Parse(connectionString_));
-    c->Prepare(product_->useSchemaSQL + SchemaOf(company))->Execute();
+    c->Prepare(helmsor::InstallOf(*product_).useSchemaSQL + SchemaOf(company))->Execute();
   }
   return *(companies_[company] = std::move(c));
 }
 
 std::vector<std::string> InstallationDb::Existing(const std::string& company, const std::vector<std::string>& tables) {
-  auto st = Connection(company).Prepare(product_->tableExistsSQL);
+  auto st = Connection(company).Prepare(helmsor::InstallOf(*product_).tableExistsSQL);
   std::vector<std::string> out;
   for (const std::string& t : tables) {
     st->Bind(0, helmsor::Variant(t));

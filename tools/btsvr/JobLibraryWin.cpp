@@ -2,7 +2,7 @@
 // is there (as on Linux); the DLLs it needs are looked up beside it first.
 #include "JobLibrary.h"
 #include "RunLibrary.h"
-#include "platform/WinText.h"
+#include "platform/values/WinText.h"
 
 namespace btsvr {
 

@@ -18,7 +18,7 @@
 #include "JsonParams.h"
 #include "RunLibrary.h"
 #include "RunReport.h"
-#include "platform/Env.h"
+#include "platform/os/Env.h"
 
 namespace btsvr {
 

@@ -3,7 +3,7 @@
 // alive, so the run ends after the unit in hand. A second event ends the
 // process with the status Ctrl-C gives (STATUS_CONTROL_C_EXIT).
 #include "HostRun.h"
-#include "platform/WinText.h"
+#include "platform/values/WinText.h"
 
 namespace btsvr {
 

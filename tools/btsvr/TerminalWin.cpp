@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "Terminal.h"
-#include "platform/CodePage.h"
-#include "platform/WinText.h"
+#include "platform/os/EnvDefaults.h"
+#include "platform/values/WinText.h"
 
 namespace btsvr {
 

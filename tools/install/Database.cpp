@@ -5,8 +5,9 @@
 #include "config/HelmsorINI.h"
 #include "db/backends/sqlite/SQLiteBackend.h"
 #include "helmsor/Exceptions.h"
-#include "platform/Env.h"
-#include "platform/Text.h"
+#include "install/ProductInstall.h"
+#include "platform/os/Env.h"
+#include "platform/values/Text.h"
 
 namespace helmsor::install {
 
@@ -59,8 +60,8 @@ Database::Database(const Registry& registry, const std::string& company)
     }
     conn_ = db::ConnectBackend(cs);
     if (!product_->fileDatabase && !company.empty()) {
-      Exec(product_->createSchemaSQL + company);
-      Exec(product_->useSchemaSQL + company);
+      Exec(InstallOf(*product_).createSchemaSQL + company);
+      Exec(InstallOf(*product_).useSchemaSQL + company);
     }
   } catch (const Exception& e) {
     throw InstallError("cannot open the " + name_ + ": " + e.what());
@@ -77,7 +78,7 @@ void Database::Exec(const std::string& statement) {
 
 void Database::ExecScript(const std::string& sql) {
   // A few hundred statements in one round trip where the product takes them.
-  const int perTrip = product_->runsStatementBatches ? 500 : 1;
+  const int perTrip = InstallOf(*product_).runsStatementBatches ? 500 : 1;
   std::string statement, batch;
   int batched = 0;
   bool quoted = false;
@@ -128,7 +129,7 @@ Rows Database::Query(const std::string& sql) {
 
 bool Database::HasTable(const std::string& table) {
   try {
-    auto st = conn_->Prepare(product_->tableExistsSQL);
+    auto st = conn_->Prepare(InstallOf(*product_).tableExistsSQL);
     st->BindText(0, table);
     return st->Query()->RowCount() > 0;
   } catch (const Exception& e) {

@@ -2,8 +2,8 @@
 // complete: the registry file, which makes the installation visible, comes last.
 #include "helmsor/Exceptions.h"
 #include "install/Install.h"
-#include "platform/Env.h"
-#include "platform/Registry.h"
+#include "platform/os/Env.h"
+#include "platform/os/Registry.h"
 
 namespace helmsor::install {
 

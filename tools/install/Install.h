@@ -8,7 +8,7 @@
 //   tables          those of schema/<product>/: main.sql and tolvan.sql in
 //                   the main database, company.sql in each company database
 //
-// Products: those the product table marks installable (db/Product.h):
+// Products: those install/ProductInstall.h marks installable:
 // SQLite (the company database P is the file P.db beside the main file) and
 // PostgreSQL (the company database P is the schema P of the main database).
 // The writers take any type code. The table step reaches the databases the way a run does, through
@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "db/Product.h"
-#include "platform/Registry.h"
+#include "platform/os/Registry.h"
 
 
 namespace helmsor::install {

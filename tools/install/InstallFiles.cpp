@@ -5,7 +5,7 @@
 #include "config/LibServer.h"
 #include "helmsor/Exceptions.h"
 #include "install/Install.h"
-#include "platform/Env.h"
+#include "platform/os/Env.h"
 #include "services/Registration.h"
 
 namespace helmsor::install {

@@ -8,9 +8,10 @@
 #include "helmsor/Exceptions.h"
 #include "install/Database.h"
 #include "install/Install.h"
+#include "install/ProductInstall.h"
 #include "install/SchemaFiles.h"
-#include "platform/Env.h"
-#include "platform/Text.h"
+#include "platform/os/Env.h"
+#include "platform/values/Text.h"
 
 namespace helmsor::install {
 
@@ -44,7 +45,7 @@ std::string TableCreated(const std::string& statement) {
 }  // namespace
 
 std::string SchemaText(const Product& product, const std::string& file) {
-  std::string path = std::string(product.schemaFolder) + "/" + file;
+  std::string path = std::string(InstallOf(product).schemaFolder) + "/" + file;
   for (size_t i = 0; i < kSchemaFileCount; ++i)
     if (path == kSchemaFiles[i].path) return kSchemaFiles[i].text;
   throw InstallError("no schema file schema/" + path);

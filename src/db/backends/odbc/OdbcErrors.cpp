@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "platform/CodePage.h"
-#include "platform/Text.h"
+#include "platform/os/EnvDefaults.h"
+#include "platform/values/Text.h"
 
 namespace helmsor::db::odbc {
 

@@ -6,7 +6,7 @@
 #include <charconv>
 
 #include "helmsor/Exceptions.h"
-#include "platform/Text.h"
+#include "platform/values/Text.h"
 
 namespace helmsor::db::sqlite {
 

@@ -5,7 +5,7 @@
 
 #include "db/backends/sqlite/SQLiteBackend.h"
 #include "helmsor/Exceptions.h"
-#include "platform/DateTime.h"
+#include "platform/values/DateTime.h"
 
 namespace helmsor::db::sqlite {
 
