@@ -2,7 +2,7 @@
 # has, less the test files that are POSIX by nature (each with its reason,
 # printed by scripts/test-windows.sh from windows-skipped.txt). Test programs
 # see the POSIX calls they use through platform/os/PosixCompatWin.h.
-set(HELMSOR_WINDOWS_TEST_FOLDERS platform lib db config batch job host lang)
+set(HELMSOR_WINDOWS_TEST_FOLDERS platform lib db config batch job host lang services)
 set(HELMSOR_WINDOWS_SKIPPED
   "batch/ModiLibraryTest.cpp|serves its files through the download fixtures (the download library is not built for Windows yet: ModiLoadTest.cpp runs)"
   "config/PgConnectionTest.cpp|forks a stand-in server process"
@@ -23,6 +23,8 @@ set(HELMSOR_WINDOWS_SKIPPED
 # Single tests whose expectations are the Linux build's; the Windows side of
 # what they check is in the *Win tests.
 set(HELMSOR_WINDOWS_SKIPPED_TESTS
+  "ComObjTest.EveryFailureNamesWhatFailed|loads libm.so.6 and a .so name (ComServices.UnregisteredIsNamedAsSuch names the Windows failure)"
+  "RegistrationTest.EntriesRegisterEveryServiceInTheFolder|expects '/' and .so names in the registry lines"
   "LangMsgTest.HostilePacksAreRefusedWithoutExpandingOrReadingAnything|expects libxml2's text for an undeclared entity: Wine's MSXML gives every parse error as the placeholder \"error\" (Differential.PacksOnLinuxAndWindows compares the refusals)"
   "ControllerTest.FailedActivationsRaiseAndLeaveItClosed|expects libxml2's parse error texts: Wine's MSXML gives every parse error as the placeholder \"error\""
   "PathsTest.Helpers|expects '/' and .so names (PathsWinTest.Helpers checks the Windows forms)"
@@ -43,7 +45,9 @@ set(HELMSOR_WINDOWS_SKIPPED_TESTS
 )
 
 set(skipped_text "")
-set(disable_script "")
+# The COM registration tests write the machine's (the Wine prefix's)
+# HKEY_CLASSES_ROOT: one at a time.
+set(disable_script "set_tests_properties(ComServices.CreatedByProgramIdentifierAndCalledLateBound ComServices.ARunCreatesItsServicesThroughCom ComServices.UnregisteredIsNamedAsSuch PROPERTIES RESOURCE_LOCK com-registration)\n")
 foreach(entry ${HELMSOR_WINDOWS_SKIPPED_TESTS})
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 name)
@@ -60,7 +64,7 @@ foreach(entry ${HELMSOR_WINDOWS_SKIPPED})
   list(GET parts 1 reason)
   string(APPEND skipped_text "tests/${file}: ${reason}\n")
 endforeach()
-foreach(folder ui update services install)
+foreach(folder ui update install)
   string(APPEND skipped_text "tests/${folder}/: not built for Windows yet\n")
 endforeach()
 file(WRITE ${CMAKE_BINARY_DIR}/windows-skipped.txt "${skipped_text}")
@@ -84,7 +88,9 @@ target_compile_options(hs_testsupport PUBLIC -include ${CMAKE_SOURCE_DIR}/src/pl
 # What the PE files export and import, read by the cross toolchain's objdump.
 find_program(HELMSOR_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
 foreach(check "VCHX12S|GetSvrController,SetHostHooks" "TestJobS|GetSvrController,SetHostHooks,TestJobLiveModules" "btsvr|"
-              "TolvanS|HelmsorCreateObject,SetHostHooks" "VardekS|HelmsorCreateObject" "RaiseJobS|GetSvrController"
+              "TolvanS|DllCanUnloadNow,DllGetClassObject,DllRegisterServer,DllUnregisterServer,HelmsorCreateObject,SetHostHooks"
+              "VardekS|DllCanUnloadNow,DllGetClassObject,DllRegisterServer,DllUnregisterServer,HelmsorCreateObject"
+              "BrokmaS|DllCanUnloadNow,DllGetClassObject,DllRegisterServer,DllUnregisterServer,HelmsorCreateObject" "RaiseJobS|GetSvrController"
               "Dodaradadi|BIG5toGB,DodaradadiLastError,GBtoBIG5,GetBIG5Data,GetGBData,SaveOrder")
   string(REPLACE "|" ";" parts "${check}")
   list(GET parts 0 target)
