@@ -38,6 +38,7 @@ set(HELMSOR_WINDOWS_SKIPPED_TESTS
   "ResolvePathTest.Cases|expects the '/' the Linux build appends to folders"
   "ClientIniTest.MissingFileGivesDefaults|expects the '/' the Linux build appends to folders"
   "ClientIniTest.KeysFoldersAndProfile|expects the '/' the Linux build appends to folders"
+  "OdbcPgLogin.PasswordsShapedLikeTheStringStillLogIn|changes the role's password through scripts/pg-test-server.sh, a Unix shell script"
   "OdbcPg.CommitWhoseAnswerIsLostLeavesTheConnectionLost|needs the TCP proxy fixture (POSIX sockets)"
   "OdbcPg.StatementOnAFrozenServerIsAbandonedAfterTheTimeOut|needs the TCP proxy fixture (POSIX sockets)"
   "Products/Conformance.FailedWriteSyncOrLockRollsOneVoucherBackAndKeepsTheCommitted/SQLite|registers its fault VFS in the test program's SQLite, while VCHX12S.dll links its own copy statically"
