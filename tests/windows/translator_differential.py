@@ -57,16 +57,28 @@ def main():
         with open(os.path.join(work, "in.txt"), "w") as f:
             for kind, data in cases:
                 f.write(f"{kind} {data.hex() or '-'}\n")
+        # The Windows library also from a folder with a Chinese name (in the
+        # ANSI code page 950), its dictionaries beside it.
+        chinese = os.path.join(work, "資料")
+        os.mkdir(chinese)
+        shutil.copy(win_lib, chinese)
+        shutil.copytree(os.path.join(os.path.dirname(win_lib), "opencc"), os.path.join(chinese, "opencc"))
+        moved = os.path.join(chinese, os.path.basename(win_lib))
         results = {}
         for side, cmd in (("linux", [linux_driver, linux_lib]),
-                          ("windows", [runner, prefix, win_driver, "Z:" + win_lib.replace("/", "\\")])):
+                          ("windows", [runner, prefix, win_driver, "Z:" + win_lib.replace("/", "\\")]),
+                          ("windows-chinese-folder", [runner, prefix, win_driver, "Z:" + moved.replace("/", "\\")])):
             out = os.path.join(work, side + ".txt")
-            p = subprocess.run(cmd + [os.path.join(work, "in.txt"), out], capture_output=True, text=True, timeout=600)
+            env = dict(os.environ, LANG="zh_TW.UTF-8", LC_ALL="zh_TW.UTF-8")
+            p = subprocess.run(cmd + [os.path.join(work, "in.txt"), out], capture_output=True, text=True, timeout=600,
+                               env=env)
             if p.returncode != 0:
                 sys.exit(f"{side}: {cmd} failed ({p.returncode}): {p.stdout}{p.stderr}")
             with open(out) as f:
                 results[side] = f.read().splitlines()
         lin, win = results["linux"], results["windows"]
+        if results["windows-chinese-folder"] != win:
+            sys.exit("the library in a folder named 資料 converts differently")
         if len(lin) != len(cases) or len(win) != len(cases):
             sys.exit(f"{len(cases)} texts, {len(lin)} Linux results, {len(win)} Windows results")
         # The Linux side itself converted (not a pair of refusals that agree).
