@@ -215,7 +215,7 @@ void TdmBatch::RunBatch(Variant params) {
   FSummaryNote = FInitialized ? note : std::string();
   if (FInitialized) AddError(ClosingSummary(note));
   WriteLog(kSeparatorLine);
-  WriteLog(FResultMessage);
+  WriteResultToLog();
   if (!SaveLog()) AddError("Write To LogFile Error!! ");
   CloseRecord(true, failure);
 
@@ -274,7 +274,7 @@ std::string TdmBatch::ClosingSummary(const std::string& note) const {
                   std::to_string(FRollbackCount) + " Records";
   if (FSkippedCount > 0) s += ", Skipped: " + std::to_string(FSkippedCount) + " Records";
   if (FInDoubtCount > 0) s += ", In doubt: " + std::to_string(FInDoubtCount) + " Records";
-  if (FFailedBeforeCount > 0) s += ", Not started: " + std::to_string(FFailedBeforeCount) + " Records";
+  if (FFailedBeforeCount > 0) s += ", Failed before: " + std::to_string(FFailedBeforeCount) + " Records";
   if (FRunOptions.dryRun) s += " (dry run: nothing was committed)";
   if (FRunOptions.preview) s += " (preview: " + std::to_string(FSelectedCount) + " Records selected, nothing changed)";
   return s + "\r\n" + note;
@@ -283,7 +283,7 @@ std::string TdmBatch::ClosingSummary(const std::string& note) const {
 void TdmBatch::RunBatchLoop(const std::string& keyFields, TfrmStatus* status) {
   if (qryMain.SQL().Count() == 0) {
     AddError(GetBatchText("sNoAssignSQL", "未指定SQL命令"));
-    WriteLog(FResultMessage);
+    WriteResultToLog();
     return;
   }
   // The query is closed and the connection ended whatever happens in the loop.
@@ -316,7 +316,7 @@ void TdmBatch::WalkRows(const std::string& keyFields, TfrmStatus* status) {
   if (qryMain.Eof()) {
     FNoRows = true;
     AddError(GetBatchText("sNoValidInfo", "无符合的信息!!"));
-    WriteLog(FResultMessage);
+    WriteResultToLog();
     return;
   }
   FSelectedCount = qryMain.RecordCount();

@@ -78,19 +78,17 @@ void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool c
       if (counted) WriteLog(outcome == UnitOutcome::Committed ? "Commit !!" : "Commit !! (dry run: rolled back)");
       break;
     case UnitOutcome::RolledBack:
-      WriteLog("RollBack !!");
-      WriteLog(UnitLine("RollBack reason", FRowNo, keys, reason));
+      WriteFailedUnitToLog("RollBack !!", UnitLine("RollBack reason", FRowNo, keys, reason));
       break;
     case UnitOutcome::InDoubt:
-      WriteLog("In doubt ??");
-      WriteLog(UnitLine("In doubt", FRowNo, keys, reason));
+      WriteFailedUnitToLog("In doubt ??", UnitLine("In doubt", FRowNo, keys, reason));
       break;
     case UnitOutcome::Skipped:
       // A bare rollback request (no reason given) stays out of the log.
       if (!reason.empty()) WriteLog(UnitLine("Skipped", FRowNo, keys, reason));
       break;
     case UnitOutcome::FailedBefore:
-      WriteLog(UnitLine("Not started", FRowNo, keys, reason));
+      WriteFailureToLog(UnitLine("Failed before", FRowNo, keys, reason));
       break;
   }
   PendingReport& p = FPending.emplace_back();

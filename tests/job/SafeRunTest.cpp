@@ -187,7 +187,7 @@ TEST_P(Conformance, SafeStopOnSigtermClosesTheRunAndTheNextRunFinishes) {
   EXPECT_EQ(CommittedSoFar(*inst), n);
 }
 
-TEST_P(Conformance, KilledRunLeavesAResultsFileThatMatchesTheDatabase) {
+TEST_P(KilledRun, LeavesAResultsFileThatMatchesTheDatabase) {
   // One transaction per voucher, and a hundred: a group's lines are written
   // only after its commit.
   for (int k : {0, 100}) {
@@ -448,6 +448,19 @@ TEST(SafeStop, SecondSignalEndsTheRunAtOnce) {
     return false;
   };
   ASSERT_TRUE(waitFor(inst->LogDir() + "QT.jsonl", "\"type\":\"run\""));
+  // A signal before the first unit begins stops the run there, with nothing
+  // in hand; wait until the unit sleeps in the database's busy wait (the
+  // run's only sleep: nanosleep or clock_nanosleep on this platform).
+  auto sleepsInBusyWait = [&] {
+    const std::string call = ReadFile("/proc/" + std::to_string(pid) + "/syscall");
+    return call.rfind("35 ", 0) == 0 || call.rfind("230 ", 0) == 0;
+  };
+  for (int i = 0; i < 60000 && !sleepsInBusyWait(); ++i) {
+    int ws = 0;
+    ASSERT_EQ(waitpid(pid, &ws, WNOHANG), 0) << ReadFile(inst->WorkDir() + "T.out");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(sleepsInBusyWait());
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   ASSERT_TRUE(waitFor(inst->WorkDir() + "T.out", "stopping after the current unit"));
   ASSERT_EQ(kill(pid, SIGTERM), 0);

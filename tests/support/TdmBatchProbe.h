@@ -62,6 +62,8 @@ class TdmBatchProbe : public Module {
   using Module::SetCompanyID;
   using Module::SetQueueID;
   using Module::StartLog;
+  using Module::WriteResultToLog;
+  using Module::WriteFailedUnitToLog;
   using Module::TablePrefixFor;
   using Module::TransOneBatch;
   using Module::TransSingleBatch;
