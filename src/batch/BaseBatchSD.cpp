@@ -153,6 +153,12 @@ void TdmBatch::RunBatch(Variant params) {
   FResults.reset();
   FResultsError.clear();
   FResultsTried = false;
+  FLogLock.reset();
+  FResultsLock.reset();
+  FRecordBase.clear();
+  FNoRecord.clear();
+  FRecordLost.clear();
+  FRecordNote.clear();
   FOutcome = RunOutcome{};
 
   // 2.-6. An exception here reaches the caller without the closing step;
@@ -236,7 +242,6 @@ bool TdmBatch::PrepareRun(const Variant& params) {
   // 2. The parameter array, in index order.
   SetQueueID(ParamText(params, 0));
   SetCompanyID(ParamText(params, 1));
-  if (!FUnreachable.empty()) return false;
   if (FRunOptions.commitInterval > 0) FCommitInterval = FRunOptions.commitInterval;
   FUserID = ParamText(params, 2);
   FJobParams = params[3];
@@ -244,6 +249,9 @@ bool TdmBatch::PrepareRun(const Variant& params) {
   // The company database name becomes part of SQL text: only a plain name passes.
   FConnection = IsPlainIdentifier(connection) ? connection : std::string();
   FLogName = ParamText(params, 5);
+  // A run whose database is out of reach stops here, its record named as
+  // the parameters say.
+  if (!FUnreachable.empty()) return false;
 
   // 3.-5.
   FAuditCompany.clear();
@@ -263,7 +271,12 @@ bool TdmBatch::PrepareRun(const Variant& params) {
   if (CheckBatch() && GetParams()) {
     StartModiTrans();
     StartLog();
-    OpenResults();
+    // No record, no work: a run that cannot keep its record prepares nothing.
+    OpenRecord();
+    if (!FNoRecord.empty()) {
+      dbBatch.Close();
+      return false;
+    }
     PrepareBatch();
     ApplyTablePrefix("All");
   }
@@ -337,7 +350,8 @@ void TdmBatch::WalkRows(const std::string& keyFields, TfrmStatus* status) {
   while (!qryMain.Eof()) {
     // A stop request ends the loop between rows: the row in hand has
     // finished, the next one is not begun.
-    if (StopRequested()) {
+    // A results line that could not be written stops the run the same way.
+    if (StopRequested() || !FRecordLost.empty()) {
       FStopped = true;
       break;
     }

@@ -24,7 +24,9 @@
 // (helmsor/HostHooks.h): a preview selects and describes the rows and changes
 // nothing; a dry run rolls every unit back; a stop request ends the row loop
 // between rows and the run closes normally. Every run that gets past reading
-// its parameters leaves a results file and hands the host its counts.
+// its parameters leaves a results file and hands the host its counts; a run
+// that cannot create its results file before the first unit does no work
+// (BatchRecord.cpp).
 #pragma once
 
 #include <atomic>
@@ -34,6 +36,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "batch/LogLines.h"
 #include "db/QvADO.h"
@@ -201,8 +205,9 @@ class TdmBatch : public TDataModule {
   // All query components of the module in creation order.
   std::vector<TQvADOQuery*> Queries() const;
   bool LogStarted() const { return FLogStarted; }
-  // The log folder and the file name without its extension; false when the
-  // run has no folder or a name part would leave it.
+  // The log folder and the file name without its extension (with the run id
+  // when another run holds the name); false when the run has no folder or a
+  // name part would leave it.
   bool LogBaseName(std::string* base) const;
   const TLogLines* LogLines() const { return FLogLines.get(); }
 
@@ -291,6 +296,14 @@ class TdmBatch : public TDataModule {
   std::string FLogSaveError;  // why it could not be saved
   std::unique_ptr<TResultsFile> FResults;
   std::string FResultsError;
+  // The run's record (BatchRecord.cpp): the lock on its log name, the folder
+  // and name its files take, why it could not be kept (the run does no work)
+  // or was lost mid-run (the run stops), and how it differs from the name.
+  std::unique_ptr<FileLock> FLogLock, FResultsLock;
+  std::string FRecordBase;
+  std::string FNoRecord;
+  std::string FRecordLost;
+  std::string FRecordNote;
   RunOutcome FOutcome;
 
   // Creates a query component owned by the module (jobs create theirs in
@@ -329,6 +342,8 @@ class TdmBatch : public TDataModule {
   // Reports a unit's end; commits are tallied only when counted.
   void ReportEnd(UnitEnd end, const std::string& reason, bool counted);
   void dmBatchDestroy();
+  // The log folder and the commit interval of "BATCH Setting".
+  void ReadBatchSettings(const std::string& iniFileName, const std::string& serverPath);
   // Steps 2 to 6 of RunBatch: the parameter array, the company set-up and the
   // preparation. False when the parameters were refused before any
   // statement, or the database cannot be reached: the run does no work.
@@ -344,11 +359,23 @@ class TdmBatch : public TDataModule {
   // Takes the options, the stop request and the observer of FHostHooks.
   void TakeHostRunHooks();
   bool StopRequested() const { return FStopRequest != nullptr && FStopRequest->load(); }
-  // Opens the results file (once a run): beside the log, else in the
-  // fallback folder; records why when neither can be written.
-  void OpenResults();
-  // Moves an earlier run's log and results file of the same name aside.
-  void KeepEarlierRecord(const std::string& base);
+  // Before the first unit (once a run): checks the log name, takes the lock
+  // on it, writes the HTML log's head and creates the results file with its
+  // run line, beside the log or else in the user's private fallback folder.
+  // When no results file can be kept, FNoRecord says why and the run does
+  // no work.
+  void OpenRecord();
+  // The results file at path with its run line; false (why the reason) when
+  // it cannot be created or written.
+  bool StartResults(const std::string& path, const nlohmann::ordered_json& fields, std::string* why);
+  // The run's fields for the run line of its results file.
+  nlohmann::ordered_json RunFields() const;
+  // A results line could not be written: the run stops after the unit in
+  // hand and its record goes on in the fallback folder.
+  void LoseRecord(const std::string& why);
+  // Moves whatever is at stem + ext for each ext (an earlier run's files or
+  // a planted link) aside under one time-stamped name, never following it.
+  void KeepEarlierRecord(const std::string& stem, const std::vector<std::string>& exts);
   // Fills FOutcome, writes the summary line, closes the results file and
   // tells the host; closed False for a run that raised before its main phase,
   // failure the exception that leaves the run (null when none).

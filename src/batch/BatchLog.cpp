@@ -94,7 +94,7 @@ bool TdmBatch::SaveLog() {
       Env* env = CurrentEnv();
       if (!env->DirExists(FLogPath)) env->CreateDirs(FLogPath);
       if (env->DirExists(FLogPath)) {
-        env->WriteFileAtomic(base + ".htm", FLogLines->Text());
+        env->WriteFileAtomic(base + ".htm", FLogLines->Text(), FileAccess::Private);
         FLogFile = base + ".htm";
       }
     } catch (const std::exception& e) {

@@ -1,11 +1,18 @@
-// The run's record beside the HTML log: the results file (ResultsFile.h)
-// opened when the preparation is accepted, and the run's outcome handed to
-// the host when the run closes (also when it raised before its main phase).
+// The run's record: the results file (ResultsFile.h) and the HTML log,
+// proved writable before the first unit, and the run's outcome handed to the
+// host when the run closes (also when it raised before its main phase).
 //
-// An earlier run's log and results file of the same name are moved aside
-// with their time stamp, never overwritten. When the log folder cannot take
-// the results file, it goes to the fallback folder (TempDir()/helmsor-results/);
-// only when that fails too is an error recorded.
+// No record, no work: when no results file can be created and its run line
+// written, beside the log or in the user's private fallback folder
+// (PrivateStateFolder("results")), the run does no unit and says why. A run
+// holds a lock on its log name (<name>.lock beside the log) from then until
+// its record is closed; a run that finds the name held names its files with
+// its run id instead. An earlier run's log and results file of the same name
+// (or links planted there) are moved aside with their time stamp, never
+// overwritten or written through. A results line that cannot be written in
+// the middle of the run stops it after the unit in hand; the record goes on
+// in the fallback folder, or the summary on standard error.
+#include <cstdio>
 #include <string>
 
 #include "batch/BaseBatchSD.h"
@@ -37,7 +44,15 @@ nlohmann::ordered_json JsonOf(const Variant& v) {
   }
 }
 
-std::string ResultsFallbackFolder() { return CurrentEnv()->TempDir() + "helmsor-results" + kPathSep; }
+// File names are at most 255 bytes on the file systems a log folder lives
+// on; a run adds up to this much to its log name (a run id, a time stamp
+// when an earlier record is moved aside, the extension).
+constexpr size_t kNameMax = 255;
+constexpr size_t kAddedToName = 64;
+
+std::string RunIdText(const std::string& runId) {
+  return ReplaceAll(ReplaceAll(runId, "{", "", true), "}", "", true);
+}
 
 }  // namespace
 
@@ -50,84 +65,192 @@ bool IsPlainFileNamePart(const std::string& part) {
 }
 
 bool TdmBatch::LogBaseName(std::string* base) const {
+  if (!FRecordBase.empty()) {
+    *base = FRecordBase;
+    return true;
+  }
   if (FLogPath.empty() || !IsPlainFileNamePart(FQueueID) || !IsPlainFileNamePart(FLogName)) return false;
   *base = FLogPath + FQueueID + FLogName;
   return true;
 }
 
-void TdmBatch::KeepEarlierRecord(const std::string& base) {
+void TdmBatch::KeepEarlierRecord(const std::string& stem, const std::vector<std::string>& exts) {
   Env* env = CurrentEnv();
-  std::vector<std::string> exts = {".jsonl"};
-  if (FWriteLog) exts.push_back(".htm");
+  // lstat, not stat: a link that leads nowhere is moved aside like a file.
   std::string stamp;
   for (const std::string& ext : exts)
-    if (stamp.empty() && env->FileExists(base + ext))
-      stamp = FormatTimestamp(env->FileModifiedTime(base + ext)).substr(0, 14);
+    if (stamp.empty() && env->PathExists(stem + ext))
+      stamp = FormatTimestamp(env->FileExists(stem + ext) ? env->FileModifiedTime(stem + ext) : env->Now())
+                  .substr(0, 14);
   if (stamp.empty()) return;
   // Both files of the earlier run keep one name, free for both.
-  std::string aside = base + "-" + stamp;
-  for (int n = 2; env->FileExists(aside + ".htm") || env->FileExists(aside + ".jsonl"); ++n)
-    aside = base + "-" + stamp + "_" + std::to_string(n);
+  auto taken = [&](const std::string& aside) {
+    for (const std::string& ext : exts)
+      if (env->PathExists(aside + ext)) return true;
+    return false;
+  };
+  std::string aside = stem + "-" + stamp;
+  for (int n = 2; taken(aside); ++n) aside = stem + "-" + stamp + "_" + std::to_string(n);
   for (const std::string& ext : exts)
-    if (env->FileExists(base + ext)) env->RenameFile(base + ext, aside + ext);
+    if (env->PathExists(stem + ext)) env->RenameFile(stem + ext, aside + ext);
 }
 
-void TdmBatch::OpenResults() {
+nlohmann::ordered_json TdmBatch::RunFields() const {
+  std::string log;
+  if (FWriteLog && LogBaseName(&log)) log += ".htm";
+  nlohmann::ordered_json fields = {{"queue", ToUtf8(FQueueID)},         {"company", ToUtf8(FCompanyID)},
+                                   {"user", ToUtf8(FUserID)},           {"batch", ToUtf8(FBatchID)},
+                                   {"connection", ToUtf8(FConnection)}, {"log_name", ToUtf8(FLogName)},
+                                   {"job_params", JsonOf(FJobParams)},  {"dry_run", FRunOptions.dryRun},
+                                   {"log", ToUtf8(log)}};
+  if (!FLogSaveError.empty()) fields["log_error"] = ToUtf8(FLogSaveError);
+  if (!FRecordNote.empty()) fields["note"] = ToUtf8(FRecordNote);
+  if (!FResultsError.empty()) fields["results_error"] = ToUtf8(FResultsError);
+  return fields;
+}
+
+bool TdmBatch::StartResults(const std::string& path, const nlohmann::ordered_json& fields, std::string* why) {
+  Env* env = CurrentEnv();
+  try {
+    std::string dir = ExtractFilePath(path);
+    if (!dir.empty() && !env->DirExists(dir)) env->CreateDirs(dir);
+    auto results = std::make_unique<TResultsFile>(env->NewAppendableFile(path));
+    results->WriteRun(FRunID, fields, env->Now());
+    FResults = std::move(results);
+    return true;
+  } catch (const std::exception& e) {
+    *why = e.what();
+    return false;
+  }
+}
+
+void TdmBatch::OpenRecord() {
   if (FResultsTried || FRunOptions.preview) return;
   FResultsTried = true;
   Env* env = CurrentEnv();
-  std::string base, path, why;
-  const bool besideLog = LogBaseName(&base);
-  if (!FRunOptions.resultsFile.empty())
-    path = FRunOptions.resultsFile;
-  else if (besideLog)
-    path = base + ".jsonl";
-  else
-    why = FLogPath.empty() ? "no log folder (BATCHPath) is configured"
-                           : "the log file name " + FQueueID + FLogName + " is not a plain name";
-  auto open = [&](const std::string& file) {
-    std::string dir = ExtractFilePath(file);
-    if (!dir.empty() && !env->DirExists(dir)) env->CreateDirs(dir);
-    FResults = std::make_unique<TResultsFile>(env->NewAppendableFile(file));
-  };
-  if (!path.empty()) {
+  const std::string name = FQueueID + FLogName;
+  // The name first: one the file system refuses would be found only when
+  // the run ends, after every unit.
+  if (!IsPlainFileNamePart(FQueueID) || !IsPlainFileNamePart(FLogName)) {
+    FNoRecord = "the log name " + name + " is not a plain file name (it holds a folder separator, \"..\", a colon "
+                "or a control character)";
+  } else if (name.size() + kAddedToName > kNameMax) {
+    FNoRecord = "the log name " + name.substr(0, 40) + "... is " + std::to_string(name.size()) +
+                " bytes long; the record's file names take at most " + std::to_string(kNameMax - kAddedToName);
+  }
+  if (!FNoRecord.empty()) {
+    AddError("The run is refused: no record can be kept: " + FNoRecord);
+    return;
+  }
+
+  // The lock on the name, then the earlier record moved aside: no other run
+  // is writing this name's files while they move.
+  std::string besideLog;
+  if (!FLogPath.empty()) {
+    std::string base = FLogPath + name;
     try {
-      // The earlier run's log is kept wherever this run's results file goes.
-      if (besideLog) KeepEarlierRecord(base);
-      open(path);
+      if (!env->DirExists(FLogPath)) env->CreateDirs(FLogPath);
+      FLogLock = env->LockFile(base + ".lock");
+      if (!FLogLock) {
+        FRecordBase = base + "-" + RunIdText(FRunID);
+        FRecordNote = "another run holds the log name " + name + " (" + base +
+                      ".lock): this run's log and results file carry its run id";
+        WriteLog(FRecordNote);
+      } else {
+        FRecordBase = base;
+        std::vector<std::string> exts = {".jsonl"};
+        if (FWriteLog) exts.push_back(".htm");
+        KeepEarlierRecord(base, exts);
+      }
+      besideLog = FRecordBase + ".jsonl";
     } catch (const std::exception& e) {
-      why = e.what();
+      FResultsError = e.what();
+    }
+  } else {
+    FResultsError = "no log folder (BATCHPath) is configured";
+  }
+
+  // The HTML log is proved writable by writing its head now.
+  if (FWriteLog && FLogLines) {
+    std::string base;
+    if (!LogBaseName(&base)) {
+      FLogSaveError = "no folder for the run log (BATCHPath is not set)";
+    } else {
+      try {
+        env->WriteFileAtomic(base + ".htm", std::string(FLogLines->Text()) + "</PRE>\r\n</BODY>\r\n</HTML>\r\n",
+                             FileAccess::Private);
+      } catch (const std::exception& e) {
+        FLogSaveError = base + ".htm: " + e.what();
+      }
     }
   }
-  if (!FResults) {
-    std::string name = IsPlainFileNamePart(FQueueID + FLogName) ? FQueueID + FLogName : std::string();
-    std::string id = ReplaceAll(ReplaceAll(FRunID, "{", "", true), "}", "", true);
-    try {
-      open(ResultsFallbackFolder() + (name.empty() ? "run" : name) + "-" + id + ".jsonl");
-      FResultsError = why;
-    } catch (const std::exception& e) {
-      AddError("The results file cannot be written: " + why + "; " + e.what());
+
+  std::string path = FRunOptions.resultsFile.empty() ? besideLog : FRunOptions.resultsFile;
+  std::string why = FResultsError;
+  if (!path.empty()) {
+    if (!FRunOptions.resultsFile.empty()) {
+      // A file at the asked-for path is an earlier record too, unless a run
+      // that is still going on holds it (then this run's goes to the fallback).
+      std::string file = ExtractFileName(path);
+      size_t dot = file.rfind('.');
+      std::string ext = dot == std::string::npos || dot == 0 ? std::string() : file.substr(dot);
+      try {
+        std::string dir = ExtractFilePath(path);
+        if (!dir.empty() && !env->DirExists(dir)) env->CreateDirs(dir);
+        FResultsLock = env->LockFile(path + ".lock");
+        if (FResultsLock) KeepEarlierRecord(path.substr(0, path.size() - ext.size()), {ext});
+      } catch (const std::exception& e) {
+        why = e.what();
+      }
+    }
+    FResultsError.clear();
+    if (StartResults(path, RunFields(), &why)) return;
+    why = path + ": " + why;
+  }
+  FResultsError = why;
+  std::string fallback;
+  try {
+    fallback = PrivateStateFolder("results") + name + "-" + RunIdText(FRunID) + ".jsonl";
+  } catch (const std::exception& e) {
+    FNoRecord = "the results file cannot be written (" + why + "), nor in the fallback folder: " + e.what();
+  }
+  std::string fallbackWhy;
+  if (FNoRecord.empty() && !StartResults(fallback, RunFields(), &fallbackWhy))
+    FNoRecord = "the results file cannot be written (" + why + "), nor in the fallback folder: " + fallback + ": " +
+                fallbackWhy;
+  if (!FNoRecord.empty()) AddError("The run is refused: no record can be kept: " + FNoRecord);
+}
+
+void TdmBatch::LoseRecord(const std::string& why) {
+  Env* env = CurrentEnv();
+  std::string lost = FResults ? FResults->Path() : std::string();
+  FResults.reset();
+  FRecordLost = why;
+  AddError("The results file cannot be written: " + why + "; the run stops after the unit in hand");
+  // The rest of the record goes to the user's fallback folder, which names
+  // the file it continues.
+  std::string fallbackWhy;
+  try {
+    std::string name = FQueueID + FLogName + "-" + RunIdText(FRunID);
+    std::string path = PrivateStateFolder("results") + name + ".jsonl";
+    for (int n = 2; env->PathExists(path) || path == lost; ++n)
+      path = ExtractFilePath(path) + name + "_" + std::to_string(n) + ".jsonl";
+    nlohmann::ordered_json fields = RunFields();
+    fields["continues"] = ToUtf8(lost);
+    fields["record_lost"] = ToUtf8(why);
+    if (StartResults(path, fields, &fallbackWhy)) {
+      FRecordLost += "; the rest of the record is in " + path;
       return;
     }
-  }
-  std::string log;
-  if (FWriteLog && LogBaseName(&base)) log = base + ".htm";
-  nlohmann::ordered_json fields = {{"queue", ToUtf8(FQueueID)},          {"company", ToUtf8(FCompanyID)},
-                           {"user", ToUtf8(FUserID)},            {"batch", ToUtf8(FBatchID)},
-                           {"connection", ToUtf8(FConnection)},  {"log_name", ToUtf8(FLogName)},
-                           {"job_params", JsonOf(FJobParams)},   {"dry_run", FRunOptions.dryRun},
-                           {"log", ToUtf8(log)}};
-  try {
-    FResults->WriteRun(FRunID, std::move(fields), env->Now());
   } catch (const std::exception& e) {
-    FResults.reset();
-    AddError(std::string("The results file cannot be written: ") + e.what());
+    fallbackWhy = e.what();
   }
+  FRecordLost += "; the fallback folder cannot take the rest either (" + fallbackWhy + ")";
 }
 
 void TdmBatch::CloseRecord(bool closed, const std::exception_ptr& failure) {
   // A run refused before its preparation still leaves its record.
-  OpenResults();
+  OpenRecord();
   RunOutcome& o = FOutcome;
   o = RunOutcome{};
   o.closed = closed;
@@ -142,7 +265,8 @@ void TdmBatch::CloseRecord(bool closed, const std::exception_ptr& failure) {
   o.failedBefore = FFailedBeforeCount;
   o.inDoubt = FInDoubtCount;
   o.notReached = FStopped || FConnectionLost ? FSelectedCount - FRowsDone : 0;
-  if (o.notReached > 0) o.notReachedReason = FConnectionLost ? "connection lost" : "stopped";
+  if (o.notReached > 0)
+    o.notReachedReason = FConnectionLost ? "connection lost" : !FRecordLost.empty() ? "record lost" : "stopped";
   o.unreachable = ToUtf8(FUnreachable);
   o.errors = FErrorCount - (FInitialized ? 1 : 0);
   if (o.errors < 0) o.errors = 0;
@@ -151,6 +275,9 @@ void TdmBatch::CloseRecord(bool closed, const std::exception_ptr& failure) {
   o.logFile = ToUtf8(FLogFile);
   o.logError = ToUtf8(FLogSaveError);
   o.resultsError = ToUtf8(FResultsError);
+  o.noRecord = ToUtf8(FNoRecord);
+  o.recordLost = ToUtf8(FRecordLost);
+  o.recordNote = ToUtf8(FRecordNote);
   o.resultCode = ToUtf8(FResultCode);
   o.resultMessage = ToUtf8(FResultMessage);
   if (failure) {
@@ -163,17 +290,31 @@ void TdmBatch::CloseRecord(bool closed, const std::exception_ptr& failure) {
       o.raised = "unknown exception";
     }
   }
+  bool summaryLost = !FRecordLost.empty();
   if (FResults) {
     o.resultsFile = ToUtf8(FResults->Path());
     try {
       FResults->WriteSummary(FRunID, o, CurrentEnv()->Now());
+      summaryLost = false;
     } catch (const std::exception& e) {
       // Too late to record in the result: the host hears of it.
       o.resultsError = e.what();
+      o.resultsFile.clear();
+      summaryLost = true;
     }
     FResults.reset();
   }
+  if (summaryLost) {
+    // Neither the results file nor the fallback takes the summary: the
+    // process's standard error is the last place left for it.
+    std::string line = TResultsFile::SummaryLine(FRunID, o, CurrentEnv()->Now());
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+  }
   if (FRunObserver) FRunObserver->RunClosed(o);
+  // The name is free for the next run only once its record is closed.
+  FLogLock.reset();
+  FResultsLock.reset();
 }
 
 }  // namespace helmsor

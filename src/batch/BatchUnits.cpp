@@ -127,8 +127,16 @@ void TdmBatch::FlushReports() {
       try {
         FResults->WriteUnit(FRunID, p.unit, CurrentEnv()->Now());
       } catch (const std::exception& e) {
-        FResults.reset();
-        AddError(std::string("The results file cannot be written: ") + e.what());
+        // The unit is done in the database: its line goes on in the
+        // fallback, and the run stops after the unit in hand.
+        LoseRecord(e.what());
+        if (FResults) {
+          try {
+            FResults->WriteUnit(FRunID, p.unit, CurrentEnv()->Now());
+          } catch (const std::exception&) {
+            FResults.reset();
+          }
+        }
       }
     }
     if (FRunObserver) FRunObserver->UnitEnded(p.unit);
