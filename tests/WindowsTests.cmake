@@ -40,6 +40,7 @@ set(HELMSOR_WINDOWS_SKIPPED_TESTS
   "ServerIniTest.PerUserProfileFolder|expects the '/' the Linux build appends to folders"
   "ServerIniTest.WorkDLLPathsBecomeAbsoluteFolders|expects the '/' the Linux build appends to folders"
   "ResolvePathTest.Cases|expects the '/' the Linux build appends to folders"
+  "AlertLogTest.FolderByRegistryThenTheUsersStateFolder|expects the '/' the Linux build appends to folders (the Windows side appends a backslash)"
   "ClientIniTest.MissingFileGivesDefaults|expects the '/' the Linux build appends to folders"
   "ClientIniTest.KeysFoldersAndProfile|expects the '/' the Linux build appends to folders"
   "OdbcPgLogin.PasswordsShapedLikeTheStringStillLogIn|changes the role's password through scripts/pg-test-server.sh, a Unix shell script"
