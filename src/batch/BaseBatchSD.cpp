@@ -347,6 +347,7 @@ void TdmBatch::WalkRows(const std::string& keyFields, TfrmStatus* status) {
   if (FRunOptions.preview) return PreviewRows();
   if (status != nullptr) status->StartProgress("B", FQueueID, 0, FSelectedCount);
   FWalking = true;
+  FWalkKeyFields = keyFields;
   while (!qryMain.Eof()) {
     // A stop request ends the loop between rows: the row in hand has
     // finished, the next one is not begun.
@@ -358,8 +359,7 @@ void TdmBatch::WalkRows(const std::string& keyFields, TfrmStatus* status) {
     if (status != nullptr) status->StepProgress();
     ++FRowNo;
     FUnitReported = false;
-    if (HasEmptyKey(qryMain, keyFields)) {
-      ReportUnit(UnitOutcome::Skipped, "a key field (" + keyFields + ") is empty");
+    if (SkippedForEmptyKey()) {
       ++FRowsDone;
       qryMain.Next();
       continue;
@@ -394,6 +394,12 @@ void TdmBatch::RunRow() {
     // nothing about how the unit ended.
     if (!FUnitReported) ReportUnit(UnitOutcome::FailedBefore, e.what());
   }
+}
+
+bool TdmBatch::SkippedForEmptyKey() {
+  if (!HasEmptyKey(qryMain, FWalkKeyFields)) return false;
+  ReportUnit(UnitOutcome::Skipped, "a key field (" + FWalkKeyFields + ") is empty");
+  return true;
 }
 
 void TdmBatch::PreviewRows() {

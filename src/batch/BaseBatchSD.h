@@ -356,6 +356,9 @@ class TdmBatch : public TDataModule {
   // One row of the loop: its steps, and a report when they fail before or
   // without a unit of work.
   void RunRow();
+  // Reports the row in hand skipped when a key field of the walk is empty.
+  bool SkippedForEmptyKey();
+  std::string FWalkKeyFields;  // the key fields of the walk in hand
   // Takes the options, the stop request and the observer of FHostHooks.
   void TakeHostRunHooks();
   bool StopRequested() const { return FStopRequest != nullptr && FStopRequest->load(); }

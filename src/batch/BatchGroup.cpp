@@ -17,6 +17,7 @@
 // Grouping applies to the row loop's default OneBatch on products whose
 // entry in the product table has savepoint forms (SQLite, PostgreSQL); elsewhere, and with K 1,
 // every voucher is its own transaction as before.
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -143,7 +144,7 @@ void TdmBatch::RedoGroup() {
       qryMain.SetRecNo(rows[i].first);
       FRowNo = rows[i].second;
       FUnitReported = false;
-      RunRow();
+      if (!SkippedForEmptyKey()) RunRow();
     }
   } catch (...) {
     FRedoing = false;
@@ -163,24 +164,33 @@ void TdmBatch::RedoGroup() {
 // them tells. None: the group is done again one by one, as after a rollback.
 void TdmBatch::ResolveGroupInDoubt(const std::string& why) {
   FGroup.open = false;
-  size_t first = FPending.size();
-  for (size_t i = 0; i < FPending.size() && i < FGroup.rows.size(); ++i)
-    if (FPending[i].outcome == UnitOutcome::Committed && first == FPending.size()) first = i;
+  const size_t n = std::min(FPending.size(), FGroup.rows.size());
+  bool anyToCommit = false;
+  for (size_t i = 0; i < n; ++i) anyToCommit |= FPending[i].outcome == UnitOutcome::Committed;
   UnitCheck held = UnitCheck::Unknown;
-  if (RestoreConnection(why) && first < FPending.size()) {
+  if (RestoreConnection(why) && anyToCommit) {
+    // The group is one transaction, but another run may have done some of its
+    // vouchers since: every one is asked. One not done means the commit did
+    // not take effect; all done means it did (or the database holds them so).
     const int64_t resume = qryMain.RecNo(), resumeNo = FRowNo;
     const bool wasEof = qryMain.Eof();
-    qryMain.SetRecNo(FGroup.rows[first].first);
-    FRowNo = FGroup.rows[first].second;
-    try {
-      held = UnitTookEffect();
-    } catch (const std::exception& e) {
-      WriteLog(std::string("Whether the vouchers took effect cannot be read: ") + e.what());
+    held = UnitCheck::TookEffect;
+    for (size_t i = 0; i < n && held != UnitCheck::NoEffect; ++i) {
+      if (FPending[i].outcome != UnitOutcome::Committed) continue;
+      qryMain.SetRecNo(FGroup.rows[i].first);
+      FRowNo = FGroup.rows[i].second;
+      UnitCheck one = UnitCheck::Unknown;
+      try {
+        one = UnitTookEffect();
+      } catch (const std::exception& e) {
+        WriteLog(std::string("Whether the vouchers took effect cannot be read: ") + e.what());
+      }
+      if (one != UnitCheck::TookEffect) held = one;
     }
     qryMain.SetRecNo(resume);
     if (wasEof) qryMain.Next();
     FRowNo = resumeNo;
-  } else if (first == FPending.size()) {
+  } else if (!anyToCommit) {
     held = UnitCheck::TookEffect;  // nothing of the group was to commit
   }
   if (held == UnitCheck::NoEffect) {

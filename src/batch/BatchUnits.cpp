@@ -91,6 +91,11 @@ void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool c
       WriteFailureToLog(UnitLine("Failed before", FRowNo, keys, reason));
       break;
   }
+  // A row reported while a group is open is one of the group's, also when
+  // it ended before a unit of its own (its key, its preparation): a redone
+  // group walks it again, and the group's reports stay one per row.
+  if (FGroup.open && (FGroup.rows.empty() || FGroup.rows.back().second != FRowNo))
+    FGroup.rows.emplace_back(qryMain.RecNo(), FRowNo);
   PendingReport& p = FPending.emplace_back();
   p.outcome = outcome;
   p.counted = counted;
