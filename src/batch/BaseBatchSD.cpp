@@ -104,11 +104,12 @@ bool TdmBatch::BeforeOneBatch() {
 
 void TdmBatch::RunBatch(Variant params) {
   // 1. Reset the per-run state.
+  // A fresh ledger: the host's options for this run, zero tallies
+  // (FCommitCount and FRollbackCount are its), no results file, no group.
+  FLedger = RunLedger(FHostHooks, NewRunID());
   FLanguage = "CHT";
   FAutoAudit = true;
   FCountCommit = false;
-  FCommitCount = 0;
-  FRollbackCount = 0;
   AddError("");
   FUseRowLoop = true;
   FKeyFields.clear();
@@ -116,18 +117,6 @@ void TdmBatch::RunBatch(Variant params) {
   FLogPath.clear();
   FLogLines.reset();
   FLogStarted = false;
-  TakeHostRunHooks();
-  FSelectedCount = FSkippedCount = FFailedBeforeCount = FRowNo = FRowsDone = 0;
-  FStopped = FNoRows = false;
-  FRunID = NewRunID();
-  FSkipReason.clear();
-  FSummaryNote.clear();
-  FLogFile.clear();
-  FLogSaveError.clear();
-  FResults.reset();
-  FResultsError.clear();
-  FResultsTried = false;
-  FOutcome = RunOutcome{};
 
   // 2.-6. An exception here reaches the caller without the closing step;
   // the run's record is still closed, so no run goes without one.
@@ -150,12 +139,12 @@ void TdmBatch::RunBatch(Variant params) {
     FStatus = CreateForm<TfrmStatus>(this);
     if (FUseRowLoop)
       RunBatchLoop(FKeyFields, FStatus);
-    else if (FRunOptions.preview)
+    else if (FLedger.Preview())
       dbBatch.Close();  // a single step has no rows to list, and its work would change the data
     else
       RunSingleStep();
     // A preview or a dry run changes nothing, the user-defined fields neither.
-    if (!FUDFTimes.empty() && !FRunOptions.preview && !FRunOptions.dryRun) {
+    if (!FUDFTimes.empty() && !FLedger.Preview() && !FLedger.DryRun()) {
       bool ok = false;
       try {
         ok = UpdateUDFFields();
@@ -171,9 +160,9 @@ void TdmBatch::RunBatch(Variant params) {
   // 8. Closing, always.
   delete FStatus;
   FStatus = nullptr;
-  if (FStopped)
-    AddError("stopped after " + std::to_string(FRowsDone) + " of " + std::to_string(FSelectedCount) + " rows");
-  FSummaryNote = FInitialized ? note : std::string();
+  if (FLedger.stopped)
+    AddError("stopped after " + std::to_string(FLedger.rowsDone) + " of " + std::to_string(FLedger.selected) + " rows");
+  FLedger.summaryNote = FInitialized ? note : std::string();
   if (FInitialized) AddError(ClosingSummary(note));
   WriteLog(kSeparatorLine);
   WriteLog(FResultMessage);
@@ -188,7 +177,6 @@ void TdmBatch::PrepareRun(const Variant& params) {
   // 2. The parameter array, in index order.
   SetQueueID(ParamText(params, 0));
   SetCompanyID(ParamText(params, 1));
-  if (FRunOptions.commitInterval > 0) FCommitInterval = FRunOptions.commitInterval;
   FUserID = ParamText(params, 2);
   FJobParams = params[3];
   std::string connection = ParamText(params, 4);
@@ -227,10 +215,10 @@ void TdmBatch::PrepareRun(const Variant& params) {
 std::string TdmBatch::ClosingSummary(const std::string& note) const {
   std::string s = "Commits: " + std::to_string(FCommitCount) + " Records, RollBacks: " +
                   std::to_string(FRollbackCount) + " Records";
-  if (FSkippedCount > 0) s += ", Skipped: " + std::to_string(FSkippedCount) + " Records";
-  if (FFailedBeforeCount > 0) s += ", Not started: " + std::to_string(FFailedBeforeCount) + " Records";
-  if (FRunOptions.dryRun) s += " (dry run: nothing was committed)";
-  if (FRunOptions.preview) s += " (preview: " + std::to_string(FSelectedCount) + " Records selected, nothing changed)";
+  if (FLedger.skipped > 0) s += ", Skipped: " + std::to_string(FLedger.skipped) + " Records";
+  if (FLedger.failedBefore > 0) s += ", Not started: " + std::to_string(FLedger.failedBefore) + " Records";
+  if (FLedger.DryRun()) s += " (dry run: nothing was committed)";
+  if (FLedger.Preview()) s += " (preview: " + std::to_string(FLedger.selected) + " Records selected, nothing changed)";
   return s + "\r\n" + note;
 }
 
@@ -244,7 +232,7 @@ void TdmBatch::RunBatchLoop(const std::string& keyFields, TfrmStatus* status) {
   try {
     WalkRows(keyFields, status);
   } catch (...) {
-    FWalking = false;
+    FLedger.walking = false;
     AbandonGroup();
     qryMain.Close();
     dbBatch.Close();
@@ -259,39 +247,39 @@ void TdmBatch::WalkRows(const std::string& keyFields, TfrmStatus* status) {
   qryMain.First();
   BeforeBatch();
   if (qryMain.Eof()) {
-    FNoRows = true;
+    FLedger.noRows = true;
     AddError(GetBatchText("sNoValidInfo", "无符合的信息!!"));
     WriteLog(FResultMessage);
     return;
   }
-  FSelectedCount = qryMain.RecordCount();
-  if (FRunOptions.preview) return PreviewRows();
-  if (status != nullptr) status->StartProgress("B", FQueueID, 0, FSelectedCount);
-  FWalking = true;
+  FLedger.selected = qryMain.RecordCount();
+  if (FLedger.Preview()) return PreviewRows();
+  if (status != nullptr) status->StartProgress("B", FQueueID, 0, FLedger.selected);
+  FLedger.walking = true;
   while (!qryMain.Eof()) {
     // A stop request ends the loop between rows: the row in hand has
     // finished, the next one is not begun.
-    if (StopRequested()) {
-      FStopped = true;
+    if (FLedger.StopRequested()) {
+      FLedger.stopped = true;
       break;
     }
     if (status != nullptr) status->StepProgress();
-    ++FRowNo;
-    FUnitReported = false;
+    ++FLedger.rowNo;
+    FLedger.unitReported = false;
     if (HasEmptyKey(qryMain, keyFields)) {
       ReportUnit(UnitOutcome::Skipped, "a key field (" + keyFields + ") is empty");
-      ++FRowsDone;
+      ++FLedger.rowsDone;
       qryMain.Next();
       continue;
     }
     RunRow();
-    ++FRowsDone;
-    if (FGroup.lost || (FGroup.open && FGroup.rows.size() >= static_cast<size_t>(FCommitInterval))) CommitGroup();
+    ++FLedger.rowsDone;
+    if (FLedger.GroupDue()) CommitGroup();
     if (FMoveNext) qryMain.Next();
   }
   // A stop between rows commits what the open group holds.
   CommitOpenGroup();
-  FWalking = false;
+  FLedger.walking = false;
   AfterBatch();
 }
 
@@ -307,14 +295,14 @@ void TdmBatch::RunRow() {
     WriteLog("BeforeOneBatch or AfterOneBatch Error!!");
     // A failure after the unit was reported (in AfterOneBatch) changes
     // nothing about how the unit ended.
-    if (!FUnitReported) ReportUnit(UnitOutcome::FailedBefore, e.what());
+    if (!FLedger.unitReported) ReportUnit(UnitOutcome::FailedBefore, e.what());
   }
 }
 
 void TdmBatch::PreviewRows() {
   while (!qryMain.Eof()) {
     UnitReport u;
-    u.row = ++FRowNo;
+    u.row = ++FLedger.rowNo;
     std::vector<std::pair<std::string, std::string>> keys;
     std::string action;
     try {
@@ -325,7 +313,7 @@ void TdmBatch::PreviewRows() {
     for (auto& [name, value] : keys) u.keys.emplace_back(name, ToUtf8(value));
     u.action = ToUtf8(action);
     u.outcome = HasEmptyKey(qryMain, FKeyFields) ? "skipped" : "previewed";
-    if (FRunObserver) FRunObserver->UnitEnded(u);
+    if (RunObserver* o = FLedger.Observer()) o->UnitEnded(u);
     qryMain.Next();
   }
 }

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "batch/LogLines.h"
+#include "batch/RunLedger.h"
 #include "db/QvADO.h"
 #include "helmsor/HostHooks.h"
 #include "helmsor/SvrController.h"
@@ -46,10 +47,6 @@
 namespace helmsor {
 
 class TfrmStatus;
-class TResultsFile;
-
-// How one unit of work (a selected row) ended.
-enum class UnitOutcome { Committed, WouldCommit, RolledBack, Skipped, FailedBefore };
 
 // A loaded modification library and its controller; destroying it destroys
 // the controller first (its code lives in the library), then unloads.
@@ -89,7 +86,7 @@ class TdmBatch : public TDataModule {
   const std::string& ResultCode() const { return FResultCode; }
   const std::string& ResultMessage() const { return FResultMessage; }
   // The counts of the last run that reached its closing step.
-  const RunOutcome& Outcome() const { return FOutcome; }
+  const RunOutcome& Outcome() const { return FLedger.Outcome(); }
 
   // Everything below is the framework's side of a job: the steps a job
   // overrides, the operations it calls and the module's state. Tests reach
@@ -152,7 +149,7 @@ class TdmBatch : public TDataModule {
   bool TransSingleBatch();
   // Commits the open group of vouchers, if any; see BatchGroup.cpp.
   void CommitOpenGroup() {
-    if (FGroup.open || FGroup.lost) CommitGroup();
+    if (FLedger.GroupPending()) CommitGroup();
   }
   std::string AddAuditColumns(const std::string& sql);
   // The audited form of an INSERT or UPDATE as a template whose one value is
@@ -196,6 +193,16 @@ class TdmBatch : public TDataModule {
   TQvADOQuery& qryMsg;
   TQvADOQuery& qryGetDay;
 
+  // What the framework keeps of the run beyond the fields below (RunLedger.h);
+  // read-only for jobs.
+  const RunLedger& Ledger() const { return FLedger; }
+
+ private:
+  // The run's ledger, replaced by a fresh one when a run begins; declared
+  // before the classic tallies that refer to it.
+  RunLedger FLedger;
+
+ protected:
   // --- fields, in declaration order
   std::unique_ptr<TStringList> FRuleCache;
   std::string FRuleOption;
@@ -218,8 +225,8 @@ class TdmBatch : public TDataModule {
   std::string FLastParam;
   std::string FToday;
   int32_t FParamHigh = -1;
-  int32_t FCommitCount = 0;
-  int32_t FRollbackCount = 0;
+  int32_t& FCommitCount = FLedger.commits;  // kept by the ledger
+  int32_t& FRollbackCount = FLedger.rollbacks;
   bool FUseRowLoop = true;
   std::string FModiPath, FPkgPath;
   Variant FTolvanServer, FVardekServer, FBrokmaServer;
@@ -241,30 +248,6 @@ class TdmBatch : public TDataModule {
   std::string FKeyFields;
   TfrmStatus* FStatus = nullptr;
   uint8_t FServerMask = 0;
-  // Vouchers per database transaction in the row loop: CommitInterval of
-  // "BATCH Setting", or the host's (HostHooks::commitInterval). 1 commits
-  // every voucher alone; see BatchGroup.cpp for more.
-  int32_t FCommitInterval = 1;
-
-  // --- beyond the framework's classic fields: what the host asked of the
-  // run (HostHooks.h) and the run's own record
-  RunOptions FRunOptions;
-  int64_t FSelectedCount = 0;      // rows the selection returned
-  int64_t FSkippedCount = 0;       // rows left alone on purpose
-  int64_t FFailedBeforeCount = 0;  // rows whose BeforeOneBatch or AfterOneBatch failed before their unit ran
-  int64_t FRowNo = 0;              // the row in hand, from 1
-  int64_t FRowsDone = 0;           // rows the loop finished
-  bool FStopped = false;
-  bool FNoRows = false;
-  int32_t FErrorCount = 0;  // texts recorded since the run began
-  std::string FRunID;
-  std::string FSkipReason;
-  std::string FSummaryNote;   // the note after the closing summary
-  std::string FLogFile;       // the HTML log saved by this run
-  std::string FLogSaveError;  // why it could not be saved
-  std::unique_ptr<TResultsFile> FResults;
-  std::string FResultsError;
-  RunOutcome FOutcome;
 
   // Creates a query component owned by the module (jobs create theirs in
   // their constructor, after the framework's).
@@ -295,9 +278,6 @@ class TdmBatch : public TDataModule {
   // One row of the loop: its steps, and a report when they fail before or
   // without a unit of work.
   void RunRow();
-  // Takes the options, the stop request and the observer of FHostHooks.
-  void TakeHostRunHooks();
-  bool StopRequested() const { return FStopRequest != nullptr && FStopRequest->load(); }
   // Opens the results file (once a run): beside the log, else in the
   // fallback folder; records why when neither can be written.
   void OpenResults();
@@ -308,44 +288,16 @@ class TdmBatch : public TDataModule {
   // failure the exception that leaves the run (null when none).
   void CloseRecord(bool closed, const std::exception_ptr& failure = nullptr);
   const HostHooks* FHostHooks = nullptr;
-  const std::atomic<bool>* FStopRequest = nullptr;
-  RunObserver* FRunObserver = nullptr;
-  bool FUnitReported = false;
-  bool FResultsTried = false;
   // The qualifier for "$$", the company database attached where needed.
   std::string CompanyQualifier(const std::string& prefix, bool byLine);
 
-  // --- grouped commits (BatchGroup.cpp). ReportUnit holds a unit's tally,
-  // results-file line and observer call in FPending while a group of
-  // vouchers is open; FlushReports makes them final after the commit.
-  void FlushReports();
-  bool Grouping() const;
+  // --- grouped commits (BatchGroup.cpp): the ledger holds a unit's report
+  // while a group of vouchers is open; the group's commit makes it final.
   void GroupedOneBatch();
   void LoseGroup(const std::string& reason);
   void CommitGroup();
   void RedoGroup();
   void AbandonGroup();
-  struct PendingReport {
-    UnitOutcome outcome;
-    bool counted = true;
-    bool hasUnit = false;  // unit is filled for the results file and the observer
-    UnitReport unit;
-  };
-  std::vector<PendingReport> FPending;
-  // The keys of the unit being reported (DescribeUnit fills them); kept so
-  // their storage serves every unit of the run.
-  std::vector<std::pair<std::string, std::string>> FUnitKeys;
-  // The open group of vouchers (one database transaction).
-  struct Group {
-    bool open = false;   // its transaction is open
-    bool lost = false;   // the database rolled it back as a whole
-    std::string reason;  // why, for the log
-    int logMark = 0;     // the log lines from here on are its vouchers'
-    // qryMain's row and the walk's row number of each of its vouchers
-    std::vector<std::pair<int64_t, int64_t>> rows;
-  } FGroup;
-  bool FWalking = false;  // inside the walk, where vouchers may be grouped
-  bool FRedoing = false;  // a lost group's vouchers are done one by one
   bool FLogStarted = false;
   // The last reading of the server's clock (or that it could not be read),
   // with the steady-clock time it was taken at.

@@ -5,8 +5,8 @@
 // savepoint alone and reported as it would be alone. What a voucher reports
 // waits for the commit that makes it durable: its log lines go into the run
 // log from the group's mark on and its tallies wait in FPending; the commit
-// makes both final (FlushReports, with the results-file lines and the host's
-// observer). When the database rolls the whole
+// makes both final (the ledger's Flush, with the results-file lines and the
+// host's observer). When the database rolls the whole
 // transaction back (the commit fails, or a savepoint can no longer be rolled
 // back to: a lock time-out, a full disk, an I/O error, a lost connection),
 // the group's log lines and held reports are taken back and its vouchers
@@ -26,16 +26,10 @@
 
 namespace helmsor {
 
-// A dry run rolls every voucher back on its own.
-bool TdmBatch::Grouping() const {
-  return FCommitInterval > 1 && FWalking && !FRedoing && !FRunOptions.dryRun &&
-         ProductFor(FDBType).savepoints != nullptr;
-}
-
 void TdmBatch::GroupedOneBatch() {
   const Savepoints& sp = *ProductFor(FDBType).savepoints;
-  FSkipReason.clear();
-  if (!FGroup.open) {
+  FLedger.skipReason.clear();
+  if (!FLedger.GroupOpen()) {
     try {
       dbBatch.StartTransaction();
     } catch (const std::exception& e) {
@@ -44,10 +38,9 @@ void TdmBatch::GroupedOneBatch() {
       ReportEnd(UnitEnd::Failed, std::string("the transaction could not begin: ") + e.what(), FCountCommit);
       return;
     }
-    FGroup.open = true;
-    FGroup.logMark = FLogLines ? FLogLines->Count() : 0;
+    FLedger.OpenGroup(FLogLines ? FLogLines->Count() : 0);
   }
-  FGroup.rows.emplace_back(qryMain.RecNo(), FRowNo);
+  FLedger.AddToGroup(qryMain.RecNo());
   try {
     dbBatch.ExecDirect(sp.set);
   } catch (const std::exception& e) {
@@ -62,7 +55,7 @@ void TdmBatch::GroupedOneBatch() {
       FRollbackRequested = false;
       dbBatch.ExecDirect(sp.rollbackTo);
       end = UnitEnd::RollbackRequested;
-      failure = FSkipReason;
+      failure = FLedger.skipReason;
     }
     dbBatch.ExecDirect(sp.release);
   } catch (const std::exception& e) {
@@ -90,67 +83,58 @@ void TdmBatch::GroupedOneBatch() {
 void TdmBatch::LoseGroup(const std::string& reason) {
   FRollbackRequested = false;
   RollbackQuietly(dbBatch);
-  FGroup.open = false;
-  FGroup.lost = true;
-  FGroup.reason = reason;
+  FLedger.LoseGroup(reason);
 }
 
 void TdmBatch::CommitGroup() {
-  if (FGroup.open) {
-    FGroup.open = false;
+  if (FLedger.GroupOpen()) {
     try {
       dbBatch.Commit();  // a failed commit leaves no transaction open
-      FlushReports();
-      FGroup.rows.clear();
-      return;
     } catch (const std::exception& e) {
-      FGroup.lost = true;
-      FGroup.reason = e.what();
+      FLedger.LoseGroup(e.what());
+    }
+    if (!FLedger.GroupLost()) {
+      std::string why = FLedger.GroupCommitted();
+      if (!why.empty()) AddError(why);
+      return;
     }
   }
-  if (FGroup.lost) RedoGroup();
+  if (FLedger.GroupLost()) RedoGroup();
 }
 
 void TdmBatch::RedoGroup() {
-  FGroup.lost = false;
-  FPending.clear();
-  if (FLogLines) FLogLines->TakeBack(FGroup.logMark);
-  std::vector<std::pair<int64_t, int64_t>> rows;
-  rows.swap(FGroup.rows);
-  WriteLog("The database rolled back the transaction of " + std::to_string(rows.size()) +
-           " vouchers (" + FGroup.reason + "); they are done again one by one");
+  RunLedger::LostGroup lost = FLedger.TakeLostGroup();
+  if (FLogLines) FLogLines->TakeBack(lost.logMark);
+  WriteLog("The database rolled back the transaction of " + std::to_string(lost.rows.size()) +
+           " vouchers (" + lost.reason + "); they are done again one by one");
   // The walk goes on where it was once the group's vouchers are redone.
-  const int64_t resume = qryMain.RecNo(), resumeNo = FRowNo;
+  const int64_t resume = qryMain.RecNo(), resumeNo = FLedger.rowNo;
   const bool wasEof = qryMain.Eof();
   const bool moveNext = FMoveNext;
-  FRedoing = true;
+  FLedger.redoing = true;
   try {
-    for (auto [row, rowNo] : rows) {
+    for (auto [row, rowNo] : lost.rows) {
       qryMain.SetRecNo(row);
-      FRowNo = rowNo;
-      FUnitReported = false;
+      FLedger.rowNo = rowNo;
+      FLedger.unitReported = false;
       RunRow();
     }
   } catch (...) {
-    FRedoing = false;
+    FLedger.redoing = false;
     throw;
   }
-  FRedoing = false;
+  FLedger.redoing = false;
   qryMain.SetRecNo(resume);
   if (wasEof) qryMain.Next();
-  FRowNo = resumeNo;
+  FLedger.rowNo = resumeNo;
   FMoveNext = moveNext;
-  rows.clear();
-  FGroup.rows.swap(rows);  // keeps the storage for the next group
+  FLedger.KeepGroupStorage(std::move(lost.rows));
 }
 
 void TdmBatch::AbandonGroup() {
   // The walk ends with a group open: the connection's closing rolls it back,
   // and nothing of it was durable, so nothing of it is reported.
-  if (!FGroup.open && !FGroup.lost) return;
-  FGroup = Group{};
-  FPending.clear();
-  FRedoing = false;
+  FLedger.AbandonGroup();
 }
 
 }  // namespace helmsor

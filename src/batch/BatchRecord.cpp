@@ -73,13 +73,13 @@ void TdmBatch::KeepEarlierRecord(const std::string& base) {
 }
 
 void TdmBatch::OpenResults() {
-  if (FResultsTried || FRunOptions.preview) return;
-  FResultsTried = true;
+  if (FLedger.resultsTried || FLedger.Preview()) return;
+  FLedger.resultsTried = true;
   Env* env = CurrentEnv();
   std::string base, path, why;
   const bool besideLog = LogBaseName(&base);
-  if (!FRunOptions.resultsFile.empty())
-    path = FRunOptions.resultsFile;
+  if (!FLedger.Options().resultsFile.empty())
+    path = FLedger.Options().resultsFile;
   else if (besideLog)
     path = base + ".jsonl";
   else
@@ -88,7 +88,7 @@ void TdmBatch::OpenResults() {
   auto open = [&](const std::string& file) {
     std::string dir = ExtractFilePath(file);
     if (!dir.empty() && !env->DirExists(dir)) env->CreateDirs(dir);
-    FResults = std::make_unique<TResultsFile>(env->NewAppendableFile(file));
+    FLedger.results = std::make_unique<TResultsFile>(env->NewAppendableFile(file));
   };
   if (!path.empty()) {
     try {
@@ -99,12 +99,12 @@ void TdmBatch::OpenResults() {
       why = e.what();
     }
   }
-  if (!FResults) {
+  if (!FLedger.results) {
     std::string name = IsPlainFileNamePart(FQueueID + FLogName) ? FQueueID + FLogName : std::string();
-    std::string id = ReplaceAll(ReplaceAll(FRunID, "{", "", true), "}", "", true);
+    std::string id = ReplaceAll(ReplaceAll(FLedger.RunId(), "{", "", true), "}", "", true);
     try {
       open(ResultsFallbackFolder() + (name.empty() ? "run" : name) + "-" + id + ".jsonl");
-      FResultsError = why;
+      FLedger.resultsError = why;
     } catch (const std::exception& e) {
       AddError("The results file cannot be written: " + why + "; " + e.what());
       return;
@@ -115,12 +115,12 @@ void TdmBatch::OpenResults() {
   nlohmann::ordered_json fields = {{"queue", ToUtf8(FQueueID)},          {"company", ToUtf8(FCompanyID)},
                            {"user", ToUtf8(FUserID)},            {"batch", ToUtf8(FBatchID)},
                            {"connection", ToUtf8(FConnection)},  {"log_name", ToUtf8(FLogName)},
-                           {"job_params", JsonOf(FJobParams)},   {"dry_run", FRunOptions.dryRun},
+                           {"job_params", JsonOf(FJobParams)},   {"dry_run", FLedger.DryRun()},
                            {"log", ToUtf8(log)}};
   try {
-    FResults->WriteRun(FRunID, std::move(fields), env->Now());
+    FLedger.results->WriteRun(FLedger.RunId(), std::move(fields), env->Now());
   } catch (const std::exception& e) {
-    FResults.reset();
+    FLedger.results.reset();
     AddError(std::string("The results file cannot be written: ") + e.what());
   }
 }
@@ -128,50 +128,13 @@ void TdmBatch::OpenResults() {
 void TdmBatch::CloseRecord(bool closed, const std::exception_ptr& failure) {
   // A run refused before its preparation still leaves its record.
   OpenResults();
-  RunOutcome& o = FOutcome;
-  o = RunOutcome{};
-  o.closed = closed;
-  o.preview = FRunOptions.preview;
-  o.dryRun = FRunOptions.dryRun;
-  o.noRows = FNoRows;
-  o.stopped = FStopped;
-  o.selected = FSelectedCount;
-  o.committed = FCommitCount;
-  o.rolledBack = FRollbackCount;
-  o.skipped = FSkippedCount;
-  o.failedBefore = FFailedBeforeCount;
-  o.notReached = FStopped ? FSelectedCount - FRowsDone : 0;
-  if (o.notReached > 0) o.notReachedReason = "stopped";
-  o.errors = FErrorCount - (FInitialized ? 1 : 0);
-  if (o.errors < 0) o.errors = 0;
-  o.note = ToUtf8(Trim(FSummaryNote));
-  o.runId = FRunID;
-  o.logFile = ToUtf8(FLogFile);
-  o.logError = ToUtf8(FLogSaveError);
-  o.resultsError = ToUtf8(FResultsError);
-  o.resultCode = ToUtf8(FResultCode);
-  o.resultMessage = ToUtf8(FResultMessage);
-  if (failure) {
-    // The result strings do not hold the exception: the record must.
-    try {
-      std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-      o.raised = ToUtf8(e.what());
-    } catch (...) {
-      o.raised = "unknown exception";
-    }
-  }
-  if (FResults) {
-    o.resultsFile = ToUtf8(FResults->Path());
-    try {
-      FResults->WriteSummary(FRunID, o, CurrentEnv()->Now());
-    } catch (const std::exception& e) {
-      // Too late to record in the result: the host hears of it.
-      o.resultsError = e.what();
-    }
-    FResults.reset();
-  }
-  if (FRunObserver) FRunObserver->RunClosed(o);
+  RunLedger::Closing c;
+  c.closed = closed;
+  c.failure = failure;
+  c.resultCode = FResultCode;
+  c.resultMessage = FResultMessage;
+  c.summaryRecorded = FInitialized;
+  FLedger.Close(c);
 }
 
 }  // namespace helmsor

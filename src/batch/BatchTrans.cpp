@@ -37,7 +37,7 @@ const std::string& AuditValue(const std::string& override, const std::string& va
 // have been committed. The rollback request is consumed however the work
 // ends, so it never reaches the next unit.
 TdmBatch::UnitEnd TdmBatch::RunUnit(void (TdmBatch::*work)(), std::string* reason) {
-  FSkipReason.clear();
+  FLedger.skipReason.clear();
   try {
     dbBatch.StartTransaction();
   } catch (const std::exception& e) {
@@ -50,10 +50,10 @@ TdmBatch::UnitEnd TdmBatch::RunUnit(void (TdmBatch::*work)(), std::string* reaso
     if (FRollbackRequested) {
       FRollbackRequested = false;
       RollbackQuietly(dbBatch);
-      *reason = FSkipReason;
+      *reason = FLedger.skipReason;
       return UnitEnd::RollbackRequested;
     }
-    if (FRunOptions.dryRun) {
+    if (FLedger.DryRun()) {
       dbBatch.Rollback();
       return UnitEnd::Rehearsed;
     }
@@ -79,7 +79,7 @@ void TdmBatch::ReportEnd(UnitEnd end, const std::string& reason, bool counted) {
 }
 
 void TdmBatch::TransOneBatch() {
-  if (Grouping()) {
+  if (FLedger.Grouping(ProductFor(FDBType).savepoints != nullptr)) {
     GroupedOneBatch();
     return;
   }

@@ -1,0 +1,141 @@
+// The run's ledger: the held reports, the open group and the outcome.
+#include "batch/RunLedger.h"
+
+#include "platform/os/Env.h"
+#include "platform/os/EnvDefaults.h"
+#include "platform/values/Text.h"
+
+namespace helmsor {
+
+RunLedger::RunLedger(const HostHooks* hooks, std::string runId) : runId_(std::move(runId)) {
+  if (hooks == nullptr) return;
+  if (hooks->runOptions != nullptr) options_ = *hooks->runOptions;
+  stopRequest_ = hooks->stopRequest;
+  observer_ = hooks->runObserver;
+}
+
+void RunLedger::SetCommitInterval(int32_t setting) {
+  commitInterval_ = options_.commitInterval > 0 ? options_.commitInterval : setting;
+}
+
+void RunLedger::OpenGroup(int logMark) {
+  group_.open = true;
+  group_.logMark = logMark;
+}
+
+void RunLedger::LoseGroup(const std::string& reason) {
+  group_.open = false;
+  group_.lost = true;
+  group_.reason = reason;
+}
+
+std::string RunLedger::GroupCommitted() {
+  group_.open = false;
+  std::string why = Flush();
+  group_.rows.clear();
+  return why;
+}
+
+RunLedger::LostGroup RunLedger::TakeLostGroup() {
+  LostGroup lost;
+  lost.rows.swap(group_.rows);
+  lost.logMark = group_.logMark;
+  lost.reason = group_.reason;
+  group_.lost = false;
+  pending_.clear();
+  return lost;
+}
+
+void RunLedger::AbandonGroup() {
+  if (!group_.open && !group_.lost) return;
+  group_ = Group{};
+  pending_.clear();
+  redoing = false;
+}
+
+UnitReport* RunLedger::Hold(UnitOutcome outcome, bool counted, bool described) {
+  PendingReport& p = pending_.emplace_back();
+  p.outcome = outcome;
+  p.counted = counted;
+  p.hasUnit = described;
+  return described ? &p.unit : nullptr;
+}
+
+// The one place where a unit's report becomes final: after the commit that
+// makes it durable (at once for a unit in a transaction of its own).
+std::string RunLedger::Flush() {
+  std::string why;
+  for (PendingReport& p : pending_) {
+    switch (p.outcome) {
+      case UnitOutcome::Committed:
+      case UnitOutcome::WouldCommit:
+        if (p.counted) ++commits;
+        break;
+      case UnitOutcome::RolledBack: ++rollbacks; break;
+      case UnitOutcome::Skipped: ++skipped; break;
+      case UnitOutcome::FailedBefore: ++failedBefore; break;
+    }
+    if (!p.hasUnit) continue;
+    if (results) {
+      try {
+        results->WriteUnit(runId_, p.unit, CurrentEnv()->Now());
+      } catch (const std::exception& e) {
+        results.reset();
+        why = std::string("The results file cannot be written: ") + e.what();
+      }
+    }
+    if (observer_) observer_->UnitEnded(p.unit);
+  }
+  pending_.clear();
+  return why;
+}
+
+const RunOutcome& RunLedger::Close(const Closing& c) {
+  RunOutcome& o = outcome_;
+  o = RunOutcome{};
+  o.closed = c.closed;
+  o.preview = options_.preview;
+  o.dryRun = options_.dryRun;
+  o.noRows = noRows;
+  o.stopped = stopped;
+  o.selected = selected;
+  o.committed = commits;
+  o.rolledBack = rollbacks;
+  o.skipped = skipped;
+  o.failedBefore = failedBefore;
+  o.notReached = stopped ? selected - rowsDone : 0;
+  if (o.notReached > 0) o.notReachedReason = "stopped";
+  o.errors = errors - (c.summaryRecorded ? 1 : 0);
+  if (o.errors < 0) o.errors = 0;
+  o.note = ToUtf8(Trim(summaryNote));
+  o.runId = runId_;
+  o.logFile = ToUtf8(logFile);
+  o.logError = ToUtf8(logSaveError);
+  o.resultsError = ToUtf8(resultsError);
+  o.resultCode = ToUtf8(c.resultCode);
+  o.resultMessage = ToUtf8(c.resultMessage);
+  if (c.failure) {
+    // The result strings do not hold the exception: the record must.
+    try {
+      std::rethrow_exception(c.failure);
+    } catch (const std::exception& e) {
+      o.raised = ToUtf8(e.what());
+    } catch (...) {
+      o.raised = "unknown exception";
+    }
+  }
+  if (results) {
+    o.resultsFile = ToUtf8(results->Path());
+    try {
+      results->WriteSummary(runId_, o, CurrentEnv()->Now());
+    } catch (const std::exception& e) {
+      // Too late to record in the result: the host hears of it.
+      o.resultsError = e.what();
+    }
+    results.reset();
+  }
+  if (observer_) observer_->RunClosed(o);
+  return o;
+}
+
+}  // namespace helmsor

@@ -1,0 +1,169 @@
+// RunLedger: what the framework keeps of one run beyond the data module's
+// classic fields: what the host asked of the run (its options, stop request
+// and observer), the tallies of the units, the reports that wait for the
+// commit of their group, the open group of vouchers, the results file and the
+// outcome handed to the host.
+//
+// A data module holds one ledger and replaces it with a fresh one when a run
+// begins, so nothing of a run reaches the next. The ledger touches no
+// database: the module runs the units and tells the ledger how each ended;
+// the ledger decides when a report is final (at once, or at the commit of the
+// open group), when a unit joins a group, and what the host hears.
+//
+// Owns the results file while the run writes it. A results-file line that
+// cannot be written closes the file; the call that wrote it returns why, for
+// the module's result. The rest of the record goes on.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "batch/ResultsFile.h"
+#include "helmsor/HostHooks.h"
+
+namespace helmsor {
+
+// How one unit of work (a selected row) ended.
+enum class UnitOutcome { Committed, WouldCommit, RolledBack, Skipped, FailedBefore };
+
+class RunLedger {
+ public:
+  RunLedger() = default;
+  // A run with the host's options, stop request and observer (hooks or any
+  // member null: the defaults).
+  RunLedger(const HostHooks* hooks, std::string runId);
+
+  // --- what the host asked
+  const RunOptions& Options() const { return options_; }
+  // Selects and describes the rows; changes nothing, writes no log and no
+  // results file.
+  bool Preview() const { return options_.preview; }
+  // Every unit rolled back where it would have committed.
+  bool DryRun() const { return options_.dryRun; }
+  bool StopRequested() const { return stopRequest_ != nullptr && stopRequest_->load(); }
+  RunObserver* Observer() const { return observer_; }
+  const std::string& RunId() const { return runId_; }
+  // The results file or the host want every unit described.
+  bool WantsUnits() const { return results || observer_ != nullptr; }
+
+  // --- grouped commits
+  // Vouchers per database transaction: the host's when it gave one, else the
+  // configuration's setting (at least 1).
+  void SetCommitInterval(int32_t setting);
+  int32_t CommitInterval() const { return commitInterval_; }
+  // Whether the unit in hand joins the open group: inside the walk, with an
+  // interval above 1, on a product with savepoints, not while a lost group
+  // is redone, and never in a dry run (each unit there rolls back alone).
+  bool Grouping(bool productHasSavepoints) const {
+    return commitInterval_ > 1 && walking && !redoing && !options_.dryRun && productHasSavepoints;
+  }
+  bool GroupOpen() const { return group_.open; }
+  // The group is to be committed (or, lost, redone) before the next row.
+  bool GroupDue() const {
+    return group_.lost || (group_.open && group_.rows.size() >= static_cast<size_t>(commitInterval_));
+  }
+  bool GroupPending() const { return group_.open || group_.lost; }
+  // Its transaction began; the log lines from logMark on are its vouchers'.
+  void OpenGroup(int logMark);
+  // The unit in hand joins it: qryMain's row recNo, the walk's row rowNo.
+  void AddToGroup(int64_t recNo) { group_.rows.emplace_back(recNo, rowNo); }
+  // The database rolled the group back as a whole.
+  void LoseGroup(const std::string& reason);
+  // The group's commit is sent; returns LoseGroup's reason when it failed.
+  // Made durable, its held reports become final (see Flush).
+  std::string GroupCommitted();
+  // What a lost group leaves to redo: its vouchers' rows, the log mark and
+  // why. Its held reports are dropped; nothing of it was durable.
+  struct LostGroup {
+    std::vector<std::pair<int64_t, int64_t>> rows;  // qryMain's row, the walk's row number
+    int logMark = 0;
+    std::string reason;
+  };
+  bool GroupLost() const { return group_.lost; }
+  LostGroup TakeLostGroup();
+  // Hands back the storage of a redone group's rows for the next group.
+  void KeepGroupStorage(std::vector<std::pair<int64_t, int64_t>> rows) {
+    rows.clear();
+    group_.rows.swap(rows);
+  }
+  // The walk ends with a group open or lost: nothing of it is reported.
+  void AbandonGroup();
+
+  // --- units
+  // Holds a unit's report; returns the report to fill when described (null
+  // otherwise). Settle makes the held reports final unless a group is open.
+  UnitReport* Hold(UnitOutcome outcome, bool counted, bool described);
+  // Tallies the held reports, writes their results-file lines and tells the
+  // observer; returns why the results file could not be written (empty: it
+  // could, or there is none).
+  std::string Flush();
+  std::string Settle() { return group_.open ? std::string() : Flush(); }
+  size_t Held() const { return pending_.size(); }
+
+  // --- closing
+  struct Closing {
+    bool closed = false;           // the run reached its closing step
+    std::exception_ptr failure;    // the exception that leaves the run
+    std::string resultCode, resultMessage;
+    bool summaryRecorded = false;  // the closing summary is one of the result's texts
+  };
+  // Fills the outcome, writes the results file's summary line, closes the
+  // file and tells the host.
+  const RunOutcome& Close(const Closing& c);
+  const RunOutcome& Outcome() const { return outcome_; }
+
+  // --- the run's state the module's steps keep, in the order of a run
+  int32_t commits = 0;    // the classic tallies (TdmBatch's FCommitCount and
+  int32_t rollbacks = 0;  // FRollbackCount refer to these)
+  int64_t skipped = 0;        // rows left alone on purpose
+  int64_t failedBefore = 0;   // rows whose preparation failed before their unit ran
+  int64_t selected = 0;       // rows the selection returned
+  int64_t rowNo = 0;          // the row in hand, from 1
+  int64_t rowsDone = 0;       // rows the loop finished
+  bool stopped = false;       // a stop request ended the walk
+  bool noRows = false;        // the selection returned none
+  bool walking = false;       // inside the walk, where vouchers may be grouped
+  bool redoing = false;       // a lost group's vouchers are done one by one
+  bool unitReported = false;  // the row in hand has reported its unit
+  int32_t errors = 0;         // texts recorded in the result since the run began
+  std::string skipReason;     // why the job asked to leave the unit in hand alone
+  std::string summaryNote;    // the note after the closing summary
+  std::string logFile;        // the HTML log saved by this run
+  std::string logSaveError;   // why it could not be saved
+  std::unique_ptr<TResultsFile> results;
+  bool resultsTried = false;  // the run tried to open its results file
+  std::string resultsError;   // why the results file is not beside the log
+  // The keys of the unit being reported; kept so their storage serves every
+  // unit of the run.
+  std::vector<std::pair<std::string, std::string>> unitKeys;
+
+ private:
+  RunOptions options_;
+  const std::atomic<bool>* stopRequest_ = nullptr;
+  RunObserver* observer_ = nullptr;
+  std::string runId_;
+  int32_t commitInterval_ = 1;
+  struct PendingReport {
+    UnitOutcome outcome;
+    bool counted = true;
+    bool hasUnit = false;  // unit is filled for the results file and the observer
+    UnitReport unit;
+  };
+  std::vector<PendingReport> pending_;
+  // The open group of vouchers (one database transaction).
+  struct Group {
+    bool open = false;   // its transaction is open
+    bool lost = false;   // the database rolled it back as a whole
+    std::string reason;  // why, for the log
+    int logMark = 0;     // the log lines from here on are its vouchers'
+    std::vector<std::pair<int64_t, int64_t>> rows;
+  } group_;
+  RunOutcome outcome_;
+};
+
+}  // namespace helmsor
