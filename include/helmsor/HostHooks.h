@@ -75,7 +75,7 @@ struct UnitReport {
   int64_t row = 0;  // 1-based position in the selection
   std::vector<std::pair<std::string, std::string>> keys;
   std::string action;   // what the unit does ("void", "delete"), as the job names it
-  std::string outcome;  // "committed", "would_commit", "rolled_back", "skipped", "failed_before", "previewed"
+  std::string outcome;  // "committed", "would_commit", "rolled_back", "in_doubt", "skipped", "failed_before", "previewed"
   std::string reason;   // why it did not commit: the database's or the job's text
 };
 
@@ -94,6 +94,10 @@ struct RunOutcome {
   int64_t failedBefore = 0;  // rows whose preparation (BeforeOneBatch) failed
   int64_t notReached = 0;    // rows the loop never reached: see notReachedReason
   std::string notReachedReason;  // "stopped", "connection lost" or "record lost"; empty when none
+  // Why a database of the run cannot be reached: the set-up could not
+  // connect (closed is false then), or the connection was lost and could not
+  // be made again (the loop ended there). UTF-8; empty when none.
+  std::string unreachable;
   int64_t errors = 0;        // texts recorded in the result besides the closing summary
   std::string note;          // the note the summary carries (a failed user-defined-field step); UTF-8
   std::string runId;

@@ -120,11 +120,21 @@ void TdmBatch::RunBatch(Variant params) {
 
   // 2.-6. An exception here reaches the caller without the closing step;
   // the run's record is still closed, so no run goes without one.
+  // A database that cannot be reached ends the run there, with its cause as
+  // the result's first text: nothing can run without it.
   try {
     PrepareRun(params);
   } catch (...) {
+    if (!FLedger.unreachable.empty()) {
+      CloseRecord(false);
+      return;
+    }
     CloseRecord(false, std::current_exception());
     throw;
+  }
+  if (!FLedger.unreachable.empty()) {
+    CloseRecord(false);
+    return;
   }
 
   // 7. Main phase; its exception reaches the caller after the closing step.
@@ -162,6 +172,9 @@ void TdmBatch::RunBatch(Variant params) {
   FStatus = nullptr;
   if (FLedger.stopped)
     AddError("stopped after " + std::to_string(FLedger.rowsDone) + " of " + std::to_string(FLedger.selected) + " rows");
+  if (FLedger.connectionLost)
+    AddError("connection lost after " + std::to_string(FLedger.rowsDone) + " of " + std::to_string(FLedger.selected) +
+             " rows");
   FLedger.summaryNote = FInitialized ? note : std::string();
   if (FInitialized) AddError(ClosingSummary(note));
   WriteLog(kSeparatorLine);
@@ -177,6 +190,7 @@ void TdmBatch::PrepareRun(const Variant& params) {
   // 2. The parameter array, in index order.
   SetQueueID(ParamText(params, 0));
   SetCompanyID(ParamText(params, 1));
+  if (!FLedger.unreachable.empty()) return;
   FUserID = ParamText(params, 2);
   FJobParams = params[3];
   std::string connection = ParamText(params, 4);
@@ -216,6 +230,7 @@ std::string TdmBatch::ClosingSummary(const std::string& note) const {
   std::string s = "Commits: " + std::to_string(FCommitCount) + " Records, RollBacks: " +
                   std::to_string(FRollbackCount) + " Records";
   if (FLedger.skipped > 0) s += ", Skipped: " + std::to_string(FLedger.skipped) + " Records";
+  if (FLedger.inDoubt > 0) s += ", In doubt: " + std::to_string(FLedger.inDoubt) + " Records";
   if (FLedger.failedBefore > 0) s += ", Not started: " + std::to_string(FLedger.failedBefore) + " Records";
   if (FLedger.DryRun()) s += " (dry run: nothing was committed)";
   if (FLedger.Preview()) s += " (preview: " + std::to_string(FLedger.selected) + " Records selected, nothing changed)";
@@ -231,6 +246,15 @@ void TdmBatch::RunBatchLoop(const std::string& keyFields, TfrmStatus* status) {
   // The query is closed and the connection ended whatever happens in the loop.
   try {
     WalkRows(keyFields, status);
+  } catch (const std::exception& e) {
+    // Outside a unit (the selection itself) a lost connection is not made
+    // again: the run has not begun its work.
+    if (dbBatch.Lost()) Unreachable("lost the connection to the main database " + FMainDBName + ": " + EngineReason(e));
+    FLedger.walking = false;
+    AbandonGroup();
+    qryMain.Close();
+    dbBatch.Close();
+    throw;
   } catch (...) {
     FLedger.walking = false;
     AbandonGroup();
@@ -274,7 +298,10 @@ void TdmBatch::WalkRows(const std::string& keyFields, TfrmStatus* status) {
     }
     RunRow();
     ++FLedger.rowsDone;
-    if (FLedger.GroupDue()) CommitGroup();
+    if (!FLedger.connectionLost && FLedger.GroupDue()) CommitGroup();
+    // A connection that could not be made again ends the loop: the rows
+    // after are not reached.
+    if (FLedger.connectionLost) break;
     if (FMoveNext) qryMain.Next();
   }
   // A stop between rows commits what the open group holds.

@@ -17,7 +17,8 @@
 // (HTML run log), BatchContext.cpp (context check), BatchServices.cpp
 // (back-end services, program rules), BatchModi.cpp (modification libraries),
 // BatchUnits.cpp (the one report of every unit of work), BatchRecord.cpp
-// (the results file and the outcome handed to the host).
+// (the results file and the outcome handed to the host), BatchConnection.cpp
+// (unreachable databases, lost connections, in-doubt commits).
 //
 // Beyond the classic lifecycle a run takes its options from the host hooks
 // (helmsor/HostHooks.h): a preview selects and describes the rows and changes
@@ -47,6 +48,8 @@
 namespace helmsor {
 
 class TfrmStatus;
+// What the database holds of a unit whose commit's answer was lost.
+enum class UnitCheck { Unknown, TookEffect, NoEffect };
 
 // A loaded modification library and its controller; destroying it destroys
 // the controller first (its code lives in the library), then unloads.
@@ -133,6 +136,11 @@ class TdmBatch : public TDataModule {
   // The keys and the action of the current row, for the reports of its unit
   // and for a preview; must not change anything. The default names none.
   virtual void DescribeUnit(std::vector<std::pair<std::string, std::string>>& keys, std::string& action);
+  // Asked after a commit whose answer was lost, once the connection is back,
+  // with qryMain on the unit's row and no transaction open: whether the
+  // database holds the unit's work. Reads only. The default cannot tell, and
+  // the unit is reported in doubt.
+  virtual UnitCheck UnitTookEffect() { return UnitCheck::Unknown; }
   // The message with this identifier from the server installation's
   // "TdmBatch" language pack, or the default (written as UTF-8 in the source)
   // when the pack or the message is missing.
@@ -261,9 +269,27 @@ class TdmBatch : public TDataModule {
 
  private:
   // How one unit of work ended (BatchTrans.cpp, BatchGroup.cpp).
-  enum class UnitEnd : uint8_t { Committed, Rehearsed, RollbackRequested, Failed };
+  // Lost: the connection went before the commit was sent (the work is the
+  // server's to roll back); InDoubt: while the commit was under way.
+  enum class UnitEnd : uint8_t { Committed, Rehearsed, RollbackRequested, Failed, Lost, InDoubt };
   // *reason gets why the unit did not commit.
   UnitEnd RunUnit(void (TdmBatch::*work)(), std::string* reason);
+  // --- lost connections (BatchConnection.cpp)
+  // Records why a database cannot be reached, as the result's text.
+  void Unreachable(const std::string& why);
+  // Connects again after the connection was lost, trying for up to
+  // MainConnectionTimeOut; when that fails the run stops (the ledger's
+  // connectionLost) and the result says why.
+  bool RestoreConnection(const std::string& why);
+  // A unit that ended Lost or InDoubt: connects again, asks the database
+  // about an in-doubt commit, does a unit the database does not hold again
+  // once; returns how the unit ended in the end.
+  UnitEnd AfterConnectionLoss(UnitEnd end, void (TdmBatch::*work)(), std::string* reason);
+  // The commit of the open group of vouchers was sent and its answer lost.
+  void ResolveGroupInDoubt(const std::string& why);
+  std::string FMainDBName;  // the main database as the configuration names it
+  int32_t FConnectTimeOut = 0;  // MainConnectionTimeOut, seconds
+  std::string FLostReason;  // the engine's words for the last failure of a unit
   // Reports a unit's end; commits are tallied only when counted.
   void ReportEnd(UnitEnd end, const std::string& reason, bool counted);
   void dmBatchDestroy();
@@ -312,5 +338,9 @@ class TdmBatch : public TDataModule {
 // Reads a text element of a variant array the way the framework reads the
 // run's parameters: unassigned gives "".
 std::string ParamText(const Variant& params, int index);
+
+// The engine's own words for a failure (its first native record, on one
+// line), else the exception's message.
+std::string EngineReason(const std::exception& e);
 
 }  // namespace helmsor

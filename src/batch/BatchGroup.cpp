@@ -4,7 +4,7 @@
 // A voucher that fails, or asks for its rollback, is rolled back to its
 // savepoint alone and reported as it would be alone. What a voucher reports
 // waits for the commit that makes it durable: its log lines go into the run
-// log from the group's mark on and its tallies wait in FPending; the commit
+// log from the group's mark on and its tallies wait in the ledger; the commit
 // makes both final (the ledger's Flush, with the results-file lines and the
 // host's observer). When the database rolls the whole
 // transaction back (the commit fails, or a savepoint can no longer be rolled
@@ -35,7 +35,11 @@ void TdmBatch::GroupedOneBatch() {
     } catch (const std::exception& e) {
       // As for a voucher alone: a unit that could not begin.
       FRollbackRequested = false;
-      ReportEnd(UnitEnd::Failed, std::string("the transaction could not begin: ") + e.what(), FCountCommit);
+      std::string reason = std::string("the transaction could not begin: ") + e.what();
+      FLostReason = EngineReason(e);
+      UnitEnd end = UnitEnd::Failed;
+      if (dbBatch.Lost()) end = AfterConnectionLoss(UnitEnd::Lost, &TdmBatch::DoOneBatch, &reason);
+      ReportEnd(end, reason, FCountCommit);
       return;
     }
     FLedger.OpenGroup(FLogLines ? FLogLines->Count() : 0);
@@ -91,6 +95,11 @@ void TdmBatch::CommitGroup() {
     try {
       dbBatch.Commit();  // a failed commit leaves no transaction open
     } catch (const std::exception& e) {
+      if (dbBatch.Lost()) {
+        FLostReason = EngineReason(e);
+        ResolveGroupInDoubt(e.what());
+        return;
+      }
       FLedger.LoseGroup(e.what());
     }
     if (!FLedger.GroupLost()) {
@@ -113,9 +122,14 @@ void TdmBatch::RedoGroup() {
   const bool moveNext = FMoveNext;
   FLedger.redoing = true;
   try {
-    for (auto [row, rowNo] : lost.rows) {
-      qryMain.SetRecNo(row);
-      FLedger.rowNo = rowNo;
+    for (size_t i = 0; i < lost.rows.size(); ++i) {
+      // A connection that cannot be made again leaves the rest unreached.
+      if (FLedger.connectionLost) {
+        FLedger.rowsDone -= static_cast<int64_t>(lost.rows.size() - i);
+        break;
+      }
+      qryMain.SetRecNo(lost.rows[i].first);
+      FLedger.rowNo = lost.rows[i].second;
       FLedger.unitReported = false;
       RunRow();
     }
@@ -129,6 +143,47 @@ void TdmBatch::RedoGroup() {
   FLedger.rowNo = resumeNo;
   FMoveNext = moveNext;
   FLedger.KeepGroupStorage(std::move(lost.rows));
+}
+
+// The group's commit was sent and its answer lost. Its vouchers are one
+// transaction: the database holds all of them or none, which the first of
+// them tells. None: the group is done again one by one, as after a rollback.
+void TdmBatch::ResolveGroupInDoubt(const std::string& why) {
+  FLedger.CloseGroup();
+  const RunLedger::GroupRow* first = FLedger.FirstHeldCommit();
+  UnitCheck held = UnitCheck::Unknown;
+  if (RestoreConnection(why) && first != nullptr) {
+    const int64_t resume = qryMain.RecNo(), resumeNo = FLedger.rowNo;
+    const bool wasEof = qryMain.Eof();
+    qryMain.SetRecNo(first->first);
+    FLedger.rowNo = first->second;
+    try {
+      held = UnitTookEffect();
+    } catch (const std::exception& e) {
+      WriteLog(std::string("Whether the vouchers took effect cannot be read: ") + e.what());
+    }
+    qryMain.SetRecNo(resume);
+    if (wasEof) qryMain.Next();
+    FLedger.rowNo = resumeNo;
+  } else if (first == nullptr) {
+    held = UnitCheck::TookEffect;  // nothing of the group was to commit
+  }
+  if (held == UnitCheck::NoEffect) {
+    FLedger.LoseGroup(why);
+    if (!FLedger.connectionLost) RedoGroup();
+    return;
+  }
+  if (held == UnitCheck::TookEffect) {
+    WriteLog("The commit's answer was lost (" + why + "); the database holds the vouchers committed");
+  } else {
+    const std::string reason = "the commit was sent but its answer was lost with the connection (" + why +
+                               "); the database " +
+                               (FLedger.connectionLost ? "could not be asked" : "cannot tell") + " whether it took effect";
+    WriteLog("In doubt: " + reason);
+    FLedger.HeldCommitsInDoubt(reason);
+  }
+  std::string failed = FLedger.GroupCommitted();
+  if (!failed.empty()) AddError(failed);
 }
 
 void TdmBatch::AbandonGroup() {

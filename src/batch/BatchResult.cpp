@@ -91,12 +91,25 @@ void TdmBatch::SetCompanyID(const std::string& companyID) {
         FModiPath = FHomePath + "s_Modi" + kPathSep;
         FPkgPath = FHomePath + "s_pkg" + kPathSep;
         FMainAlias = ini.FDBSettings.At(0, 0).AsString();
+        FMainDBName = ini.FDBSettings.At(0, 4).AsString();
+        FConnectTimeOut = ini.FDBSettings.At(0, 6).AsInt();
         iniFileName = ini.FIniFileName;
         serverPath = ini.FServerPath;
 
         if (dbBatch.Connected()) Disconnect(dbBatch);
         dbBatch.SetConnectionString(ini.GetConnectionString());
-        dbBatch.Open();
+        try {
+          dbBatch.Open();
+        } catch (const std::exception& e) {
+          // A configuration that was read whole and still cannot connect:
+          // the run stops here with the cause as its first text, since
+          // nothing can run without the database (BatchConnection.cpp). A
+          // faulty configuration is named above, and its consequence below.
+          if (!problem.empty()) throw;
+          Unreachable("cannot connect to the main database " + ini.FDBSettings.At(0, 4).AsString() + ": " +
+                      EngineReason(e));
+          return;
+        }
 
         if (qryMsg.Prepared()) qryMsg.UnPrepare();
         qryMsg.SQLClear();

@@ -45,7 +45,16 @@ std::string TdmBatch::CompanyQualifier(const std::string& prefix, bool byLine) {
   std::string p = Trim(prefix);
   // The qualified names must resolve before the statement runs. Without a
   // connection the statement fails later, when it runs, as on every product.
-  if (d.attachCompanyDatabase && !p.empty() && dbBatch.Connected()) dbBatch.AttachCompanyDatabase(p);
+  // A company database file that cannot be opened stops the run as an
+  // unreachable main database does.
+  if (d.attachCompanyDatabase && !p.empty() && dbBatch.Connected()) {
+    try {
+      dbBatch.AttachCompanyDatabase(p);
+    } catch (const EDBEngineError& e) {
+      Unreachable("cannot connect to the company database " + p + ": " + EngineReason(e));
+      throw;
+    }
+  }
   return ProductPrefix(d, p, byLine);
 }
 

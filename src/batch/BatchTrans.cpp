@@ -35,7 +35,9 @@ const std::string& AuditValue(const std::string& override, const std::string& va
 // write lock held past the time-out) is a failed unit like any other: the row
 // is not lost in silence. In a dry run the work is rolled back where it would
 // have been committed. The rollback request is consumed however the work
-// ends, so it never reaches the next unit.
+// ends, so it never reaches the next unit. A failure on a connection that
+// is lost ends the unit Lost, or InDoubt when it was the commit that failed:
+// the database may hold it committed.
 TdmBatch::UnitEnd TdmBatch::RunUnit(void (TdmBatch::*work)(), std::string* reason) {
   FLedger.skipReason.clear();
   try {
@@ -43,8 +45,10 @@ TdmBatch::UnitEnd TdmBatch::RunUnit(void (TdmBatch::*work)(), std::string* reaso
   } catch (const std::exception& e) {
     FRollbackRequested = false;
     *reason = std::string("the transaction could not begin: ") + e.what();
-    return UnitEnd::Failed;
+    FLostReason = EngineReason(e);
+    return dbBatch.Lost() || !dbBatch.Connected() ? UnitEnd::Lost : UnitEnd::Failed;
   }
+  bool committing = false;
   try {
     (this->*work)();
     if (FRollbackRequested) {
@@ -57,15 +61,18 @@ TdmBatch::UnitEnd TdmBatch::RunUnit(void (TdmBatch::*work)(), std::string* reaso
       dbBatch.Rollback();
       return UnitEnd::Rehearsed;
     }
+    committing = true;
     dbBatch.Commit();
     return UnitEnd::Committed;
   } catch (const std::exception& e) {
     *reason = e.what();
+    FLostReason = EngineReason(e);
   } catch (...) {
     *reason = "unknown failure";
   }
   FRollbackRequested = false;
   RollbackQuietly(dbBatch);
+  if (dbBatch.Lost()) return committing ? UnitEnd::InDoubt : UnitEnd::Lost;
   return UnitEnd::Failed;
 }
 
@@ -74,7 +81,9 @@ void TdmBatch::ReportEnd(UnitEnd end, const std::string& reason, bool counted) {
     case UnitEnd::Committed: ReportUnit(UnitOutcome::Committed, reason, counted); break;
     case UnitEnd::Rehearsed: ReportUnit(UnitOutcome::WouldCommit, reason, counted); break;
     case UnitEnd::RollbackRequested: ReportUnit(UnitOutcome::Skipped, reason); break;
-    case UnitEnd::Failed: ReportUnit(UnitOutcome::RolledBack, reason); break;
+    case UnitEnd::Failed:
+    case UnitEnd::Lost: ReportUnit(UnitOutcome::RolledBack, reason); break;
+    case UnitEnd::InDoubt: ReportUnit(UnitOutcome::InDoubt, reason); break;
   }
 }
 
@@ -85,14 +94,16 @@ void TdmBatch::TransOneBatch() {
   }
   std::string reason;
   UnitEnd end = RunUnit(&TdmBatch::DoOneBatch, &reason);
+  if (end == UnitEnd::Lost || end == UnitEnd::InDoubt) end = AfterConnectionLoss(end, &TdmBatch::DoOneBatch, &reason);
   ReportEnd(end, reason, FCountCommit);
 }
 
 bool TdmBatch::TransSingleBatch() {
   std::string reason;
   UnitEnd end = RunUnit(&TdmBatch::DoSingleBatch, &reason);
+  if (end == UnitEnd::Lost || end == UnitEnd::InDoubt) end = AfterConnectionLoss(end, &TdmBatch::DoSingleBatch, &reason);
   ReportEnd(end, reason, true);
-  return end != UnitEnd::Failed;
+  return end != UnitEnd::Failed && end != UnitEnd::InDoubt && end != UnitEnd::Lost;
 }
 
 // The stamp goes in as the template's one value, so a statement set again

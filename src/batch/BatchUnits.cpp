@@ -20,6 +20,7 @@ const char* OutcomeName(UnitOutcome o) {
     case UnitOutcome::Committed: return "committed";
     case UnitOutcome::WouldCommit: return "would_commit";
     case UnitOutcome::RolledBack: return "rolled_back";
+    case UnitOutcome::InDoubt: return "in_doubt";
     case UnitOutcome::Skipped: return "skipped";
     case UnitOutcome::FailedBefore: return "failed_before";
   }
@@ -73,6 +74,10 @@ void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool c
     case UnitOutcome::RolledBack:
       WriteLog("RollBack !!");
       WriteLog(UnitLine("RollBack reason", FLedger.rowNo, keys, reason));
+      break;
+    case UnitOutcome::InDoubt:
+      WriteLog("In doubt ??");
+      WriteLog(UnitLine("In doubt", FLedger.rowNo, keys, reason));
       break;
     case UnitOutcome::Skipped:
       // A bare rollback request (no reason given) stays out of the log.

@@ -84,6 +84,7 @@ void TResultsFile::WriteSummary(const std::string& runId, const RunOutcome& o, d
                                  {"log", o.logFile},
                                  {"log_error", o.logError}};
   if (!o.raised.empty()) line["raised"] = o.raised;
+  if (!o.unreachable.empty()) line["unreachable"] = o.unreachable;
   line["time"] = FormatIsoDateTime(time, 'T');
   WriteLine(line);
 }

@@ -46,6 +46,23 @@ RunLedger::LostGroup RunLedger::TakeLostGroup() {
   return lost;
 }
 
+const RunLedger::GroupRow* RunLedger::FirstHeldCommit() const {
+  for (size_t i = 0; i < pending_.size() && i < group_.rows.size(); ++i)
+    if (pending_[i].outcome == UnitOutcome::Committed) return &group_.rows[i];
+  return nullptr;
+}
+
+void RunLedger::HeldCommitsInDoubt(const std::string& reason) {
+  for (PendingReport& p : pending_) {
+    if (p.outcome != UnitOutcome::Committed) continue;
+    p.outcome = UnitOutcome::InDoubt;
+    if (p.hasUnit) {
+      p.unit.outcome = "in_doubt";
+      p.unit.reason = reason;
+    }
+  }
+}
+
 void RunLedger::AbandonGroup() {
   if (!group_.open && !group_.lost) return;
   group_ = Group{};
@@ -72,6 +89,7 @@ std::string RunLedger::Flush() {
         if (p.counted) ++commits;
         break;
       case UnitOutcome::RolledBack: ++rollbacks; break;
+      case UnitOutcome::InDoubt: ++inDoubt; break;
       case UnitOutcome::Skipped: ++skipped; break;
       case UnitOutcome::FailedBefore: ++failedBefore; break;
     }
@@ -103,8 +121,10 @@ const RunOutcome& RunLedger::Close(const Closing& c) {
   o.rolledBack = rollbacks;
   o.skipped = skipped;
   o.failedBefore = failedBefore;
-  o.notReached = stopped ? selected - rowsDone : 0;
-  if (o.notReached > 0) o.notReachedReason = "stopped";
+  o.inDoubt = inDoubt;
+  o.notReached = stopped || connectionLost ? selected - rowsDone : 0;
+  if (o.notReached > 0) o.notReachedReason = connectionLost ? "connection lost" : "stopped";
+  o.unreachable = ToUtf8(unreachable);
   o.errors = errors - (c.summaryRecorded ? 1 : 0);
   if (o.errors < 0) o.errors = 0;
   o.note = ToUtf8(Trim(summaryNote));

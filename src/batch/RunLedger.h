@@ -29,7 +29,9 @@
 namespace helmsor {
 
 // How one unit of work (a selected row) ended.
-enum class UnitOutcome { Committed, WouldCommit, RolledBack, Skipped, FailedBefore };
+// InDoubt: its commit was sent, the answer was lost with the connection, and
+// the database could not be asked (or could not tell) whether it took effect.
+enum class UnitOutcome { Committed, WouldCommit, RolledBack, InDoubt, Skipped, FailedBefore };
 
 class RunLedger {
  public:
@@ -86,6 +88,15 @@ class RunLedger {
   };
   bool GroupLost() const { return group_.lost; }
   LostGroup TakeLostGroup();
+  // The group's commit was sent and its answer lost: the group is no longer
+  // open; what the database holds of it is still to be found.
+  void CloseGroup() { group_.open = false; }
+  // The row (qryMain's, the walk's) of the group's first voucher held as
+  // committed; null when none of it was to commit.
+  using GroupRow = std::pair<int64_t, int64_t>;
+  const GroupRow* FirstHeldCommit() const;
+  // The held commits become in doubt, with the reason.
+  void HeldCommitsInDoubt(const std::string& reason);
   // Hands back the storage of a redone group's rows for the next group.
   void KeepGroupStorage(std::vector<std::pair<int64_t, int64_t>> rows) {
     rows.clear();
@@ -122,11 +133,17 @@ class RunLedger {
   int32_t rollbacks = 0;  // FRollbackCount refer to these)
   int64_t skipped = 0;        // rows left alone on purpose
   int64_t failedBefore = 0;   // rows whose preparation failed before their unit ran
+  int64_t inDoubt = 0;        // units whose commit's answer was lost (BatchConnection.cpp)
   int64_t selected = 0;       // rows the selection returned
   int64_t rowNo = 0;          // the row in hand, from 1
   int64_t rowsDone = 0;       // rows the loop finished
   bool stopped = false;       // a stop request ended the walk
   bool noRows = false;        // the selection returned none
+  // The connection was lost and could not be made again: the row loop ends.
+  bool connectionLost = false;
+  // Why a database of the run cannot be reached (the result's first text
+  // when the set-up cannot connect); empty while every one can.
+  std::string unreachable;
   bool walking = false;       // inside the walk, where vouchers may be grouped
   bool redoing = false;       // a lost group's vouchers are done one by one
   bool unitReported = false;  // the row in hand has reported its unit

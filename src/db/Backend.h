@@ -54,6 +54,13 @@ class BackendConnection {
   // so a template's values (db::SqlTemplate) may be bound as parameters and
   // one compiled statement serve every value.
   virtual bool BindsLiteralsAsText() const { return false; }
+  // True once the engine can no longer be reached over this connection: the
+  // server closed it, the network dropped it, or a call outlasted the
+  // command time-out by a grace and was abandoned. Nothing more runs on it;
+  // a transaction it had open is the server's to end, and a commit that
+  // failed this way may have taken effect or not (it is in doubt). An error
+  // the engine answered leaves it false. An embedded engine is never lost.
+  virtual bool Lost() const { return false; }
 };
 
 // Opens the backend named by the connection string's Provider. Raises

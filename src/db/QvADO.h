@@ -58,6 +58,15 @@ class TQvADOConnection : public TComponent {
   void Open();
   void Close();
   bool Connected() const { return backend_ != nullptr; }
+  // The engine can no longer be reached over the open connection (see
+  // db::BackendConnection::Lost); false while not connected.
+  bool Lost() const { return backend_ != nullptr && backend_->Lost(); }
+  // Connects anew with the same connection string in place of the open
+  // connection, which is dropped (its transaction, if any, is the server's
+  // to end): the open queries keep their rows and their place, the company
+  // databases are attached again, statements compile afresh. Raises as Open
+  // does, and then leaves the connection closed.
+  void Reconnect();
 
   // The queries currently open on this connection.
   int DataSetCount() const { return static_cast<int>(openSets_.size()); }

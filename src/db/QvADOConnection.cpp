@@ -51,6 +51,24 @@ void TQvADOConnection::Close() {
   backend_.reset();
 }
 
+void TQvADOConnection::Reconnect() {
+  // The queries hold their rows themselves: only the compiled statements
+  // belong to the old connection.
+  inTransaction_ = false;
+  for (TQvADOQuery* q : clients_) q->ForgetStatement();
+  statements_.clear();
+  std::vector<std::string> attached;
+  attached.swap(attached_);
+  backend_.reset();
+  try {
+    Open();
+    for (const std::string& name : attached) AttachCompanyDatabase(name);
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
 void TQvADOConnection::RequireConnected(const char* what) const {
   if (!backend_) throw EDatabaseError(Name() + ": " + what + " needs an open connection");
 }

@@ -98,6 +98,26 @@ bool TdmVCHX12::HeaderStillGenerated() {
   return generated;
 }
 
+UnitCheck TdmVCHX12::UnitTookEffect() {
+  // The keys of the row qryMain is on (not necessarily the last one begun).
+  auto text = [&](int i) {
+    return Variant(FRowFields.empty() ? qryMain.FieldByName(kRowFieldNames[i]).AsString() : FRowFields[i].AsString());
+  };
+  const Variant header = Variant::ArrayOf({text(0), text(1)});
+  const Variant voucher = Variant::ArrayOf({text(2), text(3)});
+  ExecQuery(qryOther, header);
+  const bool generated = !qryOther.Eof();
+  qryOther.Close();
+  ExecQuery(SelectACTTA, voucher);
+  const bool exists = !SelectACTTA.Eof();
+  const std::string state = exists ? Trim(SelectACTTA.FieldByName("TA010").AsString()) : std::string();
+  SelectACTTA.Close();
+  const bool cancelled = FVoidMode ? state == "V" : !exists;
+  if (!generated && cancelled) return UnitCheck::TookEffect;
+  if (generated && state == "N") return UnitCheck::NoEffect;
+  return UnitCheck::Unknown;
+}
+
 void TdmVCHX12::DoOneBatch() {
   TdmBatch::DoOneBatch();
   // The selection is a snapshot: a header that another run has cancelled

@@ -16,7 +16,8 @@ TdmVCHX12::TdmVCHX12()
     : UpdateACTTA(NewQuery("UpdateACTTA")),
       DeleteACTTA(NewQuery("DeleteACTTA")),
       DeleteACTTB(NewQuery("DeleteACTTB")),
-      UpdateAJSTA(NewQuery("UpdateAJSTA")) {}
+      UpdateAJSTA(NewQuery("UpdateAJSTA")),
+      SelectACTTA(NewQuery("SelectACTTA")) {}
 
 void TdmVCHX12::InitBatch() {
   TdmBatch::InitBatch();
@@ -144,6 +145,7 @@ void TdmVCHX12::PrepareBatch() {
   FAJSTAParams = pair;
   // The check that a row's header is still generated; qryOther is free for jobs.
   SetQuerySQL(qryOther, st.headerGenerated);
+  SetQuerySQL(SelectACTTA, st.voucherState);
 
   PrepareUnlinks(FSourceTypeNo);
   if (FSourceTypeNo != 0 && FRowUnlink) {

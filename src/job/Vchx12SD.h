@@ -40,6 +40,7 @@ class TdmVCHX12 : public TdmBatch {
   TQvADOQuery& DeleteACTTA;
   TQvADOQuery& DeleteACTTB;
   TQvADOQuery& UpdateAJSTA;
+  TQvADOQuery& SelectACTTA;
 
   // --- fields, in declaration order
   Variant FCancelMode;       // job parameter 1: 1 voids, any other number deletes
@@ -66,6 +67,9 @@ class TdmVCHX12 : public TdmBatch {
   // The current row's journal and voucher keys, its source type and whether
   // the run voids or deletes its voucher.
   void DescribeUnit(std::vector<std::pair<std::string, std::string>>& keys, std::string& action) override;
+  // After a commit whose answer was lost: the row's voucher is cancelled
+  // (void, or deleted) and its header reset, or both are as they were.
+  UnitCheck UnitTookEffect() override;
 
  private:
   // Records a refusal: the error goes to the result, and the run walks no rows.

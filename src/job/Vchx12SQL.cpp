@@ -21,6 +21,7 @@ const JobStatements kSqlServer = {
     // Locks the header row even at read-uncommitted, so a second run waits for
     // the first one's commit and then sees the header reset.
     " SELECT TA014 FROM $$AJSTA WITH (UPDLOCK, ROWLOCK) WHERE TA001=:TA001 AND TA002=:TA002 AND TA014='Y' ",
+    " SELECT TA010 FROM $$ACTTA WHERE TA001=:TA001 AND TA002=:TA002 ",
     "Select MC014 FROM $$ACTMC as ACTMC",
     "Select MH003 FROM $$ACTMH as ACTMH where MH001=",
     " and MH002=",
@@ -40,6 +41,7 @@ const JobStatements kOracle = {
     " UPDATE $$NOTTF SET TF008='', TF009=''  WHERE NVL(TF008,CHR(3))=NVL(:TF008,CHR(3)) AND  NVL(TF009,CHR(3))=NVL(:TF009,CHR(3)) ",
     " UPDATE $$NOTTL SET TL016='', TL017=''  WHERE NVL(TL016,CHR(3))=NVL(:TL016,CHR(3)) AND  NVL(TL017,CHR(3))=NVL(:TL017,CHR(3)) ",
     " SELECT TA014 FROM $$AJSTA WHERE NVL(TA001,CHR(3))=NVL(:TA001,CHR(3)) AND  NVL(TA002,CHR(3))=NVL(:TA002,CHR(3)) AND TA014='Y' FOR UPDATE ",
+    " SELECT TA010 FROM $$ACTTA WHERE NVL(TA001,CHR(3))=NVL(:TA001,CHR(3)) AND  NVL(TA002,CHR(3))=NVL(:TA002,CHR(3)) ",
     "Select MC014 FROM $$ACTMC ACTMC",
     "Select MH003 FROM $$ACTMH ACTMH where MH001=",
     " and MH002=",
@@ -58,6 +60,7 @@ const JobStatements kStandard = {
     kSqlServer.unlinkNOTTF,
     kSqlServer.unlinkNOTTL,
     " SELECT TA014 FROM $$AJSTA WHERE TA001=:TA001 AND TA002=:TA002 AND TA014='Y' ",
+    kSqlServer.voucherState,
     kSqlServer.periodOption,
     kSqlServer.periodStartHead,
     kSqlServer.periodStartAnd,
@@ -68,7 +71,7 @@ const JobStatements kStandard = {
 const JobStatements kDB2 = {
     kStandard.selectionBase, kStandard.updateACTTA, kStandard.deleteACTTA, kStandard.deleteACTTB,
     kStandard.updateAJSTA,   kStandard.unlinkNOTTD, kStandard.unlinkNOTTB, kStandard.unlinkNOTTF,
-    kStandard.unlinkNOTTL,   kStandard.headerGenerated,
+    kStandard.unlinkNOTTL,   kStandard.headerGenerated, kStandard.voucherState,
     kOracle.periodOption,    kOracle.periodStartHead, kOracle.periodStartAnd,
 };
 
@@ -82,6 +85,7 @@ const JobStatements kPostgreSQL = {
     kStandard.updateAJSTA,   kStandard.unlinkNOTTD, kStandard.unlinkNOTTB, kStandard.unlinkNOTTF,
     kStandard.unlinkNOTTL,
     " SELECT TA014 FROM $$AJSTA WHERE TA001=:TA001 AND TA002=:TA002 AND TA014='Y' FOR UPDATE ",
+    kStandard.voucherState,
     kStandard.periodOption,  kStandard.periodStartHead, kStandard.periodStartAnd,
 };
 

@@ -25,6 +25,9 @@ struct JobStatements {
   // The journal header of a row is still marked generated (read inside the
   // row's transaction, so a header another run has reset is skipped).
   const char* headerGenerated;
+  // The state (TA010) of a row's voucher, for the check after a commit whose
+  // answer was lost; no row when the voucher was deleted.
+  const char* voucherState;
   // The period look-ups, run through the Tolvan service's "SimpleSQL": the
   // company's current-period option (column MC014), and the start date of a
   // period (column MH003), completed by the year and the period as quoted

@@ -281,4 +281,34 @@ TEST_P(DbConformance, LiteralsOfAChangingTextMeanWhatTheySay) {
   EXPECT_EQ(Count(*db_, "WHERE AMOUNT = 4.5 AND NAME = 'n3'"), 1);
 }
 
+// A statement the engine refuses leaves the connection usable, not lost; a
+// connection made again in place keeps the rows and the place of its open
+// queries, ends the transaction it had, and runs statements anew.
+TEST_P(DbConformance, RefusedStatementIsNotALostConnectionAndReconnectKeepsOpenRows) {
+  Exec("INSERT INTO T (ID, NAME) VALUES (1, 'a')");
+  Exec("INSERT INTO T (ID, NAME) VALUES (2, 'b')");
+  EXPECT_THROW(Exec("INSERT INTO NO_SUCH_TABLE (ID) VALUES (1)"), EDBEngineError);
+  EXPECT_FALSE(db_->Lost());
+  TQvADOQuery walk(nullptr, "qryWalk"), ins(nullptr, "qryIns");
+  walk.SetConnection(db_.get());
+  ins.SetConnection(db_.get());
+  walk.SQLAdd("SELECT ID, NAME FROM T ORDER BY ID");
+  walk.Open();
+  walk.Next();
+  ins.SQLAdd("INSERT INTO T (ID, NAME) VALUES (:ID, 'x')");
+  db_->StartTransaction();
+  ins.ParamByName("ID").SetAsInteger(3);
+  ins.ExecSQL();
+  db_->Reconnect();
+  EXPECT_TRUE(db_->Connected());
+  EXPECT_FALSE(db_->Lost());
+  EXPECT_FALSE(db_->InTransaction());
+  ASSERT_TRUE(walk.Active());
+  EXPECT_EQ(walk.FieldByName("NAME").AsString(), "b");
+  EXPECT_EQ(Count(*db_), 2);  // the open transaction went with the old connection
+  ins.ParamByName("ID").SetAsInteger(4);
+  ins.ExecSQL();
+  EXPECT_EQ(Count(*db_, "WHERE ID = 4"), 1);
+}
+
 }  // namespace helmsor::test

@@ -5,6 +5,7 @@
 #include "helmsor/Exceptions.h"
 #include "platform/values/DateTime.h"
 #include "support/FakeEnv.h"
+#include "support/TcpProxy.h"
 
 namespace helmsor::db {
 namespace {
@@ -182,6 +183,50 @@ TEST_F(OdbcPg, CommandTimeoutStopsALongStatement) {
   } catch (const EDBEngineError& e) {
     ASSERT_FALSE(e.Errors().empty());
   }
+}
+
+// A connection whose server process is gone says so; one whose statement
+// the server refused does not.
+TEST_F(OdbcPg, TerminatedBackendMakesTheConnectionLost) {
+  EXPECT_THROW(c_->Prepare("SELECT * FROM NO_SUCH_TABLE")->Query(), EDBEngineError);
+  EXPECT_FALSE(c_->Lost());
+  std::string pid = Text("SELECT CAST(pg_backend_pid() AS TEXT)");
+  auto other = db_->Connect();
+  test::PgExec(*other, "SELECT pg_terminate_backend(" + pid + ")");
+  EXPECT_THROW(c_->Prepare("SELECT 1")->Query(), EDBEngineError);
+  EXPECT_TRUE(c_->Lost());
+}
+
+// The network drops the connection after the COMMIT went out: the commit
+// raises, the connection is lost, and the server holds what was committed;
+// the caller cannot tell from the failure alone.
+TEST_F(OdbcPg, CommitWhoseAnswerIsLostLeavesTheConnectionLost) {
+  test::PgExec(*c_, "CREATE TABLE D (K INTEGER)");
+  test::TcpProxy proxy(server_.host, server_.port);
+  std::string cs = db_->ConnectionString();
+  auto viaProxy = test::PgConnect(cs.replace(cs.find(";Port=" + server_.port), 6 + server_.port.size(),
+                                             ";Port=" + proxy.Port()));
+  viaProxy->Begin();
+  test::PgExec(*viaProxy, "INSERT INTO D VALUES (7)");
+  proxy.CutAt("COMMIT", 1, test::TcpProxy::Cut::AfterForwarding);
+  EXPECT_THROW(viaProxy->Commit(), EDBEngineError);
+  EXPECT_EQ(proxy.Cuts(), 1);
+  EXPECT_TRUE(viaProxy->Lost());
+  EXPECT_EQ(Text("SELECT CAST(COUNT(*) AS TEXT) FROM D"), "1");
+}
+
+// A server that stops answering (the proxy relays nothing more) does not
+// keep a statement waiting past its command time-out and the grace: the
+// statement is abandoned and the connection lost.
+TEST_F(OdbcPg, StatementOnAFrozenServerIsAbandonedAfterTheTimeOut) {
+  test::TcpProxy proxy(server_.host, server_.port);
+  std::string cs = db_->ConnectionString();
+  cs.replace(cs.find(";Port=" + server_.port), 6 + server_.port.size(), ";Port=" + proxy.Port());
+  auto c = test::PgConnect(cs + ";Extended Properties=\"Command Timeout=1\"");
+  EXPECT_EQ(c->Prepare("SELECT 41")->Query()->RowCount(), 1);
+  proxy.CutAt("SELECT 42", 1, test::TcpProxy::Cut::Freeze);
+  EXPECT_THROW(c->Prepare("SELECT 42")->Query(), EDBEngineError);
+  EXPECT_TRUE(c->Lost());
 }
 
 }  // namespace

@@ -32,6 +32,14 @@ class PgJobInstallation : public InstalledJob {
   void WriteIni(const std::string& user, const std::string& password, const std::string& port) {
     InstalledJob::WriteIni(Ini(user, password, port));
   }
+  // The same with other time-outs (seconds).
+  void WriteIni(const std::string& user, const std::string& password, const std::string& port,
+                int connectionTimeOut, int commandTimeOut) {
+    install::ServerIni ini = Ini(user, password, port);
+    ini.connectionTimeOut = connectionTimeOut;
+    ini.commandTimeOut = commandTimeOut;
+    InstalledJob::WriteIni(ini);
+  }
 
   // --- Installation
   bool RouteThroughFaultVfs() override { return false; }
@@ -74,6 +82,7 @@ class PgJobInstallation : public InstalledJob {
   }
 
   int64_t Count(const std::string& sql) { return std::stoll(Query(sql).at(0).at(0)); }
+  const std::string& DatabaseName() const { return db_.Name(); }
 
   // Vouchers handled completely: void or deleted, header reset, reference
   // cleared; and the ones left exactly as they were. Anything else is

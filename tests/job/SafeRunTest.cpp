@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include "Conformance.h"
 #include "config/LibServer.h"
 #include "job/PgJobInstallation.h"
+#include "support/FaultVfs.h"
 #include "support/TestSupport.h"
 
 namespace helmsor::test {
@@ -294,7 +296,7 @@ TEST(SetupFaults, EachNamesItsCause) {
        {"HelmsorS.ini does not exist"}},
       {"mistyped SQLite file",
        [](Installation& i) { ReplaceInFile(i.WorkDir() + "HelmsorS.ini", "MainDBName=main.db", "MainDBName=mian.db"); },
-       {"Company set-up failed: ", "mian.db"}},
+       {"cannot connect to the main database mian.db: unable to open database file", "; see btsvr check"}},
       {"mistyped MainDBType",
        [](Installation& i) { ReplaceInFile(i.WorkDir() + "HelmsorS.ini", "MainDBType=SQLITE", "MainDBType=SQLLITE"); },
        {"unknown MainDBType 'SQLLITE'"}},
@@ -321,6 +323,58 @@ TEST(SetupFaults, EachNamesItsCause) {
   }
 }
 
+// A database file that cannot be opened stops the run before any row with
+// the database's own reason first, for the main and the company database.
+TEST(SetupFaults, UnreachableDatabaseFileIsStatus69WithTheReasonFirst) {
+  struct Case {
+    const char* name;
+    const char* file;  // below the installation
+    std::function<void(const std::string&)> breakIt;
+    std::string headline;
+  } cases[] = {
+      {"corrupt main database", "main.db", [](const std::string& f) { WriteFile(f, std::string(4096, 'x')); },
+       "cannot connect to the main database main.db: file is not a database; see btsvr check"},
+      {"main database is a folder", "main.db",
+       [](const std::string& f) {
+         std::filesystem::remove(f);
+         std::filesystem::create_directory(f);
+       },
+       "cannot connect to the main database main.db: unable to open database file: Is a directory; see btsvr check"},
+      {"corrupt company database", "DEMO.db", [](const std::string& f) { WriteFile(f, std::string(4096, 'x')); },
+       "cannot connect to the company database DEMO: file is not a database; see btsvr check"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<Installation> inst = MakeSQLiteInstallation();
+    Seed(*inst, {D("J1", "0001")});
+    c.breakIt(inst->WorkDir() + c.file);
+    int status = -1;
+    Outcome o = RunBtsvr(*inst, {}, "F", {}, &status);
+    EXPECT_EQ(status, 69) << o.error;
+    EXPECT_EQ(o.error.substr(0, o.error.find('\n')), c.headline) << o.error;
+    EXPECT_EQ(o.message.rfind(c.headline, 0), 0u) << o.error;
+    EXPECT_EQ(o.error.find("qryMain"), std::string::npos) << o.error;
+  }
+  // A file the process may not read (the fault layer says so, as the
+  // superuser may read any file): the system's reason, not only the code.
+  for (const char* file : {"main.db", "DEMO.db"}) {
+    SCOPED_TRACE(file);
+    std::unique_ptr<Installation> inst = MakeSQLiteInstallation();
+    Seed(*inst, {D("J1", "0001")});
+    inst->RouteThroughFaultVfs();
+    Outcome o;
+    {
+      ScopedFault fault({FaultOp::Open, file});
+      o = RunJob(*inst, JobParams({}), "F");
+    }
+    const std::string which = std::string(file) == "main.db" ? "main database main.db" : "company database DEMO";
+    EXPECT_EQ(o.message.rfind("cannot connect to the " + which + ": unable to open database", 0), 0u) << o.message;
+    EXPECT_NE(o.message.find(": Permission denied; see btsvr check; "), std::string::npos) << o.message;
+    EXPECT_FALSE(o.raised) << o.error;
+    EXPECT_EQ(Describe(StateOf(*inst, D("J1", "0001"))), Describe(Untouched(D("J1", "0001"))));
+  }
+}
+
 }  // namespace helmsor::test
 
 namespace helmsor::test {
@@ -335,9 +389,11 @@ TEST(PgSetupFaults, EachNamesItsCauseWithoutThePassword) {
     std::string user, password, port, database;
     std::vector<std::string> named;
   } cases[] = {
-      {"wrong port", server.user, "", "1", "", {"Company set-up failed: ", server.host}},
-      {"wrong database", server.user, "", server.port, "no_such_db", {"Company set-up failed: ", "no_such_db"}},
-      {"wrong password", server.pwUser, secret, server.port, "", {"Company set-up failed: ", "password"}},
+      {"wrong port", server.user, "", "1", "", {"cannot connect to the main database ", "Connection refused"}},
+      {"wrong database", server.user, "", server.port, "no_such_db",
+       {"cannot connect to the main database no_such_db: ", "no_such_db\" does not exist"}},
+      {"wrong password", server.pwUser, secret, server.port, "",
+       {"cannot connect to the main database ", ": password authentication failed for user"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -351,7 +407,7 @@ TEST(PgSetupFaults, EachNamesItsCauseWithoutThePassword) {
     }
     int status = -1;
     Outcome o = RunBtsvr(*inst, {}, "F", {}, &status);
-    EXPECT_NE(status, 0) << o.error;
+    EXPECT_EQ(status, 69) << o.error;
     for (const std::string& text : c.named) EXPECT_NE(o.message.find(text), std::string::npos) << o.error;
     EXPECT_EQ(o.error.find(secret), std::string::npos) << o.error;
   }

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -87,6 +88,10 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out
   ff->real = reinterpret_cast<sqlite3_file*>(ff + 1);
   ff->name = name;
   ff->base.pMethods = nullptr;
+  if (ShouldFail(FaultOp::Open, name)) {
+    errno = EACCES;  // what the engine's system error reads
+    return SQLITE_CANTOPEN;
+  }
   int rc = g_real->xOpen(g_real, name, ff->real, flags, outFlags);
   // A file the default VFS did not open must not be closed through us.
   if (ff->real->pMethods != nullptr) ff->base.pMethods = &kMethods;

@@ -21,6 +21,9 @@ enum class FaultOp {
   // A lock that gives write access: a RESERVED or stronger file lock, or the
   // write lock of a WAL: SQLITE_IOERR_LOCK
   Lock,
+  // xOpen: SQLITE_CANTOPEN with the system error EACCES, as a file the
+  // process may not read (which the superuser always may)
+  Open,
 };
 
 struct Fault {

@@ -33,8 +33,8 @@ inline constexpr ExitLine kExitLines[] = {
      "the run recorded errors (a set-up fault, a log that could not be written, ...), or its summary carries a "
      "note that the user-defined-field step failed"},
     {kExitRollbacks,
-     "at least one selected row was left undone: rolled back (also when its transaction could not begin) or failed "
-     "before (its BeforeOneBatch failed)"},
+     "at least one selected row was left undone: rolled back (also when its transaction could not begin), failed "
+     "before (its BeforeOneBatch failed) or in doubt (its commit's answer was lost and the database could not tell)"},
     {kExitRaised, "Execute raised an exception"},
     {kExitStopped, "a stop request (SIGINT, SIGTERM) ended the run before its last row"},
     {kExitNothingToDo, "nothing to do: no record matched the parameters"},
@@ -42,7 +42,9 @@ inline constexpr ExitLine kExitLines[] = {
     {kExitBadParams, "the parameter file is malformed or a selection in it is refused"},
     {kExitNoInput, "the parameter file or standard input cannot be read"},
     {kExitNoLibrary, "the library cannot be loaded or lacks GetSvrController"},
-    {kExitUnavailable, "a database of the installation cannot be reached"},
+    {kExitUnavailable,
+     "a database of the installation cannot be reached: the run could not connect (no row was handled), or lost "
+     "the connection and could not connect again (the rows after it not reached)"},
     {kExitCantCreate, "install refused (the tables exist) or could not create the tables"},
     {kExitConfig, "the installation's configuration is missing or wrong (registry, HelmsorS.ini)"},
 };

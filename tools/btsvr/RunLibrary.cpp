@@ -71,13 +71,16 @@ RunResult RunLibrary(const std::string& libPath, const helmsor::Variant& params,
 
 Outcome Judge(const RunResult& r) {
   const helmsor::RunOutcome& o = r.outcome;
+  // A database out of reach is the cause, whatever else followed from it.
+  if (!o.unreachable.empty()) return Outcome::Unreachable;
   if (r.raised) return Outcome::Raised;
   if (!o.closed) return Outcome::Errors;
   if (o.stopped) return Outcome::Stopped;
   // Anything recorded besides the closing summary, or a note on it.
   if (o.errors > 0 || !o.note.empty()) return Outcome::Errors;
   // A unit that did not commit leaves its voucher undone.
-  if (o.rolledBack > 0 || o.failedBefore > 0) return Outcome::Rollbacks;
+  // So does one whose commit is in doubt, until someone looks.
+  if (o.rolledBack > 0 || o.inDoubt > 0 || o.failedBefore > 0) return Outcome::Rollbacks;
   return Outcome::Clean;
 }
 

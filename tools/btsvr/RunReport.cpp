@@ -15,6 +15,7 @@ const char* StatusName(Outcome o) {
     case Outcome::Rollbacks: return "rolled_back";
     case Outcome::Raised: return "raised";
     case Outcome::Stopped: return "stopped";
+    case Outcome::Unreachable: return "unreachable";
   }
   return "errors";
 }
@@ -49,6 +50,10 @@ RunReport Assess(const RunResult& r) {
   rep.resultsFile = o.resultsFile;
   Outcome judged = Judge(r);
   rep.status = StatusName(judged);
+  // Lost in the middle of the run rather than out of reach from the start.
+  if (judged == Outcome::Unreachable && o.closed) rep.status = "connection_lost";
+  rep.unreachable = o.unreachable;
+  if (rep.error.empty()) rep.error = o.unreachable;
   rep.exitStatus = static_cast<int>(judged);
   if (FoundNothing(r)) {
     rep.status = "nothing_to_do";
@@ -79,11 +84,17 @@ std::string LeadSentence(const RunReport& r) {
            (r.rolledBack.value_or(0) ? ", " + std::to_string(*r.rolledBack) + " would fail" : "") +
            "; everything was rolled back" + see;
   if (r.status == "ok" || r.status == "rolled_back") {
-    long long before = r.failedBefore.value_or(0);
-    return done + back + (before ? ", " + std::to_string(before) + " failed before starting" : "") + see;
+    long long before = r.failedBefore.value_or(0), doubt = r.inDoubt.value_or(0);
+    return done + back + (doubt ? ", " + std::to_string(doubt) + " in doubt" : "") +
+           (before ? ", " + std::to_string(before) + " failed before starting" : "") + see;
   }
   if (r.status == "nothing_to_do")
     return std::string("Nothing to ") + (vouchers ? "cancel: no voucher" : "do: no record") + " matches the parameters" + see;
+  if (r.status == "unreachable") return r.unreachable;
+  if (r.status == "connection_lost")
+    return r.unreachable + ": " + done + back +
+           (r.inDoubt.value_or(0) ? ", " + std::to_string(*r.inDoubt) + " in doubt" : "") + ", " +
+           std::to_string(r.notReached.value_or(0)) + " not reached" + see;
   if (r.status == "raised") return "The run failed: " + r.error;
   if (r.status == "refused") return "Refused: " + r.error;
   if (r.status == "stopped")

@@ -11,7 +11,9 @@
 namespace btsvr {
 
 struct RunReport {
-  std::string status;  // ok, nothing_to_do, rolled_back, errors, stopped, raised, refused
+  // ok, nothing_to_do, rolled_back, errors, stopped, raised, refused,
+  // unreachable (a database could not be reached), connection_lost
+  std::string status;
   int exitStatus = 0;
   // The run's counts (RunOutcome); none when the run did not close.
   std::optional<long long> selected, committed, rolledBack, inDoubt, skipped, failedBefore,
@@ -19,6 +21,7 @@ struct RunReport {
   std::string notReachedReason;
   std::string resultCode, resultMessage;
   std::string error;  // why the run raised or was refused
+  std::string unreachable;  // why a database of the run cannot be reached
   std::string logFile, resultsFile;  // empty when not known
   double elapsedSeconds = 0;
   bool preview = false, dryRun = false;

@@ -98,6 +98,18 @@ class Env {
   // the time of day; its zero means nothing), for measuring elapsed time.
   virtual int64_t SteadyMicros() = 0;
   virtual std::string EnvironmentVariable(const std::string& name) = 0;
+
+  // --- network connections of this process, for abandoning one whose peer
+  // never answers (a database server that froze): a blocked read on it then
+  // returns at once as if the peer had closed it. Sockets are the system's
+  // handles (file descriptors on Linux). A platform without the means lists
+  // none and abandons none, and a statement there waits as long as its
+  // server.
+  // The connected stream sockets open now.
+  virtual std::vector<int64_t> StreamSockets() { return {}; }
+  // Shuts the socket down both ways, leaving the handle to its owner; false
+  // when it could not be.
+  virtual bool AbandonStreamSocket(int64_t /*socket*/) { return false; }
 };
 
 // The Env every caller uses: the one SetCurrentEnv set, else the host hooks'
@@ -142,6 +154,8 @@ class EnvWrapper : public Env {
   double Now() override { return target_->Now(); }
   int64_t SteadyMicros() override { return target_->SteadyMicros(); }
   std::string EnvironmentVariable(const std::string& n) override { return target_->EnvironmentVariable(n); }
+  std::vector<int64_t> StreamSockets() override { return target_->StreamSockets(); }
+  bool AbandonStreamSocket(int64_t s) override { return target_->AbandonStreamSocket(s); }
 
  private:
   Env* target_;

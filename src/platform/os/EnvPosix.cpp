@@ -1,6 +1,7 @@
 // The Linux Env: files, libraries, the registry file, locale, user and clock.
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -262,6 +264,30 @@ class PosixEnv : public Env {
   std::string EnvironmentVariable(const std::string& name) override {
     const char* v = getenv(name.c_str());
     return v ? v : "";
+  }
+
+  std::vector<int64_t> StreamSockets() override {
+    std::vector<int64_t> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+      char* end = nullptr;
+      long fd = std::strtol(e.path().filename().c_str(), &end, 10);
+      if (*end != '\0') continue;
+      struct stat st;
+      int type = 0;
+      socklen_t len = sizeof type;
+      sockaddr_storage peer;
+      socklen_t peerLen = sizeof peer;
+      if (fstat(static_cast<int>(fd), &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+      if (getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_TYPE, &type, &len) != 0 || type != SOCK_STREAM) continue;
+      if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0) continue;
+      out.push_back(fd);
+    }
+    return out;
+  }
+
+  bool AbandonStreamSocket(int64_t socket) override {
+    return shutdown(static_cast<int>(socket), SHUT_RDWR) == 0;
   }
 
  private:

@@ -9,6 +9,12 @@
 // table (db/Product.h). Texts cross the driver as UTF-16, converted from and
 // to the process code page. Connect failures name the server and the
 // database, never the password or the whole connection string.
+//
+// A connection with a command time-out watches every call it makes to the
+// server from a thread of its own (OdbcWatchdog.cpp): a call that outlasts
+// the time-out by a grace is abandoned and the connection counts as lost,
+// since drivers such as PostgreSQL's leave the time-out to a server that may
+// never answer.
 #pragma once
 
 #include <memory>

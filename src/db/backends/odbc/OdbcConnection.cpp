@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "db/Product.h"
+#include "platform/os/Env.h"
 #include "platform/values/Text.h"
 
 namespace helmsor::db::odbc {
@@ -20,7 +21,7 @@ SQLPOINTER IntAttr(SQLULEN v) { return reinterpret_cast<SQLPOINTER>(v); }
 }  // namespace
 
 OdbcConnection::OdbcConnection(const OdbcTarget& target)
-    : queryTimeout_(target.queryTimeout), where_(Where(target)) {
+    : queryTimeout_(target.queryTimeout), where_(Where(target)), watchdog_(target.queryTimeout) {
   if (!env_.Allocate(SQL_NULL_HANDLE))
     throw EDBEngineError("ODBC driver manager cannot allocate an environment for " + where_, {});
   SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, IntAttr(SQL_OV_ODBC3), 0);
@@ -31,6 +32,9 @@ OdbcConnection::OdbcConnection(const OdbcTarget& target)
     SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT, IntAttr(static_cast<SQLULEN>(target.loginTimeout)), 0);
 
   std::u16string cs = ToDriverText(target.connectString);
+  // The sockets the driver opens while it connects are the connection's:
+  // the ones the watchdog abandons when the server stops answering.
+  std::vector<int64_t> before = queryTimeout_ > 0 ? CurrentEnv()->StreamSockets() : std::vector<int64_t>{};
   SQLRETURN r = SQLDriverConnectW(dbc_, nullptr, reinterpret_cast<SQLWCHAR*>(cs.data()),
                                   static_cast<SQLSMALLINT>(cs.size()), nullptr, 0, nullptr,
                                   SQL_DRIVER_NOPROMPT);
@@ -39,6 +43,12 @@ OdbcConnection::OdbcConnection(const OdbcTarget& target)
   // The handles free themselves when this raises.
   if (!Succeeded(r)) ThrowDiagnostics("Cannot connect to " + where_, SQL_HANDLE_DBC, dbc_, target.password);
   connected_ = true;
+  if (queryTimeout_ > 0) {
+    std::vector<int64_t> mine;
+    for (int64_t s : CurrentEnv()->StreamSockets())
+      if (std::find(before.begin(), before.end(), s) == before.end()) mine.push_back(s);
+    watchdog_.Watch(std::move(mine));
+  }
   // Whether literals may be bound is the server product's property.
   SQLWCHAR dbms[64] = {};
   SQLSMALLINT dbmsLength = 0;
@@ -56,7 +66,20 @@ OdbcConnection::~OdbcConnection() {
 }
 
 std::unique_ptr<BackendStatement> OdbcConnection::Prepare(const std::string& positionalSql) {
-  return std::make_unique<OdbcStatement>(dbc_, positionalSql, queryTimeout_);
+  return std::make_unique<OdbcStatement>(*this, dbc_, positionalSql, queryTimeout_);
+}
+
+bool OdbcConnection::Lost() const {
+  if (lost_ || watchdog_.Fired()) return true;
+  // The driver knows best whether its link is gone; one that cannot tell
+  // leaves it to the SQLSTATEs of the failures.
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  return Succeeded(SQLGetConnectAttr(dbc_, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE;
+}
+
+void OdbcConnection::NoteFailure(const std::vector<EDBEngineError::NativeError>& records) {
+  for (const auto& r : records)
+    if (r.sqlState.rfind("08", 0) == 0) lost_ = true;
 }
 
 void OdbcConnection::Begin() {
@@ -69,9 +92,21 @@ void OdbcConnection::Begin() {
 void OdbcConnection::EndTransaction(SQLSMALLINT completion, const char* what) {
   if (!inTransaction_) throw EDatabaseError(std::string("no transaction to ") + what + " on " + where_);
   inTransaction_ = false;
-  SQLRETURN r = SQLEndTran(SQL_HANDLE_DBC, dbc_, completion);
+  SQLRETURN r;
+  {
+    Watchdog::Call watched(watchdog_);
+    r = SQLEndTran(SQL_HANDLE_DBC, dbc_, completion);
+  }
   std::vector<EDBEngineError::NativeError> records;
   if (!Succeeded(r)) records = Diagnostics(SQL_HANDLE_DBC, dbc_);
+  NoteFailure(records);
+  // Nothing more goes to a server that is gone (a rollback or a switch of
+  // auto-commit would wait on it, or fail anew).
+  if (!Succeeded(r) && Lost()) {
+    std::string message = std::string("Cannot ") + what + " the transaction on " + where_ + ": the connection is lost";
+    if (!records.empty()) message += " (" + records.front().message + ", SQLSTATE " + records.front().sqlState + ")";
+    throw EDBEngineError(message, std::move(records));
+  }
   // Switching auto-commit on commits whatever is still open, so a commit
   // that failed is rolled back first: a failure must not change the data.
   if (!Succeeded(r) && completion == SQL_COMMIT) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);

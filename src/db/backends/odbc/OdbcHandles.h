@@ -11,8 +11,12 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "db/Backend.h"
@@ -66,6 +70,49 @@ ReadAs ReadKind(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits);
 // Date-times become the text "YYYY-MM-DD HH:MM:SS.SSS".
 void ReadCell(SQLHSTMT stmt, SQLUSMALLINT column, ReadAs kind, RowSet& rows, const std::string& head);
 
+// Abandons the connection's sockets when one call to the server outlasts the
+// command time-out by kGraceSeconds (OdbcWatchdog.cpp). Its thread starts
+// with the first armed call and ends with the connection; without a
+// time-out, or without the connection's sockets, it never starts.
+class Watchdog {
+ public:
+  static constexpr long kGraceSeconds = 5;
+  explicit Watchdog(long timeoutSeconds);
+  ~Watchdog();
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+  // The sockets that belong to the connection (opened while it connected).
+  void Watch(std::vector<int64_t> sockets);
+  void Arm();
+  void Disarm();
+  // The sockets were abandoned: the connection is lost.
+  bool Fired() const;
+
+  // Arms the watchdog for the life of one call.
+  class Call {
+   public:
+    explicit Call(Watchdog& w) : w_(w) { w_.Arm(); }
+    ~Call() { w_.Disarm(); }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+   private:
+    Watchdog& w_;
+  };
+
+ private:
+  void Run();
+
+  const long timeoutSeconds_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::thread thread_;
+  std::vector<int64_t> sockets_;
+  std::chrono::steady_clock::time_point deadline_;
+  bool armed_ = false, fired_ = false, stop_ = false, idle_ = false;
+};
+
 class OdbcConnection final : public BackendConnection {
  public:
   explicit OdbcConnection(const OdbcTarget& target);  // connects; raises
@@ -79,6 +126,12 @@ class OdbcConnection final : public BackendConnection {
   void Rollback() override;
   void AttachCompanyDatabase(const std::string& name) override;
   bool BindsLiteralsAsText() const override { return bindsLiterals_; }
+  bool Lost() const override;
+  // Used by the statements: every call to the server runs under it.
+  Watchdog& CallWatch() { return watchdog_; }
+  // Notes a failure's records: a communication failure (SQLSTATE class 08)
+  // marks the connection lost.
+  void NoteFailure(const std::vector<EDBEngineError::NativeError>& records);
 
  private:
   void EndTransaction(SQLSMALLINT completion, const char* what);
@@ -91,11 +144,13 @@ class OdbcConnection final : public BackendConnection {
   bool bindsLiterals_ = false;
   long queryTimeout_ = -1;
   std::string where_;  // "database 'X' on server 'Y'"
+  bool lost_ = false;
+  Watchdog watchdog_;
 };
 
 class OdbcStatement final : public BackendStatement {
  public:
-  OdbcStatement(SQLHDBC dbc, const std::string& sql, long queryTimeout);  // raises
+  OdbcStatement(OdbcConnection& connection, SQLHDBC dbc, const std::string& sql, long queryTimeout);  // raises
   ~OdbcStatement() override;
   OdbcStatement(const OdbcStatement&) = delete;
   OdbcStatement& operator=(const OdbcStatement&) = delete;
@@ -121,6 +176,10 @@ class OdbcStatement final : public BackendStatement {
 
   void Run();  // binds every parameter and executes; raises
   SQLRETURN Compile();  // SQLPrepare of the statement's text
+  // ThrowDiagnostics of the statement's handle, noted by the connection.
+  [[noreturn]] void Fail(const std::string& what);
+
+  OdbcConnection& connection_;
 
   Handle<SQL_HANDLE_STMT> stmt_;
   std::u16string text_;

@@ -16,8 +16,8 @@ struct CursorGuard {
 
 }  // namespace
 
-OdbcStatement::OdbcStatement(SQLHDBC dbc, const std::string& sql, long queryTimeout)
-    : head_(StatementHead(sql)) {
+OdbcStatement::OdbcStatement(OdbcConnection& connection, SQLHDBC dbc, const std::string& sql, long queryTimeout)
+    : connection_(connection), head_(StatementHead(sql)) {
   if (!stmt_.Allocate(dbc))
     ThrowDiagnostics("Cannot allocate a statement for " + head_, SQL_HANDLE_DBC, dbc);
   if (queryTimeout >= 0)
@@ -25,8 +25,7 @@ OdbcStatement::OdbcStatement(SQLHDBC dbc, const std::string& sql, long queryTime
   text_ = ToDriverText(sql);
   SQLSMALLINT count = 0;
   // The handle frees itself when this raises.
-  if (!Succeeded(Compile()) || !Succeeded(SQLNumParams(stmt_, &count)))
-    ThrowDiagnostics("Cannot prepare " + head_, SQL_HANDLE_STMT, stmt_);
+  if (!Succeeded(Compile()) || !Succeeded(SQLNumParams(stmt_, &count))) Fail("Cannot prepare " + head_);
   params_.resize(static_cast<size_t>(count));
 }
 
@@ -87,8 +86,7 @@ void OdbcStatement::Run() {
     }
     SQLRETURN r = SQLBindParameter(stmt_, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, p.cType,
                                    p.sqlType, p.size, p.digits, data, length, &p.indicator);
-    if (!Succeeded(r)) ThrowDiagnostics("Cannot bind parameter " + std::to_string(i + 1) + " of " + head_,
-                                        SQL_HANDLE_STMT, stmt_);
+    if (!Succeeded(r)) Fail("Cannot bind parameter " + std::to_string(i + 1) + " of " + head_);
   }
   // The first run goes to the server in one piece, as a direct execution; a
   // statement that runs again is prepared then and executed from then on.
@@ -99,11 +97,20 @@ void OdbcStatement::Run() {
   if (runs_ == 0) {
     r = SQLExecDirectW(stmt_, reinterpret_cast<SQLWCHAR*>(text_.data()), static_cast<SQLINTEGER>(text_.size()));
   } else {
-    if (runs_ == 1 && !Succeeded(Compile())) ThrowDiagnostics("Cannot prepare " + head_, SQL_HANDLE_STMT, stmt_);
+    if (runs_ == 1 && !Succeeded(Compile())) Fail("Cannot prepare " + head_);
     r = SQLExecute(stmt_);
   }
   if (runs_ < 2) ++runs_;
-  if (!Succeeded(r) && r != SQL_NO_DATA) ThrowDiagnostics("Statement failed: " + head_, SQL_HANDLE_STMT, stmt_);
+  if (!Succeeded(r) && r != SQL_NO_DATA) Fail("Statement failed: " + head_);
+}
+
+void OdbcStatement::Fail(const std::string& what) {
+  try {
+    ThrowDiagnostics(what, SQL_HANDLE_STMT, stmt_);
+  } catch (const EDBEngineError& e) {
+    connection_.NoteFailure(e.Errors());
+    throw;
+  }
 }
 
 SQLRETURN OdbcStatement::Compile() {
@@ -111,6 +118,7 @@ SQLRETURN OdbcStatement::Compile() {
 }
 
 int64_t OdbcStatement::Execute() {
+  Watchdog::Call watched(connection_.CallWatch());
   CursorGuard guard{stmt_};
   Run();
   SQLLEN count = 0;
@@ -119,6 +127,7 @@ int64_t OdbcStatement::Execute() {
 }
 
 std::unique_ptr<RowSet> OdbcStatement::Query(std::unique_ptr<RowSet> into) {
+  Watchdog::Call watched(connection_.CallWatch());
   CursorGuard guard{stmt_};
   Run();
   SQLSMALLINT columns = 0;
@@ -132,7 +141,7 @@ std::unique_ptr<RowSet> OdbcStatement::Query(std::unique_ptr<RowSet> into) {
     SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
     if (!Succeeded(SQLDescribeColW(stmt_, c, name, 256, &nameLength, &type, &size, &digits, &nullable)))
-      ThrowDiagnostics("Cannot describe the result of " + head_, SQL_HANDLE_STMT, stmt_);
+      Fail("Cannot describe the result of " + head_);
     names.push_back(FromDriverText(name, std::min<size_t>(static_cast<size_t>(nameLength), 255)));
     kinds.push_back(ReadKind(type, size, digits));
   }
@@ -143,7 +152,7 @@ std::unique_ptr<RowSet> OdbcStatement::Query(std::unique_ptr<RowSet> into) {
   for (;;) {
     SQLRETURN r = SQLFetch(stmt_);
     if (r == SQL_NO_DATA) break;
-    if (!Succeeded(r)) ThrowDiagnostics("Cannot read the rows of " + head_, SQL_HANDLE_STMT, stmt_);
+    if (!Succeeded(r)) Fail("Cannot read the rows of " + head_);
     rows->BeginRow();
     for (size_t c = 0; c < kinds.size(); ++c) ReadCell(stmt_, static_cast<SQLUSMALLINT>(c + 1), kinds[c], *rows, head_);
   }

@@ -1,6 +1,8 @@
 // SQLite failures as EDBEngineError.
 #include <sqlite3.h>
 
+#include <cstring>
+
 #include "db/backends/sqlite/SQLiteBackend.h"
 #include "helmsor/Exceptions.h"
 
@@ -16,6 +18,11 @@ void ThrowError(sqlite3* db, int rc, const std::string& what) {
       extended = last;
       text = sqlite3_errmsg(db);
     }
+    // A file the engine cannot open or read says why in the system's words
+    // ("unable to open database file: Permission denied"), not only by its code.
+    const int primary = rc & 0xff;
+    if (int err = sqlite3_system_errno(db); err != 0 && (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR))
+      text += std::string(": ") + std::strerror(err);
   }
   EDBEngineError::NativeError native;
   native.code = extended;
