@@ -17,8 +17,14 @@
 // (HTML run log), BatchContext.cpp (context check), BatchServices.cpp
 // (back-end services, program rules), BatchModi.cpp (modification libraries),
 // BatchUnits.cpp (the one report of every unit of work), BatchRecord.cpp
-// (the results file and the outcome handed to the host), BatchConnection.cpp
-// (unreachable databases, lost connections, in-doubt commits).
+// (opening the results file, closing the run's record), BatchGroup.cpp
+// (grouped commits), BatchConnection.cpp (unreachable databases, lost
+// connections, in-doubt commits).
+//
+// What the framework keeps of a run beyond the classic fields (the host's
+// options, the tallies, the reports held for a group's commit, the open
+// group, the results file and the outcome) is the run's ledger
+// (RunLedger.h), replaced with a fresh one when a run begins.
 //
 // Beyond the classic lifecycle a run takes its options from the host hooks
 // (helmsor/HostHooks.h): a preview selects and describes the rows and changes
@@ -27,7 +33,6 @@
 // its parameters leaves a results file and hands the host its counts.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -309,9 +314,10 @@ class TdmBatch : public TDataModule {
   void OpenResults();
   // Moves an earlier run's log and results file of the same name aside.
   void KeepEarlierRecord(const std::string& base);
-  // Fills FOutcome, writes the summary line, closes the results file and
-  // tells the host; closed False for a run that raised before its main phase,
-  // failure the exception that leaves the run (null when none).
+  // Opens the results file if the run has not, then closes the ledger (the
+  // outcome, the summary line, the host told); closed False for a run that
+  // raised before its main phase, failure the exception that leaves the run
+  // (null when none).
   void CloseRecord(bool closed, const std::exception_ptr& failure = nullptr);
   const HostHooks* FHostHooks = nullptr;
   // The qualifier for "$$", the company database attached where needed.

@@ -64,6 +64,12 @@ void Report(RunLedger& l, UnitOutcome outcome, bool counted = true) {
   }
 }
 
+// The same for a voucher of the open group, on qryMain's row recNo.
+void ReportInGroup(RunLedger& l, UnitOutcome outcome, int64_t recNo) {
+  Report(l, outcome);
+  l.AddToGroup(recNo);
+}
+
 TEST(Ledger, TalliesEveryOutcomeAndLeavesAnUncountedCommitOut) {
   RunLedger l(nullptr, "run-1");
   for (UnitOutcome o : {UnitOutcome::Committed, UnitOutcome::WouldCommit, UnitOutcome::RolledBack,
@@ -94,8 +100,7 @@ TEST(Ledger, ReportsWaitForTheGroupsCommitAndTheResultsFileGetsThemThen) {
   l.results = std::make_unique<TResultsFile>(std::make_unique<MemFile>(&text, &fail));
   l.OpenGroup(7);
   for (int i = 0; i < 3; ++i) {
-    Report(l, UnitOutcome::Committed);
-    l.AddToGroup(100 + i);
+    ReportInGroup(l, UnitOutcome::Committed, 100 + i);
     EXPECT_EQ(l.Settle(), "");
   }
   // Held while the group's transaction is open: nothing is final yet.
@@ -126,10 +131,8 @@ TEST(Ledger, ALostGroupIsRedoneFromItsRowsAndNothingOfItIsReported) {
   l.SetCommitInterval(3);
   EXPECT_EQ(l.CommitInterval(), 3);
   l.OpenGroup(12);
-  Report(l, UnitOutcome::Committed);
-  l.AddToGroup(40);
-  Report(l, UnitOutcome::RolledBack);
-  l.AddToGroup(41);
+  ReportInGroup(l, UnitOutcome::Committed, 40);
+  ReportInGroup(l, UnitOutcome::RolledBack, 41);
   EXPECT_FALSE(l.GroupDue());
   l.LoseGroup("database or disk is full");
   EXPECT_TRUE(l.GroupDue());
@@ -156,8 +159,7 @@ TEST(Ledger, AGroupOpenWhenTheWalkEndsIsAbandonedUnreported) {
   Host host;
   RunLedger l = host.NewLedger();
   l.OpenGroup(0);
-  Report(l, UnitOutcome::Committed);
-  l.AddToGroup(1);
+  ReportInGroup(l, UnitOutcome::Committed, 1);
   l.AbandonGroup();
   EXPECT_FALSE(l.GroupPending());
   EXPECT_EQ(l.Flush(), "");
@@ -169,10 +171,8 @@ TEST(Ledger, AnInDoubtCommitOfAGroupMarksOnlyItsHeldCommits) {
   Host host;
   RunLedger l = host.NewLedger();
   l.OpenGroup(0);
-  Report(l, UnitOutcome::Skipped);
-  l.AddToGroup(5);
-  Report(l, UnitOutcome::Committed);
-  l.AddToGroup(6);
+  ReportInGroup(l, UnitOutcome::Skipped, 5);
+  ReportInGroup(l, UnitOutcome::Committed, 6);
   l.CloseGroup();
   ASSERT_NE(l.FirstHeldCommit(), nullptr);
   EXPECT_EQ(*l.FirstHeldCommit(), (RunLedger::GroupRow{6, 2}));
