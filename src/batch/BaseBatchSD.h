@@ -53,6 +53,7 @@
 namespace helmsor {
 
 class TfrmStatus;
+
 // What the database holds of a unit whose commit's answer was lost.
 enum class UnitCheck { Unknown, TookEffect, NoEffect };
 
@@ -98,7 +99,7 @@ class TdmBatch : public TDataModule {
 
   // Everything below is the framework's side of a job: the steps a job
   // overrides, the operations it calls and the module's state. Tests reach
-  // them through the one probe that republishes them
+  // what they use through the one probe that republishes it
   // (tests/support/TdmBatchProbe.h).
  protected:
   // --- virtual steps, in slot order
