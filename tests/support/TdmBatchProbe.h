@@ -16,8 +16,6 @@ class TdmBatchProbe : public Module {
   using Module::Module;
 
   // --- virtual steps
-  using Module::AfterOneBatch;
-  using Module::BeforeOneBatch;
   using Module::DoOneBatch;
   using Module::DoSingleBatch;
   using Module::ExecQuery;
@@ -27,9 +25,7 @@ class TdmBatchProbe : public Module {
   using Module::InitBatch;
   using Module::LoadModiServer;
   using Module::PrepareBatch;
-  using Module::ProcessBatch;
   using Module::SetQuerySQL;
-  using Module::SingleBatch;
   using Module::StartModiTrans;
   using Module::StartServers;
 
@@ -81,7 +77,6 @@ class TdmBatchProbe : public Module {
   using Module::FDBType;
   using Module::FHomePath;
   using Module::FJobParams;
-  using Module::FKeyFields;
   using Module::FLogName;
   using Module::FLogPath;
   using Module::FModiPath;
@@ -109,7 +104,6 @@ class TdmBatchProbe : public Module {
   using Module::FWriteLog;
 
   // --- the run's own record
-  using Module::DescribeUnit;
   using Module::Ledger;
   using Module::SkipUnit;
 };
