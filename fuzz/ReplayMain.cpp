@@ -1,5 +1,6 @@
 // Runs a fuzz target's entry point over every file of the folders named on
-// the command line (a missing folder is skipped), so the seed corpus and every
+// the command line (a missing folder is skipped), in the target's own folder
+// (Sandbox.cpp), so the seed corpus and every
 // input that once crashed a parser are checked by the ordinary test run. A
 // crash or a failed check ends the process, which fails the test.
 #include <algorithm>
@@ -12,9 +13,11 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);  // Sandbox.cpp
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
+  LLVMFuzzerInitialize(&argc, &argv);
   size_t inputs = 0;
   for (int a = 1; a < argc; ++a) {
     std::error_code ec;

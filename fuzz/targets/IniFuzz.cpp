@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TIniFile ini = TIniFile::FromText("fuzz.ini", text);
   for (const char* section : {"DBE Setting", "BATCH Setting"}) {
     for (const auto& [key, value] : ini.ReadSection(section)) {
-      FUZZ_CHECK(ini.ReadString(section, key, "\x01") != "\x01");
+      // A key the section lists is found: its value does not depend on the
+      // default (no single marker would do, a value can equal any text).
+      FUZZ_CHECK(ini.ReadString(section, key, "a") == ini.ReadString(section, key, "b"));
       int n = ini.ReadInteger(section, key, -7);
       if (n != -7) {
         // Only a value that is wholly a decimal number counts.

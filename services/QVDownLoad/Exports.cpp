@@ -68,7 +68,8 @@ QVDOWNLOAD_EXPORT uint8_t CompareFileToDown(const char* stamp, const char* local
 
 // Fetches remote into local. mode, user and the last byte are not used;
 // agent names the caller to the server; timeout is in seconds (connecting,
-// and the longest stretch without data). *size, when positive on entry, is
+// the longest stretch below the minimum rate; the whole transfer gets five
+// times it). Redirects follow the installation's policy (RedirectPolicy). *size, when positive on entry, is
 // the most bytes the caller takes (else 1 GiB); it gets the bytes received,
 // *code the server's answer.
 QVDOWNLOAD_EXPORT uint8_t QVDownLoadFileEx(int32_t /*mode*/, const char* /*user*/, const char* agent,
@@ -77,7 +78,8 @@ QVDOWNLOAD_EXPORT uint8_t QVDownLoadFileEx(int32_t /*mode*/, const char* /*user*
   return Reported(error, [&] {
     long http = 0;
     long long limit = size && *size > 0 ? std::min<long long>(*size, kMaxBytes) : kMaxBytes;
-    long long bytes = qvdownload::Fetch(Text(remote), Text(local), Text(agent), Timeout(timeout), limit, &http);
+    long long bytes = qvdownload::Fetch(Text(remote), Text(local), Text(agent), Timeout(timeout), limit, &http,
+                                        qvdownload::RedirectPolicy::OfInstallation());
     if (size) *size = static_cast<int32_t>(std::min<long long>(bytes, INT32_MAX));
     if (code) *code = static_cast<int32_t>(http);
   });

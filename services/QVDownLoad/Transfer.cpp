@@ -1,12 +1,14 @@
-// The transfer: one libcurl request from an http, https or file source into
-// a new local file. TLS peers and host names are always verified; redirects
-// stay on http and https, so a web server can never point the transfer at a
-// local file.
+// The transfer: libcurl requests from an http, https or file source into a
+// new local file. TLS peers and host names are always verified. Redirects
+// are followed here, one request each, so that each target is checked
+// against the policy first (a web server can never point the transfer at a
+// local file, at plain http after https, or at another server).
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 
@@ -17,6 +19,9 @@ namespace qvdownload {
 namespace {
 
 struct Target {
+  CURL* curl = nullptr;
+  std::chrono::steady_clock::time_point deadline;
+  bool pastDeadline = false;
   int fd = -1;
   long long bytes = 0;
   long long maxBytes = 0;
@@ -27,6 +32,10 @@ struct Target {
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Target*>(user);
   size_t total = size * count;
+  // The body of a redirect is not the file.
+  long code = 0;
+  curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &code);
+  if (code >= 300 && code < 400) return total;
   // libcurl stops at the limit only when the server says the length first;
   // a body without one is counted here.
   if (t->bytes + static_cast<long long>(total) > t->maxBytes) {
@@ -44,6 +53,15 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   }
   t->bytes += static_cast<long long>(total);
   return total;
+}
+
+// Called by libcurl about once a second, with data or without: the whole
+// transfer's deadline is kept here, so that its end is told from a stretch
+// below the minimum rate.
+int CheckDeadline(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Target*>(user);
+  t->pastDeadline = std::chrono::steady_clock::now() >= t->deadline;
+  return t->pastDeadline ? 1 : 0;
 }
 
 using Url = std::unique_ptr<CURLU, void (*)(CURLU*)>;
@@ -80,45 +98,81 @@ std::string ShownUrl(CURLU* url) {
 }  // namespace
 
 long long Fetch(const std::string& source, const std::string& target, const std::string& agent, long timeoutSeconds,
-                long long maxBytes, long* httpCode) {
+                long long maxBytes, long* httpCode, const RedirectPolicy& policy) {
+  constexpr int kMaxRedirects = 5;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds * kDeadlineTimeouts);
   Url url = SourceUrl(source);
-  std::string shown = ShownUrl(url.get());
+  const std::string shown = ShownUrl(url.get());
   std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), &curl_easy_cleanup);
   if (!curl) throw DownloadError("cannot start a transfer for " + shown);
 
   // Created here and by nobody else: a file or link planted under this name
   // makes the download fail instead of being written through.
   Target out;
+  out.curl = curl.get();
+  out.deadline = deadline;
   out.maxBytes = maxBytes;
   out.fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (out.fd < 0) throw DownloadError("cannot create \"" + target + "\": " + std::strerror(errno));
+  auto fail = [&](const std::string& why) {
+    close(out.fd);
+    unlink(target.c_str());
+    throw DownloadError("cannot download " + shown + ": " + why);
+  };
 
   char reason[CURL_ERROR_SIZE] = "";
   CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_CURLU, url.get());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https,file");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeoutSeconds);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, kMinBytesPerSecond);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, timeoutSeconds);
   curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
   curl_easy_setopt(c, CURLOPT_USERAGENT, (agent + " QVDownLoad").c_str());
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, reason);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteBody);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &out);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &CheckDeadline);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &out);
+  const std::string deadlineText = "timed out: not done within " + std::to_string(timeoutSeconds * kDeadlineTimeouts) +
+                                   " s (" + std::to_string(kDeadlineTimeouts) + " times the time-out of " +
+                                   std::to_string(timeoutSeconds) + " s)";
 
-  CURLcode rc = curl_easy_perform(c);
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, httpCode);
+  CURLcode rc = CURLE_OK;
+  for (int redirects = 0;; ++redirects) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) fail(deadlineText);
+    reason[0] = '\0';
+    curl_easy_setopt(c, CURLOPT_CURLU, url.get());
+    // A second past the deadline: only if libcurl cannot call back (a name look-up).
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(left) + 1000L);
+    rc = curl_easy_perform(c);
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, httpCode);
+    char* location = nullptr;
+    if (rc != CURLE_OK || *httpCode < 300 || *httpCode >= 400 ||
+        curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || location == nullptr)
+      break;
+    Url next(curl_url(), &curl_url_cleanup);
+    if (!next || curl_url_set(next.get(), CURLUPART_URL, location, 0) != CURLUE_OK)
+      fail("redirect to an unreadable address refused");
+    std::string why = policy.Refusal(url.get(), next.get());
+    if (why.empty() && redirects == kMaxRedirects) why = "more than " + std::to_string(kMaxRedirects) + " redirects";
+    if (!why.empty()) fail("redirect to " + ShownUrl(next.get()) + " refused: " + why);
+    url = std::move(next);
+  }
+  if (rc == CURLE_OK && *httpCode >= 300 && *httpCode < 400) fail("answer " + std::to_string(*httpCode) + " leads nowhere");
+
   bool closed = close(out.fd) == 0;
   if (rc != CURLE_OK || out.failed || !closed) {
     unlink(target.c_str());
-    std::string why = out.tooLarge || rc == CURLE_FILESIZE_EXCEEDED
+    std::string why = out.pastDeadline ? deadlineText
+                      : out.tooLarge || rc == CURLE_FILESIZE_EXCEEDED
                           ? "the file is larger than " + std::to_string(maxBytes) + " bytes"
                       : out.failed || !closed ? "cannot write \"" + target + "\""
                       : reason[0]          ? std::string(reason)

@@ -18,6 +18,30 @@ namespace helmsor {
 namespace {
 const std::string kSeparatorLine(69, '=');
 
+const char* const kParamNames[] = {"queue", "company", "user", "job", "connection", "logName"};
+
+// Where in the value a text holds a NUL character ("" when none does): the
+// element's path below where, as btsvr's parameter file names it.
+std::string NulPlace(const Variant& v, const std::string& where) {
+  if (const std::string* text = v.TextPtr()) return text->find('\0') != std::string::npos ? where : std::string();
+  if (v.IsString()) return v.AsWide().find(u'\0') != std::u16string::npos ? where : std::string();
+  if (!v.IsArray()) return {};
+  if (v.DimCount() == 2) {
+    for (int32_t i = v.LowBound(1); i <= v.HighBound(1); ++i)
+      for (int32_t j = v.LowBound(2); j <= v.HighBound(2); ++j) {
+        std::string at = NulPlace(v.At(i, j), where + "[" + std::to_string(i) + "," + std::to_string(j) + "]");
+        if (!at.empty()) return at;
+      }
+    return {};
+  }
+  for (int32_t i = v.LowBound(); i <= v.HighBound(); ++i) {
+    bool top = where.empty() && i >= 0 && i < 6;
+    std::string at = NulPlace(v[i], top ? kParamNames[i] : where + "[" + std::to_string(i) + "]");
+    if (!at.empty()) return at;
+  }
+  return {};
+}
+
 std::string NewRunID() {
   try {
     return CreateGUIDText();
@@ -122,8 +146,9 @@ void TdmBatch::RunBatch(Variant params) {
   // the run's record is still closed, so no run goes without one.
   // A database that cannot be reached ends the run there, with its cause as
   // the result's first text: nothing can run without it.
+  bool ready = false;
   try {
-    PrepareRun(params);
+    ready = PrepareRun(params);
   } catch (...) {
     if (!FLedger.unreachable.empty()) {
       CloseRecord(false);
@@ -140,7 +165,7 @@ void TdmBatch::RunBatch(Variant params) {
   // 7. Main phase; its exception reaches the caller after the closing step.
   std::string note;
   std::exception_ptr failure;
-  try {
+  if (ready) try {  // refused parameters: no work, only the closing
     try {
       FUDFTimes = CallServerFunc("GetUDFTimes", Variant::ArrayOf({Variant(UpperCase(FBatchID))})).AsString();
     } catch (const std::exception&) {
@@ -186,11 +211,19 @@ void TdmBatch::RunBatch(Variant params) {
   if (failure) std::rethrow_exception(failure);
 }
 
-void TdmBatch::PrepareRun(const Variant& params) {
+bool TdmBatch::PrepareRun(const Variant& params) {
+  // A NUL inside any text of the array would cut the statements it reaches
+  // short at it (the database stops reading there): the run is refused with
+  // the place, before any statement.
+  const std::string nulAt = NulPlace(params, "");
+  if (!nulAt.empty()) {
+    AddError("The job parameter \"" + nulAt + "\" holds a NUL character; the run is refused");
+    return false;
+  }
   // 2. The parameter array, in index order.
   SetQueueID(ParamText(params, 0));
   SetCompanyID(ParamText(params, 1));
-  if (!FLedger.unreachable.empty()) return;
+  if (!FLedger.unreachable.empty()) return false;
   FUserID = ParamText(params, 2);
   FJobParams = params[3];
   std::string connection = ParamText(params, 4);
@@ -210,20 +243,17 @@ void TdmBatch::PrepareRun(const Variant& params) {
   FModiTransProgID.clear();
   FSQLVersion.clear();
 
-  // 6. Preparation. A NUL inside the company or user identifier would cut
-  // every audited statement short at it: the run is refused with the cause
-  // instead of rolling back every unit.
+  // 6. Preparation.
   InitBatch();
   StartServers();
-  const bool plainIds = FCompanyID.find('\0') == std::string::npos && FUserID.find('\0') == std::string::npos;
-  if (!plainIds) AddError("The company or user identifier holds a NUL character; the run is refused");
-  if (plainIds && CheckBatch() && GetParams()) {
+  if (CheckBatch() && GetParams()) {
     StartModiTrans();
     StartLog();
     OpenResults();
     PrepareBatch();
     ApplyTablePrefix("All");
   }
+  return true;
 }
 
 std::string TdmBatch::ClosingSummary(const std::string& note) const {

@@ -300,8 +300,9 @@ class TdmBatch : public TDataModule {
   void ReportEnd(UnitEnd end, const std::string& reason, bool counted);
   void dmBatchDestroy();
   // Steps 2 to 6 of RunBatch: the parameter array, the company set-up and the
-  // preparation.
-  void PrepareRun(const Variant& params);
+  // preparation. False when the parameters were refused before any
+  // statement, or the database cannot be reached: the run does no work.
+  bool PrepareRun(const Variant& params);
   // The closing summary: the classic commit and rollback text, then what it
   // does not count, then the note.
   std::string ClosingSummary(const std::string& note) const;

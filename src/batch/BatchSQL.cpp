@@ -30,6 +30,28 @@ bool FirstWordHas(std::string_view sql, std::string_view upper) {
   return false;
 }
 
+// The text with every placeholder outside a quoted literal replaced by the
+// qualifier. Values reach statement texts as literals in single quotes with
+// inner quotes doubled (a doubled quote toggles twice), so a value holding
+// "$$" keeps it. Neither byte can be the second byte of a GB or BIG5
+// character, so the bytes are read one by one.
+std::string Qualified(std::string_view text, std::string_view qualifier) {
+  std::string out;
+  out.reserve(text.size() + qualifier.size());
+  bool inLiteral = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\'') {
+      inLiteral = !inLiteral;
+    } else if (!inLiteral && text[i] == '$' && i + 1 < text.size() && text[i + 1] == '$') {
+      out += qualifier;
+      ++i;
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
 bool Selected(const TQvADOQuery& q, const std::string& queryName, bool all) {
   return all || SameText(q.Name(), queryName);
 }
@@ -60,7 +82,7 @@ std::string TdmBatch::CompanyQualifier(const std::string& prefix, bool byLine) {
 
 std::string TdmBatch::ReplaceTablePrefix(const std::string& text, const std::string& prefix, bool byLine) {
   if (text.find(kPlaceholder) == std::string::npos) return text;
-  return ReplaceAll(text, kPlaceholder, CompanyQualifier(prefix, byLine), true);
+  return Trim(Qualified(text, CompanyQualifier(prefix, byLine)));
 }
 
 void TdmBatch::ApplyTablePrefix(const std::string& queryName) {
@@ -89,10 +111,10 @@ void TdmBatch::ApplyTablePrefix(const std::string& queryName) {
 std::shared_ptr<const db::SqlTemplate> TdmBatch::PrefixedTemplate(const db::SqlTemplate& t,
                                                                    const std::string& prefix) {
   // Each piece as the whole text would be, trimmed only at the ends of the
-  // whole (the values carry no placeholder: they are time stamps).
+  // whole (the values are whole literals: each piece starts outside one).
   const std::string qualifier = CompanyQualifier(prefix, false);
   std::vector<std::string> pieces;
-  for (const std::string& piece : t.Pieces()) pieces.push_back(ReplaceAll(piece, kPlaceholder, qualifier, false));
+  for (const std::string& piece : t.Pieces()) pieces.push_back(Qualified(piece, qualifier));
   pieces.front().erase(0, pieces.front().find_first_not_of(" \t\r\n"));
   pieces.back().erase(pieces.back().find_last_not_of(" \t\r\n") + 1);
   return std::make_shared<db::SqlTemplate>(std::move(pieces));

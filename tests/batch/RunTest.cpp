@@ -101,6 +101,32 @@ TEST_F(Run, CompanyDatabaseNameWithOtherCharactersIsNotUsed) {
   EXPECT_EQ(inst.QueryCompany("SELECT sum(DONE) FROM ITEMS"), "0");
 }
 
+// A NUL in any text of the array would cut a statement short where the
+// database reads it: the run is refused naming the element, and nothing runs.
+TEST_F(Run, ParameterHoldingANulIsRefusedBeforeAnyStatement) {
+  const std::string nul("x\0y", 3);
+  struct Case {
+    int index;      // element of the array, -1: inside the job's array
+    std::string place;
+  } cases[] = {{0, "queue"}, {1, "company"}, {2, "user"}, {-1, "job[1]"}, {4, "connection"}, {5, "logName"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.place);
+    TdmMarkJob fresh;
+    Variant p = Params("Q001");
+    if (c.index >= 0) {
+      p[c.index] = Variant(nul);
+    } else {
+      p[3] = Texts({"p0", "Y", "last"});
+      p[3][1] = Variant(nul);
+    }
+    fresh.RunBatch(p);
+    EXPECT_NE(fresh.ResultMessage().find("The job parameter \"" + c.place + "\" holds a NUL character; the run is refused"),
+              std::string::npos)
+        << fresh.ResultMessage();
+    EXPECT_EQ(inst.QueryCompany("SELECT sum(DONE) FROM ITEMS"), "0");
+  }
+}
+
 // A machine without the translation library anywhere.
 class NoTranslatorEnv : public EnvWrapper {
  public:

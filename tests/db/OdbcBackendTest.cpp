@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "db/PgTestServer.h"
+#include "db/Product.h"
 #include "helmsor/Exceptions.h"
 #include "platform/values/DateTime.h"
 #include "support/FakeEnv.h"
@@ -71,6 +72,37 @@ TEST_F(OdbcPg, WrongPasswordAndClosedPortFailWithoutThePassword) {
                                        "};Server=127.0.0.1;Port=1;Database=x;UID=u;PWD=Closed77");
   EXPECT_FALSE(Mentions(closed, "Closed77"));
   EXPECT_NE(std::string(closed.what()).find("127.0.0.1"), std::string::npos) << closed.what();
+}
+
+// The product's own connection string, with passwords shaped like the
+// string's structure, logs in as the configured user on a server of the
+// test's own (its password user changes its password): the driver reads
+// each value exactly as configured, and one character more is refused.
+TEST(OdbcPgLogin, PasswordsShapedLikeTheStringStillLogIn) {
+  if (!PgServer::FromEnvironment().Available()) GTEST_SKIP() << "no PostgreSQL test server (HELMSOR_TEST_PG_PORT unset)";
+  test::PgPrivateServer own;
+  const PgServer& s = own.Server();
+  std::string current = s.password;  // a role may change its own password
+  const Product& pg = ProductFor(kDBTypePostgreSQL);
+  const std::string passwords[] = {"{x}", "a;b", "x}};DSN=evil", "x};UID=" + s.user, " both ", "a\"b'c", "{", "}}"};
+  for (const std::string& password : passwords) {
+    SCOPED_TRACE("[" + password + "]");
+    std::string literal;
+    for (char c : password) literal += c == '\'' ? std::string("''") : std::string(1, c);
+    test::PgExec(*test::PgConnect(s.PasswordConnectionString(s.database, current)),
+                 "ALTER ROLE " + s.pwUser + " PASSWORD '" + literal + "'");
+    current = password;
+    MainDatabaseSettings m;
+    m.server = s.host;
+    m.port = s.port;
+    m.database = s.database;
+    m.user = s.pwUser;
+    m.odbcDriver = s.driver;
+    m.password = password;
+    EXPECT_NO_THROW(test::PgConnect(pg.connectionString(m, pg)));
+    m.password = password + "!";
+    ConnectError(pg.connectionString(m, pg));
+  }
 }
 
 TEST_F(OdbcPg, EngineErrorsCarryEveryRecord) {

@@ -1,8 +1,12 @@
 // ADO connection strings mapped to ODBC ones; no server needed.
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "db/Product.h"
 #include "db/backends/odbc/OdbcBackend.h"
 #include "helmsor/Exceptions.h"
+#include "platform/values/Text.h"
 
 namespace helmsor::db {
 namespace {
@@ -85,6 +89,62 @@ TEST(OdbcMapping, AStringWithoutDestinationFailsWithoutThePassword) {
       ADD_FAILURE() << cs;
     } catch (const EDatabaseError& e) {
       EXPECT_EQ(std::string(e.what()).find("Hidden77"), std::string::npos) << e.what();
+    }
+  }
+}
+
+// The string as a driver manager splits it: "key=value" fields ended by ';',
+// a value in braces running to the '}' that is not doubled ("}}" stands for
+// '}'). A key given twice keeps its first value, as drivers read it.
+std::map<std::string, std::string> DriverView(const std::string& text) {
+  std::map<std::string, std::string> keys;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t eq = text.find('=', i);
+    if (eq == std::string::npos) break;
+    std::string key = text.substr(i, eq - i), value;
+    i = eq + 1;
+    if (i < text.size() && text[i] == '{') {
+      for (++i; i < text.size(); ++i) {
+        if (text[i] == '}' && (i + 1 >= text.size() || text[i + 1] != '}')) break;
+        if (text[i] == '}') ++i;
+        value += text[i];
+      }
+      ++i;  // the closing brace
+    } else {
+      size_t semi = text.find(';', i);
+      value = text.substr(i, semi == std::string::npos ? std::string::npos : semi - i);
+      i = semi == std::string::npos ? text.size() : semi;
+    }
+    keys.emplace(UpperCase(key), value);
+    if (i < text.size() && text[i] == ';') ++i;
+  }
+  return keys;
+}
+
+// Both builders of the main database's string (SQL Server's ADO form and the
+// ODBC form inside MSDASQL), mapped for the driver: each value arrives as it
+// was given, and nothing in it becomes a key of its own.
+TEST(OdbcMapping, ValuesReachTheDriverExactlyAsGiven) {
+  const char* const values[] = {"{x}",   "a;b",    "x}};DSN=evil", "x};DSN=evil", "{",     "}",   "\"a\"",
+                                "'a'",   "a\"b'c", " lead",        "trail ",      " both ", "a=b", "{a}b}",
+                                "p w d", "plain"};
+  for (uint8_t type : {kDBTypeMSSQL, kDBTypePostgreSQL}) {
+    const Product& product = ProductFor(type);
+    for (const char* value : values) {
+      MainDatabaseSettings s;
+      s.server = "srv";
+      s.database = "M";
+      s.user = value;
+      s.password = value;
+      OdbcTarget t = MapOdbcConnectionString(ConnectionString::Parse(product.connectionString(s, product)));
+      std::map<std::string, std::string> seen = DriverView(t.connectString);
+      SCOPED_TRACE(std::string(product.name) + " [" + value + "] " + t.connectString);
+      EXPECT_EQ(seen["PWD"], value);
+      EXPECT_EQ(seen["UID"], value);
+      EXPECT_EQ(seen["DATABASE"], "M");
+      EXPECT_EQ(t.password, value);
+      EXPECT_FALSE(seen.count("DSN"));
     }
   }
 }

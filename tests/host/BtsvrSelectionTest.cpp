@@ -136,6 +136,14 @@ TEST(BtsvrSelection, SurprisingShapesAreRefusedAndNothingChanges) {
       {std::string("{") + kHead + R"(, "job": ["VCHX12", 1, 0, 123456789012345678901, null, null, null, "Y", ""]})",
        "job[3]: the number 1.2345678901234568e+20 is out of range; write it as a text"},
       {std::string(100000, '[') + std::string(100000, ']'), "nested deeper than 64 levels"},
+      // A NUL would cut the text short where the database reads it.
+      {Named(AllBut("creator", R"({"eq": "D\u0000S"})")), "job.creator.eq: holds a NUL character"},
+      {positional(R"({"list": ["NR01\u0000"]})"), "job[3].list[0]: holds a NUL character"},
+      {R"({"queue": "Q", "company": "DEMO", "user": "D\u0000S", "connection": "DEMO", "logName": "t", "job": {}})",
+       "user: holds a NUL character"},
+      {R"(["Q", "DEMO", "DS", [], "DEMO", "t\u0000"])", "logName: holds a NUL character"},
+      {std::string("{") + kHead + R"(, "job": {"cancel": "void", "source\u0000": "all"}})",
+       "job: a key holds a NUL character"},
   };
   DemoInstallation inst;
   for (const Case& c : cases) {

@@ -212,8 +212,8 @@ TEST_F(BtsvrTest, IdentifierHoldingANulIsRefusedWithItsCause) {
   WriteFile(file, R"({"queue": "Q9", "company": "C1", "user": "U\u00001",
     "job": ["", "rows", "Y", ""], "connection": "COMP", "logName": "01"})");
   Outcome o = Btsvr(Run(file));
-  EXPECT_EQ(o.status, 1) << o.out;
-  EXPECT_NE(o.out.find("identifier holds a NUL character"), std::string::npos) << o.out;
+  EXPECT_EQ(o.status, 65) << o.out;
+  EXPECT_NE(o.out.find("user: holds a NUL character"), std::string::npos) << o.out;
   EXPECT_EQ(inst_.QueryCompany("SELECT DONE FROM ITEMS WHERE ID=1"), "0");
 }
 

@@ -112,6 +112,30 @@ TEST_P(Conformance, ConditionShapesSelectTheirHeaders) {
   }
 }
 
+// A value reaches the statement as a literal: the table-prefix placeholder,
+// quotes and the second byte 0x5C of BIG5 characters inside it are the
+// value's own and select exactly the header that holds it.
+TEST_P(Conformance, ValuesAreSelectedExactlyAsGiven) {
+  // 許功蓋 in BIG5 ends every character with 0x5C; PostgreSQL's test
+  // database holds UTF-8, where the same characters have no such byte.
+  const bool big5 = GetParam().name == std::string("SQLite");
+  const std::string xu = big5 ? "\xB3\x5C\xA5\x5C\xBB\x5C" : "許功蓋";
+  const std::string values[] = {"A$$B", "$$", "A'$$'B", "O'Brien", "''", "'", xu, xu + "'", xu + "$$", "$$" + xu};
+  for (const std::string& value : values) {
+    SCOPED_TRACE(value);
+    inst = GetParam().make();
+    Doc mine = D("A1", "0001"), other = D("A1", "0002");
+    mine.creator = value;
+    Seed(*inst, {mine, other});
+    JobArgs a;
+    a.creator = List({value.c_str()});
+    Outcome o = Run(a);
+    EXPECT_EQ(o.commits, 1) << o.message;
+    ExpectState(mine, Cancelled(mine, true));
+    ExpectState(other, Untouched(other));
+  }
+}
+
 TEST_P(Conformance, CurrentPeriodOptionLimitsToThePeriodStart) {
   inst->ExecMain(
       "INSERT INTO TOLVAN_SYSINFO (COMPANY, NAME, VALUE) VALUES ('DEMO', 'sys019', '2024');"

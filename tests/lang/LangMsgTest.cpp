@@ -157,11 +157,20 @@ TEST_F(LangMsgTest, HostilePacksAreRefusedWithoutExpandingOrReadingAnything) {
        "External entity declaration \"p\" is not allowed"},
       {"external DTD", "<!DOCTYPE P SYSTEM \"file://" + secret + "\"><P><m Msg=\"x\"/></P>", "External DTD"},
       {"undeclared entity", R"(<P><m Msg="&x;"/></P>)", "Entity 'x' not defined"},
+      // Far larger than any pack: refused by its size before it is parsed.
+      {"oversized", "<P><m Msg=\"x\"/>" + std::string(16 << 20, ' ') + "</P>",
+       "The document is 16777235 bytes, more than the 16777216 a language pack may have"},
+      // Bytes the declared encoding cannot hold: the conversion's own error.
+      {"bytes outside BIG5", "<?xml version=\"1.0\" encoding=\"big5\"?><P><m Msg=\"\xff\xff\"/></P>",
+       "input conversion failed"},
   };
   std::string file = machine.env.Root() + "hostile.Lng";
   for (const Case& c : cases) {
     test::WriteFile(file, c.pack);
+    // Every reason goes to the caller; libxml2 prints nothing of its own.
+    testing::internal::CaptureStderr();
     EXPECT_EQ(ReadLangMsg(file, "m", "default"), "default") << c.what;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
     TQvLangController ctl;
     ctl.SetFileName(file);
     try {

@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,9 +16,10 @@ namespace helmsor::test {
 namespace {
 
 // Each test program keeps what the system writes to the temporary folder
-// (TMPDIR: the results file's fallback folder, the tests' own folders) in a
-// folder of its own, removed when the program ends, so no run of the tests
-// leaves files behind in the machine's temporary folder.
+// (TMPDIR: the results file's fallback folder, the tests' own folders) and
+// to the user's own folders (home, state, runtime, cache, configuration) in
+// a folder of its own, removed when the program ends, so no run of the tests
+// leaves files behind in the machine's temporary folder or a home.
 class OwnTemporaryFolder : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -26,23 +30,34 @@ class OwnTemporaryFolder : public ::testing::Environment {
     // below it.
     std::filesystem::permissions(folder_, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
                                               std::filesystem::perms::others_exec);
-    const char* old = getenv("TMPDIR");
-    hadOld_ = old != nullptr;
-    if (hadOld_) old_ = old;
-    setenv("TMPDIR", folder_.c_str(), 1);
+    Point("TMPDIR", folder_);
+    for (const auto& [variable, sub] : kUserFolders) {
+      std::filesystem::create_directory(folder_ + "/" + sub);
+      std::filesystem::permissions(folder_ + "/" + sub, std::filesystem::perms::owner_all);
+      Point(variable, folder_ + "/" + sub);
+    }
   }
   void TearDown() override {
-    if (hadOld_)
-      setenv("TMPDIR", old_.c_str(), 1);
-    else
-      unsetenv("TMPDIR");
+    for (const auto& [variable, value] : old_)
+      if (value)
+        setenv(variable.c_str(), value->c_str(), 1);
+      else
+        unsetenv(variable.c_str());
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
   }
 
  private:
-  std::string folder_, old_;
-  bool hadOld_ = false;
+  static constexpr std::pair<const char*, const char*> kUserFolders[] = {
+      {"HOME", ".home"}, {"XDG_STATE_HOME", ".state"}, {"XDG_RUNTIME_DIR", ".runtime"},
+      {"XDG_CACHE_HOME", ".cache"}, {"XDG_CONFIG_HOME", ".config"}};
+  void Point(const char* variable, const std::string& value) {
+    const char* old = getenv(variable);
+    old_.emplace_back(variable, old ? std::optional<std::string>(old) : std::nullopt);
+    setenv(variable, value.c_str(), 1);
+  }
+  std::string folder_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> old_;
 };
 
 const ::testing::Environment* const kOwnTemporaryFolder =

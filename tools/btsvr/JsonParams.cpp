@@ -39,6 +39,28 @@ json ParseBounded(const std::string& text) {
   }
 }
 
+// A NUL ends a text wherever it is read as a C string (SQLite stops reading
+// a statement there), so no text of the document may hold one: refused with
+// the place it is in, before any value is built.
+void RefuseNul(const json& j, const std::string& where) {
+  if (j.is_string()) {
+    if (j.get_ref<const std::string&>().find('\0') != std::string::npos)
+      throw ParamsError(where + ": holds a NUL character");
+  } else if (j.is_object()) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (it.key().find('\0') != std::string::npos)
+        throw ParamsError((where.empty() ? "" : where + ": ") + "a key holds a NUL character");
+      RefuseNul(it.value(), where.empty() ? it.key() : where + "." + it.key());
+    }
+  } else if (j.is_array()) {
+    for (size_t i = 0; i < j.size(); ++i) {
+      // The six-element form's elements are named as the object form names them.
+      std::string at = where.empty() && j.size() == 6 ? kKeys[i] : where + "[" + std::to_string(i) + "]";
+      RefuseNul(j[i], at);
+    }
+  }
+}
+
 // Elements 0, 1, 2, 4 and 5 are texts; numbers are accepted and kept.
 Variant TextElement(const json& j, const std::string& where) {
   if (j.is_string() || j.is_number() || j.is_null()) return JobElement(j, where);
@@ -62,6 +84,7 @@ Variant PositionalJob(const json& job, const json& mode) {
 
 Variant ParamsFromJson(const std::string& text) {
   json doc = ParseBounded(text);
+  RefuseNul(doc, "");
   std::vector<json> elems(6);
   json mode;
   if (doc.is_object()) {

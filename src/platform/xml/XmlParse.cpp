@@ -1,8 +1,11 @@
 // Parsing language packs with libxml2: the hooks that refuse DTDs and entity
 // declarations, and the loads of XmlDocument.
 #include <libxml/SAX2.h>
+#include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+
+#include <climits>
 
 #include "platform/values/Text.h"
 #include "platform/xml/XmlInternal.h"
@@ -14,6 +17,11 @@ namespace {
 // Error codes of the loads this unit refuses itself (libxml2's are positive).
 constexpr int kErrUnreadable = -1;
 constexpr int kErrRefused = -2;
+
+// Far above any real pack (a few kilobytes): a larger document is refused
+// before the parser sees it, and its size always fits the parser's int.
+constexpr size_t kMaxDocumentBytes = size_t{16} << 20;
+static_assert(kMaxDocumentBytes <= static_cast<size_t>(INT_MAX));
 
 // What the SAX hooks found wrong (the first reason wins), and the parser's
 // first error: later ones only follow from it.
@@ -61,11 +69,36 @@ xmlParserInputPtr OnResolveEntity(void* ctx, const xmlChar*, const xmlChar* syst
   return nullptr;
 }
 
+// Errors libxml2 raises outside the parser's own context (the encoding
+// conversion, its input layer) go to the thread's structured handler, which
+// would print them on stderr: while a document is parsed they come here.
+class ErrorsToHandler {
+ public:
+  explicit ErrorsToHandler(xmlParserCtxtPtr ctxt)
+      : handler_(xmlStructuredError), context_(xmlStructuredErrorContext) {
+    xmlSetStructuredErrorFunc(ctxt, &OnError);
+  }
+  ~ErrorsToHandler() { xmlSetStructuredErrorFunc(context_, handler_); }
+  ErrorsToHandler(const ErrorsToHandler&) = delete;
+  ErrorsToHandler& operator=(const ErrorsToHandler&) = delete;
+
+ private:
+  xmlStructuredErrorFunc handler_;
+  void* context_;
+};
+
 }  // namespace
 
 std::shared_ptr<XmlDocument> XmlParse::Run(const std::string& bytes, bool ignoreEncoding) {
     std::shared_ptr<XmlDocument> out(new XmlDocument());
-    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
+    if (bytes.size() > kMaxDocumentBytes) {
+      out->errorCode_ = kErrRefused;
+      out->errorReason_ = "The document is " + std::to_string(bytes.size()) + " bytes, more than the " +
+                          std::to_string(kMaxDocumentBytes) + " a language pack may have";
+      return out;
+    }
+    const int length = static_cast<int>(bytes.size());  // at most kMaxDocumentBytes
+    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(bytes.data(), length);
     if (ctxt == nullptr) {
       out->errorCode_ = XML_ERR_NO_MEMORY;
       out->errorReason_ = "The XML parser could not start";
@@ -80,6 +113,7 @@ std::shared_ptr<XmlDocument> XmlParse::Run(const std::string& bytes, bool ignore
     xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
                                 (ignoreEncoding ? XML_PARSE_IGNORE_ENC : 0));
     ctxt->sax->serror = &OnError;
+    ErrorsToHandler quiet(ctxt);
     if (ignoreEncoding) xmlSwitchEncoding(ctxt, XML_CHAR_ENCODING_UTF8);
     xmlParseDocument(ctxt);
     xmlDocPtr doc = ctxt->myDoc;

@@ -44,18 +44,20 @@ long Seconds(const std::string& text) {
   return (*end == '\0' && v >= 0) ? v : -1;
 }
 
+// Takes every value as it is meant (a password "{x}" is those three
+// characters) and quotes it exactly once for the driver manager.
 class OdbcStringBuilder {
  public:
   void Add(const std::string& key, const std::string& value) {
     if (!text_.empty()) text_ += ';';
-    std::string v = Unbraced(value);
+    std::string v;
     // Driver names go in braces always, as driver managers expect them.
     if (SameText(key, "Driver")) {
-      std::string braced = "{";
-      for (char c : v) braced += c == '}' ? std::string("}}") : std::string(1, c);
-      v = braced + "}";
+      v = "{";
+      for (char c : value) v += c == '}' ? std::string("}}") : std::string(1, c);
+      v += "}";
     } else {
-      v = QuoteOdbcValue(v);
+      v = QuoteOdbcValue(value);
     }
     text_ += key + '=' + v;
   }
@@ -105,7 +107,9 @@ OdbcTarget MapMsdasql(const ConnectionString& cs) {
     if (SameText(key, "Database") || SameText(key, "DB")) t.database = Unbraced(value);
     if (SameText(key, "Driver")) product = ProductOfOdbcDriver(Unbraced(value));
     given.push_back(key);
-    b.Add(key, value);
+    // The MSDASQL string is in the driver manager's own form: its braces are
+    // quoting, taken off here and put back by the builder where needed.
+    b.Add(key, Unbraced(value));
   }
   // What the product needs of its driver, unless the string says otherwise.
   if (product)
