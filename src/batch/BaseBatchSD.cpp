@@ -130,7 +130,7 @@ void TdmBatch::RunBatch(Variant params) {
   // 1. Reset the per-run state.
   // A fresh ledger: the host's options for this run, zero tallies
   // (FCommitCount and FRollbackCount are its), no results file, no group.
-  FLedger = RunLedger(FHostHooks, NewRunID());
+  FLedger = RunLedger(FHostHooks, NewRunID(), [this](const std::string& why) { LoseResults(why); });
   FLanguage = "CHT";
   FAutoAudit = true;
   FCountCommit = false;

@@ -314,6 +314,9 @@ class TdmBatch : public TDataModule {
   // Opens the results file (once a run): beside the log, else in the
   // fallback folder; records why when neither can be written.
   void OpenResults();
+  // A results line could not be written: the file is closed and the
+  // result says why.
+  void LoseResults(const std::string& why);
   // Moves an earlier run's log and results file of the same name aside.
   void KeepEarlierRecord(const std::string& base);
   // Opens the results file if the run has not, then closes the ledger (the

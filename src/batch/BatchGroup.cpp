@@ -103,8 +103,7 @@ void TdmBatch::CommitGroup() {
       FLedger.LoseGroup(e.what());
     }
     if (!FLedger.GroupLost()) {
-      std::string why = FLedger.GroupCommitted();
-      if (!why.empty()) AddError(why);
+      FLedger.GroupCommitted();
       return;
     }
   }
@@ -182,8 +181,7 @@ void TdmBatch::ResolveGroupInDoubt(const std::string& why) {
     WriteLog("In doubt: " + reason);
     FLedger.HeldCommitsInDoubt(reason);
   }
-  std::string failed = FLedger.GroupCommitted();
-  if (!failed.empty()) AddError(failed);
+  FLedger.GroupCommitted();
 }
 
 void TdmBatch::AbandonGroup() {

@@ -125,6 +125,11 @@ void TdmBatch::OpenResults() {
   }
 }
 
+void TdmBatch::LoseResults(const std::string& why) {
+  FLedger.results.reset();
+  AddError("The results file cannot be written: " + why);
+}
+
 void TdmBatch::CloseRecord(bool closed, const std::exception_ptr& failure) {
   // A run refused before its preparation still leaves its record.
   OpenResults();

@@ -97,8 +97,7 @@ void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool c
     u.outcome = OutcomeName(outcome);
     u.reason = ToUtf8(reason);
   }
-  std::string why = FLedger.Settle();
-  if (!why.empty()) AddError(why);
+  FLedger.Settle();
 }
 
 }  // namespace helmsor

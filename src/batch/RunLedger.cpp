@@ -7,7 +7,8 @@
 
 namespace helmsor {
 
-RunLedger::RunLedger(const HostHooks* hooks, std::string runId) : runId_(std::move(runId)) {
+RunLedger::RunLedger(const HostHooks* hooks, std::string runId, RecordLoss lose)
+    : runId_(std::move(runId)), lose_(std::move(lose)) {
   if (hooks == nullptr) return;
   if (hooks->runOptions != nullptr) options_ = *hooks->runOptions;
   stopRequest_ = hooks->stopRequest;
@@ -29,11 +30,10 @@ void RunLedger::LoseGroup(const std::string& reason) {
   group_.reason = reason;
 }
 
-std::string RunLedger::GroupCommitted() {
+void RunLedger::GroupCommitted() {
   group_.open = false;
-  std::string why = Flush();
+  Flush();
   group_.rows.clear();
-  return why;
 }
 
 RunLedger::LostGroup RunLedger::TakeLostGroup() {
@@ -80,8 +80,7 @@ UnitReport* RunLedger::Hold(UnitOutcome outcome, bool counted, bool described) {
 
 // The one place where a unit's report becomes final: after the commit that
 // makes it durable (at once for a unit in a transaction of its own).
-std::string RunLedger::Flush() {
-  std::string why;
+void RunLedger::Flush() {
   for (PendingReport& p : pending_) {
     switch (p.outcome) {
       case UnitOutcome::Committed:
@@ -98,14 +97,24 @@ std::string RunLedger::Flush() {
       try {
         results->WriteUnit(runId_, p.unit, CurrentEnv()->Now());
       } catch (const std::exception& e) {
-        results.reset();
-        why = std::string("The results file cannot be written: ") + e.what();
+        // The unit is done in the database: its line goes on where the
+        // handler says.
+        if (lose_)
+          lose_(e.what());
+        else
+          results.reset();
+        if (results) {
+          try {
+            results->WriteUnit(runId_, p.unit, CurrentEnv()->Now());
+          } catch (const std::exception&) {
+            results.reset();
+          }
+        }
       }
     }
     if (observer_) observer_->UnitEnded(p.unit);
   }
   pending_.clear();
-  return why;
 }
 
 const RunOutcome& RunLedger::Close(const Closing& c) {

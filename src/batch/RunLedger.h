@@ -11,13 +11,14 @@
 // open group), when a unit joins a group, and what the host hears.
 //
 // Owns the results file while the run writes it. A results-file line that
-// cannot be written closes the file; the call that wrote it returns why, for
-// the module's result. The rest of the record goes on.
+// cannot be written is handed to the module's record-loss handler, which may
+// give the ledger a file to go on in (the line is written there again).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -35,10 +36,15 @@ enum class UnitOutcome { Committed, WouldCommit, RolledBack, InDoubt, Skipped, F
 
 class RunLedger {
  public:
+  // Told why when a results line cannot be written; the results file is
+  // still the ledger's (the handler may replace it).
+  using RecordLoss = std::function<void(const std::string& why)>;
+
   RunLedger() = default;
   // A run with the host's options, stop request and observer (hooks or any
-  // member null: the defaults).
-  RunLedger(const HostHooks* hooks, std::string runId);
+  // member null: the defaults). Without a handler a results file that
+  // cannot be written is closed and the rest of the record goes unwritten.
+  RunLedger(const HostHooks* hooks, std::string runId, RecordLoss lose = {});
 
   // --- what the host asked
   const RunOptions& Options() const { return options_; }
@@ -76,9 +82,8 @@ class RunLedger {
   void AddToGroup(int64_t recNo) { group_.rows.emplace_back(recNo, rowNo); }
   // The database rolled the group back as a whole.
   void LoseGroup(const std::string& reason);
-  // The group's commit is sent; returns LoseGroup's reason when it failed.
-  // Made durable, its held reports become final (see Flush).
-  std::string GroupCommitted();
+  // The group is durable: its held reports become final (see Flush).
+  void GroupCommitted();
   // What a lost group leaves to redo: its vouchers' rows, the log mark and
   // why. Its held reports are dropped; nothing of it was durable.
   struct LostGroup {
@@ -110,10 +115,11 @@ class RunLedger {
   // otherwise). Settle makes the held reports final unless a group is open.
   UnitReport* Hold(UnitOutcome outcome, bool counted, bool described);
   // Tallies the held reports, writes their results-file lines and tells the
-  // observer; returns why the results file could not be written (empty: it
-  // could, or there is none).
-  std::string Flush();
-  std::string Settle() { return group_.open ? std::string() : Flush(); }
+  // observer.
+  void Flush();
+  void Settle() {
+    if (!group_.open) Flush();
+  }
   size_t Held() const { return pending_.size(); }
 
   // --- closing
@@ -164,6 +170,7 @@ class RunLedger {
   const std::atomic<bool>* stopRequest_ = nullptr;
   RunObserver* observer_ = nullptr;
   std::string runId_;
+  RecordLoss lose_;
   int32_t commitInterval_ = 1;
   struct PendingReport {
     UnitOutcome outcome;

@@ -77,7 +77,7 @@ TEST(Ledger, TalliesEveryOutcomeAndLeavesAnUncountedCommitOut) {
                         UnitOutcome::FailedBefore})
     Report(l, o);
   Report(l, UnitOutcome::Committed, false);
-  EXPECT_EQ(l.Settle(), "");
+  l.Settle();
   EXPECT_EQ(l.Held(), 0u);
   EXPECT_EQ(l.commits, 2);  // the dry run's would-commit counts as the commit it stands for
   EXPECT_EQ(l.rollbacks, 1);
@@ -101,27 +101,51 @@ TEST(Ledger, ReportsWaitForTheGroupsCommitAndTheResultsFileGetsThemThen) {
   l.OpenGroup(7);
   for (int i = 0; i < 3; ++i) {
     ReportInGroup(l, UnitOutcome::Committed, 100 + i);
-    EXPECT_EQ(l.Settle(), "");
+    l.Settle();
   }
   // Held while the group's transaction is open: nothing is final yet.
   EXPECT_EQ(l.Held(), 3u);
   EXPECT_EQ(l.commits, 0);
   EXPECT_TRUE(host.observer.units.empty());
   EXPECT_EQ(text, "");
-  EXPECT_EQ(l.GroupCommitted(), "");
+  l.GroupCommitted();
   EXPECT_FALSE(l.GroupPending());
   EXPECT_EQ(l.commits, 3);
   EXPECT_EQ(host.observer.units, (std::vector<std::string>{"committed@1", "committed@2", "committed@3"}));
   EXPECT_NE(text.find("\"row\":3"), std::string::npos) << text;
 
-  // A line that cannot be written closes the file and says why; the tally
-  // and the host are told all the same.
+  // Without a handler a line that cannot be written closes the file; the
+  // tally and the host are told all the same.
   fail = true;
   Report(l, UnitOutcome::RolledBack);
-  EXPECT_NE(l.Settle().find("The results file cannot be written: disk full"), std::string::npos);
+  l.Settle();
   EXPECT_EQ(l.results, nullptr);
   EXPECT_EQ(l.rollbacks, 1);
   EXPECT_EQ(host.observer.units.size(), 4u);
+}
+
+TEST(Ledger, ALineThatCannotBeWrittenGoesToTheFileTheHandlerGives) {
+  Host host;
+  std::string first, second;
+  bool fail = false, never = false;
+  std::vector<std::string> lost;
+  RunLedger* ledger = nullptr;
+  RunLedger l(&host.hooks, "run-1", [&](const std::string& why) {
+    lost.push_back(why);
+    ledger->results = std::make_unique<TResultsFile>(std::make_unique<MemFile>(&second, &never));
+  });
+  ledger = &l;
+  l.results = std::make_unique<TResultsFile>(std::make_unique<MemFile>(&first, &fail));
+  Report(l, UnitOutcome::Committed);
+  l.Settle();
+  fail = true;
+  Report(l, UnitOutcome::Committed);
+  l.Settle();
+  ASSERT_EQ(lost.size(), 1u);
+  EXPECT_NE(lost[0].find("disk full"), std::string::npos);
+  EXPECT_NE(first.find("\"row\":1"), std::string::npos) << first;
+  EXPECT_NE(second.find("\"row\":2"), std::string::npos) << second;
+  EXPECT_EQ(l.commits, 2);
 }
 
 TEST(Ledger, ALostGroupIsRedoneFromItsRowsAndNothingOfItIsReported) {
@@ -147,9 +171,9 @@ TEST(Ledger, ALostGroupIsRedoneFromItsRowsAndNothingOfItIsReported) {
   l.redoing = true;
   l.rowNo = 0;
   Report(l, UnitOutcome::Committed);
-  EXPECT_EQ(l.Settle(), "");
+  l.Settle();
   Report(l, UnitOutcome::Committed);
-  EXPECT_EQ(l.Settle(), "");
+  l.Settle();
   EXPECT_EQ(l.commits, 2);
   EXPECT_EQ(l.rollbacks, 0);
   EXPECT_EQ(host.observer.units, (std::vector<std::string>{"committed@1", "committed@2"}));
@@ -162,7 +186,7 @@ TEST(Ledger, AGroupOpenWhenTheWalkEndsIsAbandonedUnreported) {
   ReportInGroup(l, UnitOutcome::Committed, 1);
   l.AbandonGroup();
   EXPECT_FALSE(l.GroupPending());
-  EXPECT_EQ(l.Flush(), "");
+  l.Flush();
   EXPECT_EQ(l.commits, 0);
   EXPECT_TRUE(host.observer.units.empty());
 }
@@ -177,7 +201,7 @@ TEST(Ledger, AnInDoubtCommitOfAGroupMarksOnlyItsHeldCommits) {
   ASSERT_NE(l.FirstHeldCommit(), nullptr);
   EXPECT_EQ(*l.FirstHeldCommit(), (RunLedger::GroupRow{6, 2}));
   l.HeldCommitsInDoubt("the answer was lost");
-  EXPECT_EQ(l.GroupCommitted(), "");
+  l.GroupCommitted();
   EXPECT_EQ(l.skipped, 1);
   EXPECT_EQ(l.commits, 0);
   EXPECT_EQ(l.inDoubt, 1);
