@@ -50,17 +50,21 @@ void CopyFile(const std::string& from, const std::string& to);
 void RemoveTree(const std::string& dir);
 
 // --- DriverCheck.cpp
-// What a run over one source type must have done, in counts; raises
-// BenchError naming the first count that differs. count runs one counting
-// statement.
+// What a run over one source type must have done: the run's company tables
+// are compared cell by cell with the pristine copy it started from, and
+// exactly the job's changes are accepted; raises BenchError naming the table
+// and the first row that differs.
 struct Cancelled {
   ShapeOptions shape;
   bool voidMode = true;
   int sourceType = 0;
+  // The audit stamps the run may write (YYYYMMDDHHNNSSZZZ, local time);
+  // empty: any 17-character stamp.
+  std::string stampFrom, stampTo;
 };
-void CheckCancelled(const Cancelled& c, const std::string& qualifier,
-                    int64_t (*count)(void* ctx, const std::string& sql), void* ctx);
-void CheckSqliteCancelled(const std::string& companyDb, const Cancelled& c);
-void CheckPgCancelled(const PgServer& pg, const std::string& schema, const Cancelled& c);
+void CheckSqliteCancelled(const std::string& companyDb, const std::string& pristineDb, const Cancelled& c);
+// pristineSchema: the same company generated untouched on the same server.
+void CheckPgCancelled(const std::string& conninfo, const std::string& schema, const std::string& pristineSchema,
+                      const Cancelled& c);
 
 }  // namespace vchx

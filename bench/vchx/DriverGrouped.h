@@ -10,8 +10,15 @@
 
 namespace vchx {
 
-// The median time of one small write and fdatasync in dir, in milliseconds.
-double SyncProbeMs(const std::string& dir);
+// The disk's state as a durable run meets it: the median time, in
+// milliseconds, of a short loop of single-row SQLite commits (WAL,
+// synchronous=FULL) on a scratch file in dir. The disk of this kind of
+// machine swings tenfold for minutes at a time.
+double CommitProbeMs(const std::string& dir);
+// Probes before and after a repetition within kProbeFactor of each other:
+// the repetition's contenders met the same disk.
+inline constexpr double kProbeFactor = 2.0;
+bool ProbesSteady(double before, double after);
 
 struct GroupSlot {
   Contender contender;
@@ -22,14 +29,14 @@ struct GroupSlot {
 struct GroupedResult {
   RunSetup setup;
   std::vector<GroupSlot> slots;
-  std::vector<double> probeBefore, probeAfter;  // ms, one per repetition
 };
 
 // Durable SQLite runs of btsvr at commit intervals 1, 10, 100 and 1000 and of
 // the hand-written and Python loops at 1 and 100, interleaved.
 GroupedResult RunGrouped(Runner& runner, const RunSetup& base, int runs);
 // Prints the section; returns the number of missed targets.
-int PrintGrouped(const std::vector<GroupedResult>& results);
+// pgAsked: --pg was given (otherwise its targets are shown as not measured).
+int PrintGrouped(const std::vector<GroupedResult>& results, bool pgAsked);
 
 struct InstructionCount {
   std::string what;
@@ -39,6 +46,10 @@ struct InstructionCount {
 // regime, per voucher from the difference between two sizes; empty when
 // valgrind is not installed.
 std::vector<InstructionCount> CountInstructions(Runner& runner, const RunSetup& small, const RunSetup& large);
+// System calls per voucher of the hand-written loop and btsvr with the log
+// on (strace -f -c), the same difference of two sizes; empty without strace.
+std::vector<InstructionCount> CountSyscalls(Runner& runner, const RunSetup& small, const RunSetup& large);
+int PrintSyscalls(const std::vector<InstructionCount>& counts, int64_t vouchers, bool requested);
 int PrintInstructions(const std::vector<InstructionCount>& counts, int64_t vouchers, bool requested);
 
 }  // namespace vchx

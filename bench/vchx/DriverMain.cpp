@@ -6,8 +6,9 @@
 //
 //   vchx_bench [--quick] [--build DIR] [--work DIR] [--runs R] [--sizes N,N,..]
 //              [--regimes durable,cpu] [--modes void,delete] [--source S] [--pg]
-//              [--sections main,grouped,instructions]
+//              [--sections main,grouped,instructions,syscalls] [--intervals 1,100]
 //
+// --intervals gives the commit intervals of the cpu-regime cases (1 and 100).
 // --sections chooses the parts (all by default): the main table, grouped
 // commits (durable, at the sizes of 10,000 and more, with the sync probe) and
 // the instructions per voucher (callgrind, 2,000 and 4,000 vouchers).
@@ -44,6 +45,7 @@
 #include "DriverGrouped.h"
 #include "DriverReport.h"
 #include "DriverRuns.h"
+#include "DriverTargets.h"
 #include "Generate.h"
 #include "GeneratePg.h"
 #include "Sqlite.h"
@@ -63,7 +65,8 @@ struct Options {
   std::vector<bool> durable = {true, false};
   std::vector<bool> voidModes = {true, false};
   int sourceType = 0;
-  bool mainTable = true, grouped = true, instructions = true;
+  std::vector<int> intervals = {1, 100};  // commit intervals of the cpu-regime cases
+  bool mainTable = true, grouped = true, instructions = true, syscalls = true;
   Tools tools;
 };
 
@@ -119,12 +122,19 @@ Options Parse(const std::vector<std::string>& a) {
         o.durable.push_back(s == "durable");
       }
     } else if (a[i] == "--sections") {
-      o.mainTable = o.grouped = o.instructions = false;
+      o.mainTable = o.grouped = o.instructions = o.syscalls = false;
       for (const std::string& s : Split(value())) {
         if (s == "main") o.mainTable = true;
         else if (s == "grouped") o.grouped = true;
         else if (s == "instructions") o.instructions = true;
-        else throw BenchError("--sections wants main, grouped and/or instructions");
+        else if (s == "syscalls") o.syscalls = true;
+        else throw BenchError("--sections wants main, grouped, instructions and/or syscalls");
+      }
+    } else if (a[i] == "--intervals") {
+      o.intervals.clear();
+      for (const std::string& s : Split(value())) {
+        o.intervals.push_back(std::stoi(s));
+        if (o.intervals.back() < 1) throw BenchError("--intervals wants commit intervals of at least 1");
       }
     } else if (a[i] == "--modes") {
       o.voidModes.clear();
@@ -159,10 +169,13 @@ std::string Env(const char* name) {
 
 void Progress(const std::string& line) { std::cerr << line << std::flush; }
 
-Sample Measure(Runner& runner, Contender c, const RunSetup& s) {
+// probe: time the disk's commits just before and just after the run.
+Sample Measure(Runner& runner, Contender c, const RunSetup& s, bool probe) {
+  double before = probe ? CommitProbeMs(runner.tools().workDir) : 0;
   RunOutcome r = runner.Run(c, s);
+  double after = probe ? CommitProbeMs(runner.tools().workDir) : 0;
   Progress(".");
-  return {r.m.wall, r.m.cpu, r.m.maxRssKb, r.logLines, r.logBytes};
+  return {r.m.wall, r.m.cpu, r.m.maxRssKb, r.logLines, r.logBytes, before, after};
 }
 
 // One case: every contender, interleaved, `runs` times; the order turns with
@@ -172,15 +185,16 @@ CaseResult RunCase(Runner& runner, const RunSetup& base, int runs) {
   cr.setup = base;
   // The Python loop beside them where the processor is what is measured.
   const int contenders = !base.pg && !base.durable && PythonAvailable() ? 5 : 4;
+  const bool probe = base.durable || base.pg;
   for (int rep = 0; rep < runs; ++rep) {
     for (int k = 0; k < contenders; ++k) {
       RunSetup s = base;
       switch ((k + rep) % contenders) {
-        case 0: cr.hand.push_back(Measure(runner, Contender::Hand, s)); break;
-        case 1: s.log = false; cr.oursOff.push_back(Measure(runner, Contender::Ours, s)); break;
-        case 2: s.log = true; cr.oursOn.push_back(Measure(runner, Contender::Ours, s)); break;
-        case 3: cr.setBased.push_back(Measure(runner, Contender::SetBased, s)); break;
-        default: cr.python.push_back(Measure(runner, Contender::Python, s)); break;
+        case 0: cr.hand.push_back(Measure(runner, Contender::Hand, s, probe)); break;
+        case 1: s.log = false; cr.oursOff.push_back(Measure(runner, Contender::Ours, s, probe)); break;
+        case 2: s.log = true; cr.oursOn.push_back(Measure(runner, Contender::Ours, s, probe)); break;
+        case 3: cr.setBased.push_back(Measure(runner, Contender::SetBased, s, probe)); break;
+        default: cr.python.push_back(Measure(runner, Contender::Python, s, probe)); break;
       }
     }
   }
@@ -300,15 +314,18 @@ int Main(const std::vector<std::string>& args) {
     RunSetup base;
     companyTemplate(base, n);
     for (bool durable : o.durable)
-      for (bool voidMode : o.voidModes) {
-        base.durable = durable;
-        base.voidMode = voidMode;
-        int runs = RunsFor(o, n, durable);
-        Progress("SQLite " + std::string(durable ? "durable" : "cpu-bound") + " N=" + std::to_string(n) + " " +
-                 (voidMode ? "void" : "delete") + " x" + std::to_string(runs) + " ");
-        results.push_back(RunCase(runner, base, runs));
-        Progress("\n");
-      }
+      for (bool voidMode : o.voidModes)
+        // CPU-bound also at commit interval 100 (durable K=100 is the grouped section's).
+        for (int k : durable ? std::vector<int>{1} : o.intervals) {
+          base.durable = durable;
+          base.voidMode = voidMode;
+          base.commitInterval = k;
+          int runs = RunsFor(o, n, durable);
+          Progress("SQLite " + std::string(durable ? "durable" : "cpu-bound") + " N=" + std::to_string(n) + " " +
+                   (voidMode ? "void" : "delete") + " K=" + std::to_string(k) + " x" + std::to_string(runs) + " ");
+          results.push_back(RunCase(runner, base, runs));
+          Progress("\n");
+        }
   }
   if (o.pg) {
     RunSetup base;
@@ -345,20 +362,27 @@ int Main(const std::vector<std::string>& args) {
     grouped.push_back(RunGrouped(runner, base, runs));
     Progress("\n");
   }
-  std::vector<InstructionCount> instructions;
+  // Counts per voucher from the difference of two sizes.
   const int64_t counted = 2000;
-  if (o.instructions && !o.noSqlite) {
+  auto marginal = [&](bool wanted, const char* what, auto count) {
+    std::vector<InstructionCount> out;
+    if (!wanted || o.noSqlite) return out;
     RunSetup small, large;
     companyTemplate(small, counted);
     companyTemplate(large, 2 * counted);
-    Progress("instructions under callgrind ");
-    instructions = CountInstructions(runner, small, large);
+    Progress(what);
+    out = count(runner, small, large);
     Progress("\n");
-  }
-  int misses = PrintReport(results);
-  misses += PrintGrouped(grouped);
-  misses += PrintInstructions(instructions, counted, o.instructions && !o.noSqlite);
-  std::printf("\n%s\n", misses == 0 ? "All targets met." : (std::to_string(misses) + " target(s) missed.").c_str());
+    return out;
+  };
+  std::vector<InstructionCount> instructions = marginal(o.instructions, "instructions under callgrind ", CountInstructions);
+  std::vector<InstructionCount> syscalls = marginal(o.syscalls, "system calls under strace ", CountSyscalls);
+  PrintReport(results);
+  PrintGrouped(grouped, o.pg);
+  PrintInstructions(instructions, counted, o.instructions && !o.noSqlite);
+  PrintSyscalls(syscalls, counted, o.syscalls && !o.noSqlite);
+  int misses = PrintTargets();
+  std::printf("\n%s\n", misses == 0 ? "All targets measured were met." : (std::to_string(misses) + " target(s) missed.").c_str());
   RemoveTree(o.tools.workDir);
   return misses == 0 ? 0 : 2;
 }

@@ -1,5 +1,8 @@
 #include "DriverReport.h"
 
+#include "DriverGrouped.h"
+#include "DriverTargets.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -12,6 +15,16 @@ double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   size_t m = v.size() / 2;
   return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+bool PairSteady(const Sample& a, const Sample& b) {
+  double lo = 0, hi = 0;
+  for (double p : {a.probeBefore, a.probeAfter, b.probeBefore, b.probeAfter}) {
+    if (p <= 0) continue;
+    lo = lo == 0 ? p : std::min(lo, p);
+    hi = std::max(hi, p);
+  }
+  return lo == 0 || hi <= kProbeFactor * lo;
 }
 
 namespace {
@@ -27,7 +40,7 @@ double MedianOf(const std::vector<Sample>& s, const std::function<double(const S
 std::vector<double> PairedRatios(const std::vector<Sample>& ours, const std::vector<Sample>& hand, bool cpu = false) {
   std::vector<double> v;
   for (size_t i = 0; i < ours.size() && i < hand.size(); ++i)
-    v.push_back(cpu ? hand[i].cpu / ours[i].cpu : hand[i].wall / ours[i].wall);
+    if (PairSteady(ours[i], hand[i])) v.push_back(cpu ? hand[i].cpu / ours[i].cpu : hand[i].wall / ours[i].wall);
   return v;
 }
 
@@ -37,8 +50,8 @@ double Ratio(const std::vector<Sample>& ours, const std::vector<Sample>& hand, b
 
 // The lowest and highest paired ratio: how far one repetition can stray on
 // this machine, to read a median that lands near its target.
-std::string Spread(const std::vector<Sample>& ours, const std::vector<Sample>& hand) {
-  std::vector<double> v = PairedRatios(ours, hand);
+std::string Spread(const std::vector<Sample>& ours, const std::vector<Sample>& hand, bool cpu = false) {
+  std::vector<double> v = PairedRatios(ours, hand, cpu);
   if (v.empty()) return "-";
   auto [lo, hi] = std::minmax_element(v.begin(), v.end());
   char buf[32];
@@ -46,20 +59,27 @@ std::string Spread(const std::vector<Sample>& ours, const std::vector<Sample>& h
   return buf;
 }
 
+// "0.78 (0.75-0.80, 3 pairs)", the paired ratio's median, range and count.
+std::string PairedText(const std::vector<Sample>& ours, const std::vector<Sample>& base, bool cpu, double* median) {
+  std::vector<double> v = PairedRatios(ours, base, cpu);
+  *median = Median(v);
+  if (v.empty()) return "no pair";
+  auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+  return Fmt("%.3f (%.2f-%.2f, %zu pairs)", *median, *lo, *hi, v.size());
+}
+
 // The target ratio of a case, 0 where none applies (start-up dominates at
 // 1,000 vouchers).
 double Target(const RunSetup& s, bool log) {
-  if (s.pg) return log ? 0 : 0.8;
-  if (s.shape.open < 10000) return 0;
-  if (s.durable) return 0.95;
-  return log ? 0.7 : 0.8;
+  if (s.shape.open < 10000 || log) return 0;
+  return 0.95;
 }
 
 std::string CaseName(const RunSetup& s) {
   char buf[128];
-  snprintf(buf, sizeof buf, "%-10s %-9s %7lld %-6s %3d", s.pg ? "PostgreSQL" : "SQLite",
+  snprintf(buf, sizeof buf, "%-10s %-9s %7lld %-6s %3d K=%-4d", s.pg ? "PostgreSQL" : "SQLite",
            s.pg ? "server" : s.durable ? "durable" : "cpu", static_cast<long long>(s.shape.open),
-           s.voidMode ? "void" : "delete", s.sourceType);
+           s.voidMode ? "void" : "delete", s.sourceType, s.commitInterval);
   return buf;
 }
 
@@ -74,43 +94,77 @@ int PrintReport(const std::vector<CaseResult>& results) {
 
   printf("\nVouchers per second, medians of the runs; ratio = btsvr / hand-written, median of paired runs\n"
          "(cpu: the same ratio by the processes' CPU time, for reading noisy runs)\n");
-  printf("%-10s %-9s %7s %-6s %3s %-3s %5s %9s %9s %9s %6s %9s %6s %4s %6s %9s %9s\n", "database", "regime", "N", "mode", "src",
-         "log", "runs", "btsvr/s", "hand/s", "set/s", "ratio", "range", "target", "ok", "cpu", "RSS btsvr", "RSS hand");
+  printf("%-10s %-9s %7s %-6s %3s %-6s %-3s %5s %9s %9s %9s %6s %9s %6s %4s %6s %9s %9s\n", "database", "regime", "N", "mode", "src",
+         "K", "log", "runs", "btsvr/s", "hand/s", "set/s", "ratio", "range", "target", "ok", "cpu", "RSS btsvr", "RSS hand");
   for (const CaseResult& c : results) {
     const double n = static_cast<double>(SelectedCount(c.setup.shape, c.setup.sourceType));
     for (bool log : {false, true}) {
       const std::vector<Sample>& ours = log ? c.oursOn : c.oursOff;
-      double ratio = Ratio(ours, c.hand), target = Target(c.setup, log);
+      // Judged by CPU time in the cpu regime (what it measures), by wall
+      // time over the steady repetitions where the disk is part of it.
+      const bool byCpu = !c.setup.durable && !c.setup.pg;
+      double ratio = Ratio(ours, c.hand, byCpu), target = Target(c.setup, log);
       bool ok = target == 0 || ratio >= target;
-      if (!ok) ++misses;
+      if (target > 0) {
+        double median = 0;
+        std::string text = PairedText(ours, c.hand, byCpu, &median);
+        std::string what = Fmt("%s N=%lld %s K=%d: btsvr/hand by %s >= 0.95", c.setup.pg ? "PostgreSQL" : byCpu ? "CPU-bound" : "Durable",
+                               static_cast<long long>(c.setup.shape.open), c.setup.voidMode ? "void" : "delete",
+                               c.setup.commitInterval, byCpu ? "CPU time" : "wall time");
+        if (!byCpu && PairedRatios(ours, c.hand).empty())
+          AddVerdict(what, Verdict::NotMeasured, "no steady pair: the disk moved around every pair");
+        else
+          AddVerdict(what, Judge(ok), text + (byCpu ? "" : " over steady repetitions"));
+      }
       char targetText[16] = "-";
       if (target > 0) snprintf(targetText, sizeof targetText, "%.2f", target);
-      printf("%s %-3s %5zu %9.0f %9.0f %9.0f %6.3f %9s %6s %4s %6.3f %7.1fMB %7.1fMB\n", CaseName(c.setup).c_str(),
+      auto ratioText = [&](bool cpu) {
+        return PairedRatios(ours, c.hand, cpu).empty() ? std::string("-") : Fmt("%.3f", Ratio(ours, c.hand, cpu));
+      };
+      printf("%s %-3s %5zu %9.0f %9.0f %9.0f %6s %9s %6s %4s %6s %7.1fMB %7.1fMB\n", CaseName(c.setup).c_str(),
              log ? "on" : "off", ours.size(), n / MedianOf(ours, wall), n / MedianOf(c.hand, wall),
-             n / MedianOf(c.setBased, wall), ratio, Spread(ours, c.hand).c_str(), targetText, target == 0 ? "" : ok ? "yes" : "NO",
-             Ratio(ours, c.hand, true), Mb(MedianOf(ours, rss)), Mb(MedianOf(c.hand, rss)));
+             n / MedianOf(c.setBased, wall), ratioText(byCpu).c_str(), Spread(ours, c.hand, byCpu).c_str(), targetText,
+             target == 0 ? "" : ok ? "yes" : "NO", ratioText(true).c_str(), Mb(MedianOf(ours, rss)), Mb(MedianOf(c.hand, rss)));
+    }
+    if (!c.hand.empty() && c.hand[0].probeBefore > 0) {
+      double lo = 1e9, hi = 0;
+      for (const auto* v : {&c.hand, &c.oursOff, &c.oursOn})
+        for (const Sample& x : *v) lo = std::min({lo, x.probeBefore, x.probeAfter}), hi = std::max({hi, x.probeBefore, x.probeAfter});
+      size_t offLeft = 0, onLeft = 0;
+      for (size_t i = 0; i < c.hand.size(); ++i) {
+        offLeft += i < c.oursOff.size() && !PairSteady(c.oursOff[i], c.hand[i]);
+        onLeft += i < c.oursOn.size() && !PairSteady(c.oursOn[i], c.hand[i]);
+      }
+      printf("  commit probe %.2f-%.2f ms; pairs left out (their probes moved more than %.1fx): log off %zu, log on %zu of %zu\n",
+             lo, hi, kProbeFactor, offLeft, onLeft, c.hand.size());
     }
   }
 
-  printf("\nGrowth: wall time for 100,000 over 10,000 (target at most 11)\n");
+  printf("\nGrowth: wall time for ten times the vouchers (target, CPU-bound: at most 10.5)\n");
   for (const CaseResult& big : results) {
-    if (big.setup.pg || big.setup.shape.open != 100000) continue;
+    if (big.setup.pg) continue;
     for (const CaseResult& small : results) {
-      if (small.setup.pg || small.setup.shape.open != 10000 || small.setup.durable != big.setup.durable ||
-          small.setup.voidMode != big.setup.voidMode)
+      if (small.setup.pg || small.setup.shape.open * 10 != big.setup.shape.open || small.setup.shape.open < 10000 ||
+          small.setup.durable != big.setup.durable || small.setup.voidMode != big.setup.voidMode ||
+          small.setup.commitInterval != big.setup.commitInterval)
         continue;
       for (bool log : {false, true}) {
         double g = MedianOf(log ? big.oursOn : big.oursOff, wall) / MedianOf(log ? small.oursOn : small.oursOff, wall);
         double h = MedianOf(big.hand, wall) / MedianOf(small.hand, wall);
-        bool ok = g <= 11;
-        if (!ok) ++misses;
-        printf("  %-9s %-6s log %-3s btsvr %5.2f  hand-written %5.2f  %s\n", big.setup.durable ? "durable" : "cpu",
-               big.setup.voidMode ? "void" : "delete", log ? "on" : "off", g, h, ok ? "ok" : "MISSED");
+        printf("  %-9s %-6s K=%-4d %lld/%lld log %-3s btsvr %5.2f  hand-written %5.2f\n",
+               big.setup.durable ? "durable" : "cpu", big.setup.voidMode ? "void" : "delete", big.setup.commitInterval,
+               static_cast<long long>(big.setup.shape.open), static_cast<long long>(small.setup.shape.open),
+               log ? "on" : "off", g, h);
+        if (!big.setup.durable && !log)
+          AddVerdict(Fmt("Wall-time growth %lld/%lld, CPU-bound %s K=%d: <= 10.5", static_cast<long long>(big.setup.shape.open),
+                         static_cast<long long>(small.setup.shape.open), big.setup.voidMode ? "void" : "delete",
+                         big.setup.commitInterval),
+                     Judge(g <= 10.5), Fmt("btsvr %.2f, hand-written %.2f (medians)", g, h));
       }
     }
   }
 
-  printf("\nMemory: peak resident set (target: btsvr at most 2 x hand-written, plus the log lines held)\n");
+  printf("\nMemory: peak resident set (target at the largest N, K=1, log off: btsvr at most 1.15 x hand-written)\n");
   const CaseResult* largest[2] = {nullptr, nullptr};  // the two largest SQLite sizes, same regime and mode
   for (const CaseResult& c : results) {
     if (c.setup.pg) continue;
@@ -118,13 +172,9 @@ int PrintReport(const std::vector<CaseResult>& results) {
     double lines = MedianOf(c.oursOn, [](const Sample& x) { return static_cast<double>(x.logLines); });
     double bytes = MedianOf(c.oursOn, [](const Sample& x) { return static_cast<double>(x.logBytes); });
     double perLine = lines > 0 ? (on - ours) * 1024 / lines : 0;
-    // A held line may cost its text plus a string object and its allocation.
-    double limitOn = 2 * hand + (bytes + lines * 64) / 1024;
-    bool ok = ours <= 2 * hand && on <= limitOn;
-    if (!ok) ++misses;
-    printf("  %s log off %6.1fMB (hand %6.1fMB)  log on %6.1fMB, %8.0f lines of %4.0f bytes, %5.0f bytes held per line  %s\n",
-           CaseName(c.setup).c_str(), Mb(ours), Mb(hand), Mb(on), lines, lines > 0 ? bytes / lines : 0, perLine,
-           ok ? "ok" : "MISSED");
+    printf("  %s log off %6.1fMB (hand %6.1fMB, %.2f)  log on %6.1fMB, %8.0f lines of %4.0f bytes, %5.0f bytes held per line\n",
+           CaseName(c.setup).c_str(), Mb(ours), Mb(hand), ours / hand, Mb(on), lines, lines > 0 ? bytes / lines : 0, perLine);
+    if (c.setup.commitInterval != 1) continue;
     if (!largest[1] || c.setup.shape.open > largest[1]->setup.shape.open) {
       largest[0] = largest[1];
       largest[1] = &c;
@@ -138,7 +188,13 @@ int PrintReport(const std::vector<CaseResult>& results) {
            static_cast<long long>(largest[0]->setup.shape.open), static_cast<long long>(largest[1]->setup.shape.open),
            ours, hand);
   }
-  printf("\nAgainst the Python sqlite3 loop, cpu regime (target: every contender at least 1.5 times its rate)\n");
+  if (largest[1]) {
+    const CaseResult& c = *largest[1];
+    double ours = MedianOf(c.oursOff, rss), hand = MedianOf(c.hand, rss);
+    AddVerdict(Fmt("Peak RSS at N=%lld (1M asked), K=1, log off: btsvr <= 1.15 x hand", static_cast<long long>(c.setup.shape.open)),
+               Judge(ours <= 1.15 * hand), Fmt("%.1f MB against %.1f MB, %.2f (medians)", Mb(ours), Mb(hand), ours / hand));
+  }
+  printf("\nAgainst the Python sqlite3 loop, cpu regime, same K (by CPU time; target: btsvr at least 1.3 times)\n");
   for (const CaseResult& c : results) {
     if (c.python.empty()) continue;
     const double n = static_cast<double>(SelectedCount(c.setup.shape, c.setup.sourceType));
@@ -149,10 +205,15 @@ int PrintReport(const std::vector<CaseResult>& results) {
       const std::vector<Sample>* s;
     } peers[] = {{"btsvr log off", &c.oursOff}, {"btsvr log on", &c.oursOn}, {"hand-written", &c.hand}};
     for (const Peer& p : peers) {
-      double r = Ratio(*p.s, c.python);
-      bool ok = c.setup.shape.open < 10000 || r >= 1.5;
-      if (!ok) ++misses;
-      printf("  %s %5.2f%s", p.name, r, ok ? "" : " MISSED");
+      double r = Ratio(*p.s, c.python, true);
+      printf("  %s %5.2f", p.name, r);
+    }
+    if (c.setup.shape.open >= 10000) {
+      double median = 0;
+      std::string text = PairedText(c.oursOff, c.python, true, &median);
+      AddVerdict(Fmt("CPU-bound N=%lld %s K=%d: btsvr/python by CPU time >= 1.3", static_cast<long long>(c.setup.shape.open),
+                     c.setup.voidMode ? "void" : "delete", c.setup.commitInterval),
+                 Judge(median >= 1.3), text);
     }
     printf("\n");
   }

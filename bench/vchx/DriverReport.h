@@ -14,7 +14,13 @@ namespace vchx {
 struct Sample {
   double wall = 0, cpu = 0;
   int64_t maxRssKb = 0, logLines = 0, logBytes = 0;
+  // Durable runs: the commit probe just before and just after the run (ms;
+  // 0 when not probed).
+  double probeBefore = 0, probeAfter = 0;
 };
+// Two runs met the same disk: their four probes lie within kProbeFactor of
+// each other (always true for runs that were not probed).
+bool PairSteady(const Sample& a, const Sample& b);
 
 struct CaseResult {
   RunSetup setup;

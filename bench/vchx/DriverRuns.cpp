@@ -1,6 +1,9 @@
 #include "DriverRuns.h"
 
+#include <unistd.h>
 #include <filesystem>
+
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -71,7 +74,24 @@ void WritePeerStatements(const std::string& file, const RunSetup& s) {
 
 }  // namespace
 
-bool PythonAvailable() { return std::system("python3 -c '' >/dev/null 2>&1") == 0; }
+// The interpreter itself, resolved once: python3 on the PATH may be a shim
+// (pyenv's is a shell script) that costs tens of milliseconds a start and is
+// no part of what a user's loop costs.
+const std::string& PythonInterpreter() {
+  static const std::string path = [] {
+    std::string out;
+    if (FILE* p = popen("python3 -c 'import os, sys; print(os.path.realpath(sys.executable))' 2>/dev/null", "r")) {
+      char buf[4096];
+      while (fgets(buf, sizeof buf, p)) out += buf;
+      if (pclose(p) != 0) out.clear();
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out.empty() || access(out.c_str(), X_OK) != 0 ? std::string() : out;
+  }();
+  return path;
+}
+
+bool PythonAvailable() { return !PythonInterpreter().empty(); }
 
 RunOutcome Runner::RunPython(const RunSetup& s) {
   const std::string out = t_.workDir + "/python.out";
@@ -82,24 +102,41 @@ RunOutcome Runner::RunPython(const RunSetup& s) {
   const std::string statements = t_.workDir + "/run-python/statements.json";
   WritePeerStatements(statements, s);
   RunOutcome r;
-  r.m = Spawn({"/usr/bin/env", "python3", std::string(VCHX_SOURCE_DIR) + "/bench/vchx/peer.py", file, statements,
-               "--sync", s.durable ? "FULL" : "OFF", "--commit-interval", std::to_string(s.commitInterval)},
+  r.m = Spawn({PythonInterpreter(), std::string(VCHX_SOURCE_DIR) + "/bench/vchx/peer.py", file, statements, "--sync",
+               s.durable ? "FULL" : "OFF", "--commit-interval", std::to_string(s.commitInterval)},
               "", out);
   MustSucceed(r.m, "peer.py", out);
-  CheckSqliteCancelled(file, s.Expected());
+  r.companyFile = file;
   return r;
+}
+
+// The pristine PostgreSQL company the runs are compared with, generated once
+// per shape.
+const std::string& Runner::PgPristine(const RunSetup& s) {
+  if (pgPristineOpen_ != s.shape.open) {
+    GeneratePgCompany(pg_.Conninfo(), kPgPristine, t_.schemaDir + "/postgresql/company.sql", s.shape);
+    pgPristineOpen_ = s.shape.open;
+  }
+  static const std::string name = kPgPristine;
+  return name;
 }
 
 RunOutcome Runner::Run(Contender c, const RunSetup& s) {
   if (s.pg) GeneratePgCompany(pg_.Conninfo(), s.shape.company, t_.schemaDir + "/postgresql/company.sql", s.shape);
+  Cancelled expected = s.Expected();
+  // The job's clock is the database server's, read once a second: a few
+  // seconds of slack either side.
+  expected.stampFrom = AuditStamp(-5);
   RunOutcome r = c == Contender::Ours     ? RunOurs(s)
                  : c == Contender::Python ? RunPython(s)
                                           : RunHand(s, c == Contender::SetBased);
+  expected.stampTo = AuditStamp(5);
   if (s.pg)
-    CheckPgCancelled(pg_, s.shape.company, s.Expected());
+    CheckPgCancelled(pg_.Conninfo(), s.shape.company, PgPristine(s), expected);
+  else
+    CheckSqliteCancelled(r.companyFile, s.companyTemplate, expected);
   return r;
 }
-
 RunOutcome Runner::RunOurs(const RunSetup& s) {
   const std::string dir = t_.workDir + "/run-btsvr";
   if (s.pg)
@@ -117,7 +154,7 @@ RunOutcome Runner::RunOurs(const RunSetup& s) {
   r.m = Spawn(argv, dir + "/registry.reg", out);
   MustSucceed(r.m, "btsvr run", out);
   if (s.log) CountLog(dir + "/log/BENCHRUN.htm", &r);
-  if (!s.pg) CheckSqliteCancelled(dir + "/" + s.shape.company + ".db", s.Expected());
+  r.companyFile = dir + "/" + s.shape.company + ".db";
   return r;
 }
 
@@ -141,7 +178,7 @@ RunOutcome Runner::RunHand(const RunSetup& s, bool setBased) {
   r.outFile = out;
   r.m = Spawn(argv, "", out);
   MustSucceed(r.m, "vchx_hand", out);
-  if (!s.pg) CheckSqliteCancelled(file, s.Expected());
+  r.companyFile = file;
   return r;
 }
 

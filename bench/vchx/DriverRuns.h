@@ -24,7 +24,7 @@ struct RunSetup {
   std::vector<std::string> wrapper;  // a program the contender runs under (callgrind), absolute path first
   ShapeOptions shape;
   std::string mainTemplate, companyTemplate;  // SQLite
-  Cancelled Expected() const { return {shape, voidMode, sourceType}; }
+  Cancelled Expected() const { return {shape, voidMode, sourceType, "", ""}; }
 };
 
 struct RunOutcome {
@@ -32,6 +32,7 @@ struct RunOutcome {
   std::string outFile;  // the contender's output, appended run after run
   int64_t logLines = 0;
   int64_t logBytes = 0;
+  std::string companyFile;  // SQLite: the run's company database
 };
 
 class Runner {
@@ -45,12 +46,17 @@ class Runner {
   RunOutcome RunOurs(const RunSetup& s);
   RunOutcome RunHand(const RunSetup& s, bool setBased);
   RunOutcome RunPython(const RunSetup& s);
+  const std::string& PgPristine(const RunSetup& s);
+  static constexpr const char* kPgPristine = "bench_pristine";
   Tools t_;
   PgServer pg_;
+  int64_t pgPristineOpen_ = -1;
 };
 
 std::string ContenderName(Contender c);
-// Whether the Python peer can run here (python3 on the PATH).
+// Whether the Python peer can run here (python3 on the PATH), and the
+// interpreter python3 resolves to, which the peer is started with.
 bool PythonAvailable();
+const std::string& PythonInterpreter();
 
 }  // namespace vchx

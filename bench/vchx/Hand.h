@@ -31,7 +31,8 @@ HandResult RunHandSqlite(const std::string& file, const HandOptions& o);
 // PostgreSQL through libpq: conninfo, the company's schema.
 HandResult RunHandPg(const std::string& conninfo, const std::string& schema, const HandOptions& o);
 
-// The time stamp the audit columns carry: local time, YYYYMMDDHHNNSSZZZ.
-std::string AuditStamp();
+// The time stamp the audit columns carry: local time, YYYYMMDDHHNNSSZZZ,
+// offsetSeconds from now.
+std::string AuditStamp(double offsetSeconds = 0);
 
 }  // namespace vchx

@@ -79,8 +79,9 @@ std::string SetBasedSql(const std::string& q, bool voidMode, const Audit& a, boo
   return sql + "DROP TABLE sel;\n";
 }
 
-std::string AuditStamp() {
-  auto now = std::chrono::system_clock::now();
+std::string AuditStamp(double offsetSeconds) {
+  auto now = std::chrono::system_clock::now() +
+             std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(offsetSeconds));
   time_t t = std::chrono::system_clock::to_time_t(now);
   int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
   struct tm tm {};

@@ -21,15 +21,27 @@ namespace {
 // Appends text as a JSON string. Plain printable ASCII (what keys and
 // outcomes nearly always are) goes in as it is; anything else is escaped by
 // the JSON library, which also mends text that is not valid UTF-8.
+// A line has some fifteen texts: one table look-up a byte keeps the scan
+// short.
+struct PlainBytes {
+  bool plain[256] = {};
+  constexpr PlainBytes() {
+    for (int c = 0x20; c < 0x7f; ++c) plain[c] = c != '"' && c != '\\';
+  }
+};
+constexpr PlainBytes kPlain;
+
 void AppendJsonString(std::string& out, const std::string& text) {
-  bool plain = true;
-  for (unsigned char c : text)
-    if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') {
-      plain = false;
-      break;
-    }
-  if (plain) {
-    out.append(1, '"').append(text).append(1, '"');
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = p + text.size();
+  while (p != end && kPlain.plain[*p]) ++p;
+  if (p == end) {
+    const size_t at = out.size();
+    out.resize(at + text.size() + 2);
+    char* d = out.data() + at;
+    d[0] = '"';
+    text.copy(d + 1, text.size());
+    d[text.size() + 1] = '"';
     return;
   }
   out.append(nlohmann::ordered_json(text).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));

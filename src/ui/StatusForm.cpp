@@ -97,7 +97,9 @@ void TfrmStatus::StartProgress(const std::string& kind, const std::string& text,
 
 void TfrmStatus::StepProgress() {
   StatusBar->AddProgress(1);
-  if (Shown() && painter_ != nullptr) painter_->Step(StatusBar->Progress());
+  // The painter first: a run without one (no window) does not look the form's
+  // visibility up by name on every row.
+  if (painter_ != nullptr && Shown()) painter_->Step(StatusBar->Progress());
 }
 
 }  // namespace helmsor

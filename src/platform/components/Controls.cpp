@@ -107,10 +107,27 @@ HS_CLASS_TABLE(TGauge, TControl, OrdProp("Kind", TypeGaugeKind(), 1), OrdProp("M
          OrdProp("BackColor", TypeColor(), clWhite), OrdProp("ForeColor", TypeColor(), clBlack), props::Font(),
          props::ParentFont(), BoolProp("ShowText", true))
 
+const TGauge::GaugeProps& TGauge::Props() const {
+  if (!props_) {
+    auto find = [this](const char* name) -> const TPropInfo& {
+      const TPropInfo* p = ClassType().Find(name);
+      if (p == nullptr) throw EPropertyError(std::string(ClassName()) + " has no property " + name);
+      return *p;
+    };
+    props_ = std::make_unique<GaugeProps>(GaugeProps{find("MinValue"), find("MaxValue"), find("Progress")});
+  }
+  return *props_;
+}
+
+void TGauge::AddProgress(int64_t d) {
+  StoreProp(Props().progress, Variant(std::clamp(Progress() + d, MinValue(), MaxValue())));
+}
+
 void TGauge::PropChanged(const TPropInfo& p) {
-  if (SameText(p.name, "MinValue") && MaxValue() < MinValue()) StoreOrd("MaxValue", MinValue());
-  if (SameText(p.name, "MaxValue") && MinValue() > MaxValue()) StoreOrd("MinValue", MaxValue());
-  StoreOrd("Progress", std::clamp(Progress(), MinValue(), MaxValue()));
+  const GaugeProps& g = Props();
+  if (&p == &g.min && MaxValue() < MinValue()) StoreProp(g.max, Variant(MinValue()));
+  if (&p == &g.max && MinValue() > MaxValue()) StoreProp(g.min, Variant(MaxValue()));
+  StoreProp(g.progress, Variant(std::clamp(Progress(), MinValue(), MaxValue())));
 }
 
 }  // namespace helmsor

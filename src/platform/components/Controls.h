@@ -7,6 +7,7 @@
 // many classes are in namespace props.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/components/Classes.h"
@@ -95,19 +96,29 @@ class TMemo : public TWinControl {
   TStrings lines_;
 };
 
-// The gauge keeps Progress inside [MinValue, MaxValue].
-class TGauge : public TControl {
+// The gauge keeps Progress inside [MinValue, MaxValue]. A run steps it once
+// per row, so its three properties are looked up once per gauge, not by name
+// on every step.
+class TGauge final : public TControl {
   HS_CONTROL(TGauge, TControl)
-  int64_t MinValue() const { return Ord("MinValue"); }
-  int64_t MaxValue() const { return Ord("MaxValue"); }
-  int64_t Progress() const { return Ord("Progress"); }
-  void SetMinValue(int64_t v) { SetOrd("MinValue", v); }
-  void SetMaxValue(int64_t v) { SetOrd("MaxValue", v); }
-  void SetProgress(int64_t v) { SetOrd("Progress", v); }
-  void AddProgress(int64_t d) { SetProgress(Progress() + d); }
+  int64_t MinValue() const { return ReadProp(Props().min).AsInt(); }
+  int64_t MaxValue() const { return ReadProp(Props().max).AsInt(); }
+  int64_t Progress() const { return ReadProp(Props().progress).AsInt(); }
+  void SetMinValue(int64_t v) { WriteProp(Props().min, Variant(v)); }
+  void SetMaxValue(int64_t v) { WriteProp(Props().max, Variant(v)); }
+  void SetProgress(int64_t v) { WriteProp(Props().progress, Variant(v)); }
+  // What SetProgress(Progress() + d) leaves, without the generic write.
+  void AddProgress(int64_t d);
 
  protected:
   void PropChanged(const TPropInfo& p) override;
+
+ private:
+  struct GaugeProps {
+    const TPropInfo &min, &max, &progress;
+  };
+  const GaugeProps& Props() const;
+  mutable std::unique_ptr<GaugeProps> props_;
 };
 
 }  // namespace helmsor

@@ -53,14 +53,15 @@ void TPersistent::SetOrd(std::string_view name, int64_t value) { WriteProp(Prop(
 std::string TPersistent::Str(std::string_view name) const { return ReadProp(Prop(name)).AsString(); }
 void TPersistent::SetStr(std::string_view name, const std::string& value) { WriteProp(Prop(name), Variant(value)); }
 
-void TPersistent::StoreOrd(std::string_view name, int64_t value) {
-  const TPropInfo& p = Prop(name);
+void TPersistent::StoreOrd(std::string_view name, int64_t value) { StoreProp(Prop(name), Variant(value)); }
+
+void TPersistent::StoreProp(const TPropInfo& p, const Variant& value) {
   for (auto& [prop, v] : values_)
     if (prop == &p) {
-      v = Variant(value);
+      v = value;
       return;
     }
-  values_.emplace_back(&p, Variant(value));
+  values_.emplace_back(&p, value);
 }
 
 }  // namespace helmsor

@@ -63,6 +63,7 @@ class TPersistent {
   void SetStr(std::string_view name, const std::string& value);
   // Writes without PropChanged (for the hook's own dependent values).
   void StoreOrd(std::string_view name, int64_t value);
+  void StoreProp(const TPropInfo& p, const Variant& value);
 
  private:
   const TPropInfo& Prop(std::string_view name) const;
