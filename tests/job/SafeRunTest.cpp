@@ -429,35 +429,55 @@ int HalfDone(Installation& inst) {
 }  // namespace
 
 // The first signal waits for the unit in hand, which here waits for a write
-// lock; the second ends the process at once and the unit never commits.
+// lock; the second ends the process at once and the unit never commits. The
+// run line is written before the first unit begins: a first signal that
+// comes in between stops the run before any unit (it closes normally, stopped
+// with every row not reached), and the scene is set again.
 TEST(SafeStop, SecondSignalEndsTheRunAtOnce) {
-  std::unique_ptr<Installation> inst = MakeSQLiteInstallation();
-  Seed(*inst, {D("J1", "0001"), D("J1", "0002")});
-  sqlite3* holder = nullptr;
-  ASSERT_EQ(sqlite3_open((inst->WorkDir() + "DEMO.db").c_str(), &holder), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-  pid_t pid = StartBtsvr(*inst, {}, "T");
-  // The results file's first line is written once the run is under way.
-  auto waitFor = [&](const std::string& file, const std::string& text) {
-    for (int i = 0; i < 60000; ++i) {
-      int ws = 0;
-      if (waitpid(pid, &ws, WNOHANG) != 0) return false;
-      if (FileExists(file) && ReadFile(file).find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  bool unitInHand = false;
+  for (int attempt = 0; attempt < 20 && !unitInHand; ++attempt) {
+    std::unique_ptr<Installation> inst = MakeSQLiteInstallation();
+    Seed(*inst, {D("J1", "0001"), D("J1", "0002")});
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open((inst->WorkDir() + "DEMO.db").c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    pid_t pid = StartBtsvr(*inst, {}, "T");
+    int ws = 0;
+    bool exited = false;
+    // The results file's first line is written once the run is under way.
+    auto waitFor = [&](const std::string& file, const std::string& text) {
+      for (int i = 0; i < 60000; ++i) {
+        if (waitpid(pid, &ws, WNOHANG) == pid) exited = true;
+        if (exited) return false;
+        if (FileExists(file) && ReadFile(file).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      return false;
+    };
+    ASSERT_TRUE(waitFor(inst->LogDir() + "QT.jsonl", "\"type\":\"run\""));
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    if (waitFor(inst->WorkDir() + "T.out", "stopping after the current unit")) {
+      ASSERT_EQ(kill(pid, SIGTERM), 0);
     }
-    return false;
-  };
-  ASSERT_TRUE(waitFor(inst->LogDir() + "QT.jsonl", "\"type\":\"run\""));
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
-  ASSERT_TRUE(waitFor(inst->WorkDir() + "T.out", "stopping after the current unit"));
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
-  int status = 0;
-  WaitBtsvr(*inst, pid, "T", &status);
-  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(holder);
-  EXPECT_EQ(status, -1);
-  EXPECT_EQ(CommittedSoFar(*inst), 0);
-  EXPECT_EQ(HalfDone(*inst), 0);
+    if (!exited) {
+      ASSERT_EQ(waitpid(pid, &ws, 0), pid);
+    }
+    const int status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    const std::string out = ReadFile(inst->WorkDir() + "T.out");
+    // Stopped before its first unit, before the second signal came: nothing
+    // was done, and the scene is set again.
+    unitInHand = !(WIFEXITED(ws) && out.find("not reached 2 (stopped)") != std::string::npos);
+    if (!unitInHand) {
+      EXPECT_EQ(status, 4) << out;
+      continue;
+    }
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(CommittedSoFar(*inst), 0);
+    EXPECT_EQ(HalfDone(*inst), 0);
+  }
+  EXPECT_TRUE(unitInHand) << "the first signal never came while a unit was in hand";
 }
 
 TEST_P(Conformance, TwoRunsAtOnceCountWhatTheyLeaveToEachOther) {
