@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test. Tests that need PostgreSQL get a
 # throwaway server on 127.0.0.1, stopped and removed at the end even when
-# tests fail. Then the parsers' fuzz targets run briefly (scripts/fuzz.sh).
+# tests fail. Then the parsers' fuzz targets run briefly (scripts/fuzz.sh),
+# and the Windows half (scripts/test-windows.sh: the mingw-w64 cross-build
+# and its tests under Wine, against the same PostgreSQL server) when
+# HELMSOR_TEST_WINDOWS is 1.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
@@ -44,3 +47,8 @@ ctest --output-on-failure -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" "$@"
 
 # Every parser the outside world feeds, fuzzed briefly (clang's libFuzzer).
 "$root/scripts/fuzz.sh"
+
+# The Windows half, after the Linux half has passed.
+if [[ "${HELMSOR_TEST_WINDOWS:-0}" == 1 ]]; then
+  "$root/scripts/test-windows.sh"
+fi

@@ -4,21 +4,24 @@
 // library in libDir, e.g.
 //   [HKEY_CLASSES_ROOT\TolvanS.Class1\InprocServer32]
 //   @="/opt/helmsor/lib/TolvanS.so"
+// (TolvanS.dll on Windows).
 #pragma once
 
 #include <string>
+
+#include "platform/os/Paths.h"
 
 namespace helmsor::services {
 
 struct ServiceRegistration {
   const char* progID;
-  const char* library;  // file name in the library folder
+  const char* library;  // the ERP's file name, mapped to the platform's in the library folder
 };
 
 inline constexpr ServiceRegistration kServiceRegistrations[] = {
-    {"TolvanS.Class1", "TolvanS.so"},
-    {"Brokma.TxnManager", "BrokmaS.so"},
-    {"VardekS.Class1", "VardekS.so"},
+    {"TolvanS.Class1", "TolvanS.dll"},
+    {"Brokma.TxnManager", "BrokmaS.dll"},
+    {"VardekS.Class1", "VardekS.dll"},
 };
 
 // A registry-file string value: backslash and quotation mark escaped.
@@ -33,12 +36,11 @@ inline std::string RegistryQuoted(const std::string& s) {
 
 // One key per service, with CR LF line ends and a blank line after each.
 inline std::string ServiceRegistryEntries(const std::string& libDir) {
-  std::string dir = libDir;
-  if (!dir.empty() && dir.back() != '/') dir += '/';
+  std::string dir = IncludeTrailingSeparator(libDir);
   std::string out;
   for (const ServiceRegistration& r : kServiceRegistrations)
     out += std::string("[HKEY_CLASSES_ROOT\\") + r.progID + "\\InprocServer32]\r\n@=" +
-           RegistryQuoted(dir + r.library) + "\r\n\r\n";
+           RegistryQuoted(dir + PlatformLibraryName(r.library)) + "\r\n\r\n";
   return out;
 }
 

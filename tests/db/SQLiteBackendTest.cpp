@@ -65,13 +65,14 @@ TEST_F(SQLiteTest, MissingFileIsAnErrorNamingItAndNeverThePassword) {
 }
 
 TEST_F(SQLiteTest, WideConnectionStringReachesANonAsciiPath) {
-  const std::string folder = dir_.Path() + "\xE6\x95\xB0\xE6\x8D\xAE";  // 数据, in UTF-8
+  // 数据, by its characters (Windows reads a narrow path in its ANSI code page).
+  const std::filesystem::path folder = std::filesystem::path(dir_.Path()) / std::filesystem::path(u8"\u6570\u636E");
   std::filesystem::create_directories(folder);
   TQvADOConnection c(nullptr, "dbBatch");
   c.SetConnectionString(u"Provider=SQLite;Mode=Create;Data Source=" +
                         std::u16string(dir_.Path().begin(), dir_.Path().end()) + u"\u6570\u636E/main.db");
   c.Open();
-  EXPECT_TRUE(FileExists(folder + "/main.db"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "main.db"));
   EXPECT_EQ(c.ConnectionString().substr(0, 16), u"Provider=SQLite;");
 }
 

@@ -67,11 +67,12 @@ TEST_F(LifecycleTest, KeyFieldsSkipRowsWithBlankKeys) {
 TEST_F(LifecycleTest, NoRowsAndNoStatementAreRecorded) {
   auto c = lib_.NewController();
   Run(*c, "norows");
-  EXPECT_EQ(message_, FromUtf8("无符合的信息!!") + "; Commits: 0 Records, RollBacks: 0 Records; ");
+  // The result message reaches the host in UTF-16, read back here as UTF-8.
+  EXPECT_EQ(message_, "无符合的信息!!; Commits: 0 Records, RollBacks: 0 Records; ");
   EXPECT_EQ(code_, "E;-1; E;-1; ");
 
   Run(*c, "nosql");
-  EXPECT_EQ(message_, FromUtf8("未指定SQL命令") + "; Commits: 0 Records, RollBacks: 0 Records; ");
+  EXPECT_EQ(message_, "未指定SQL命令; Commits: 0 Records, RollBacks: 0 Records; ");
 }
 
 TEST_F(LifecycleTest, SecondRunStartsFromClearedResults) {

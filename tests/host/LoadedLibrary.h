@@ -1,8 +1,6 @@
-// A batch-job library loaded through dlopen and reached through its export,
-// exactly as btsvr and the batch server reach it.
+// A batch-job library loaded by the platform's loader (through the Env) and
+// reached through its export, exactly as btsvr and the batch server reach it.
 #pragma once
-
-#include <dlfcn.h>
 
 #include <memory>
 #include <stdexcept>
@@ -10,29 +8,27 @@
 
 #include "helmsor/HostHooks.h"
 #include "helmsor/SvrController.h"
+#include "platform/os/Env.h"
 #include "support/HostEnv.h"
 
 namespace helmsor::test {
 
 class LoadedLibrary {
  public:
-  explicit LoadedLibrary(const std::string& path) {
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) throw std::runtime_error(std::string("dlopen: ") + dlerror());
-    get_ = reinterpret_cast<GetSvrControllerFunc>(dlsym(handle_, HELMSOR_CONTROLLER_EXPORT));
+  explicit LoadedLibrary(const std::string& path) : lib_(Env::Default()->LoadLibrary(path)) {
+    get_ = reinterpret_cast<GetSvrControllerFunc>(lib_->Symbol(HELMSOR_CONTROLLER_EXPORT));
     if (get_ == nullptr) throw std::runtime_error("no export " HELMSOR_CONTROLLER_EXPORT " in " + path);
     // As btsvr does; the test program's hooks offer nothing but a test's Env.
-    if (auto set = reinterpret_cast<SetHostHooksFunc>(dlsym(handle_, HELMSOR_SET_HOST_HOOKS))) set(TestHostHooks());
+    if (auto set = reinterpret_cast<SetHostHooksFunc>(lib_->Symbol(HELMSOR_SET_HOST_HOOKS))) set(TestHostHooks());
   }
-  ~LoadedLibrary() { dlclose(handle_); }
   LoadedLibrary(const LoadedLibrary&) = delete;
   LoadedLibrary& operator=(const LoadedLibrary&) = delete;
 
   std::unique_ptr<TDLLBaseSvrController> NewController() { return std::unique_ptr<TDLLBaseSvrController>(get_()); }
-  void* Symbol(const char* name) { return dlsym(handle_, name); }
+  void* Symbol(const char* name) { return lib_->Symbol(name); }
 
  private:
-  void* handle_ = nullptr;
+  std::unique_ptr<DynLib> lib_;
   GetSvrControllerFunc get_ = nullptr;
 };
 

@@ -1,11 +1,6 @@
 #include "JobRunner.h"
 
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <memory>
 #include <regex>
@@ -15,11 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/Process.h"
 #include "support/TestSupport.h"
 #include "helmsor/SvrController.h"
 #include "platform/values/CodePage.h"
-
-extern char** environ;
+#include "platform/os/Env.h"
 
 namespace helmsor::test {
 
@@ -68,12 +63,10 @@ void ParseSummary(Outcome* o) {
 Outcome RunJob(const Installation& inst, const Variant& jobParams, const std::string& logName) {
   setenv("HELMSOR_REGISTRY", inst.RegistryFile().c_str(), 1);
   std::string path = BuiltLibrary("VCHX12S");
-  void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (lib == nullptr) throw std::runtime_error("cannot load " + path + ": " + dlerror());
-  std::unique_ptr<void, int (*)(void*)> unload(lib, dlclose);
-  auto get = reinterpret_cast<GetSvrControllerFunc>(dlsym(lib, HELMSOR_CONTROLLER_EXPORT));
+  std::unique_ptr<DynLib> lib = Env::Default()->LoadLibrary(path);
+  auto get = reinterpret_cast<GetSvrControllerFunc>(lib->Symbol(HELMSOR_CONTROLLER_EXPORT));
   if (get == nullptr) throw std::runtime_error(path + " has no " HELMSOR_CONTROLLER_EXPORT);
-  auto setHooks = reinterpret_cast<SetHostHooksFunc>(dlsym(lib, HELMSOR_SET_HOST_HOOKS));
+  auto setHooks = reinterpret_cast<SetHostHooksFunc>(lib->Symbol(HELMSOR_SET_HOST_HOOKS));
   if (setHooks == nullptr) throw std::runtime_error(path + " has no " HELMSOR_SET_HOST_HOOKS);
   setHooks(TestHostHooks());
 
@@ -96,7 +89,7 @@ Outcome RunJob(const Installation& inst, const Variant& jobParams, const std::st
   return o;
 }
 
-pid_t StartBtsvr(const Installation& inst, const JobArgs& a, const std::string& logName,
+ProcessId StartBtsvr(const Installation& inst, const JobArgs& a, const std::string& logName,
                  const std::vector<std::string>& extra) {
   nlohmann::json params = {{"queue", "Q"},       {"company", "DEMO"},       {"user", "DS"},
                            {"job", Json(JobParams(a))}, {"connection", "DEMO"}, {"logName", logName}};
@@ -107,34 +100,17 @@ pid_t StartBtsvr(const Installation& inst, const JobArgs& a, const std::string& 
   std::string registry = "HELMSOR_REGISTRY=" + inst.RegistryFile();
 
   std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e)
-    if (std::string(*e).rfind("HELMSOR_REGISTRY=", 0) != 0) env.emplace_back(*e);
+  for (const std::string& e : CurrentEnvironment())
+    if (e.rfind("HELMSOR_REGISTRY=", 0) != 0) env.push_back(e);
   env.push_back(registry);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
   std::vector<std::string> args = {program, "run", "--library", library, "--params", paramsFile};
   if (a.commitInterval > 0) args.insert(args.end(), {"--commit-interval", std::to_string(a.commitInterval)});
   args.insert(args.end(), extra.begin(), extra.end());
-  std::vector<char*> argv;
-  for (auto& s : args) argv.push_back(s.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) throw std::runtime_error("cannot start " + program);
-  return pid;
+  return StartProcess(args, env, out);
 }
 
-Outcome WaitBtsvr(const Installation& inst, pid_t pid, const std::string& logName, int* status) {
-  int ws = 0;
-  if (waitpid(pid, &ws, 0) != pid) throw std::runtime_error("waitpid failed");
-  *status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+Outcome WaitBtsvr(const Installation& inst, ProcessId pid, const std::string& logName, int* status) {
+  *status = WaitProcess(pid);
   Outcome o;
   std::string text = ReadFile(inst.WorkDir() + logName + ".out");
   std::smatch m;

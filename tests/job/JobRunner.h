@@ -2,14 +2,13 @@
 // process through the library's export, or as btsvr processes.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "Installation.h"
+#include "support/Process.h"
 #include "helmsor/Variant.h"
 
 namespace helmsor::test {
@@ -48,11 +47,11 @@ void ParseSummary(Outcome* o);
 // Starts "btsvr run" on the installation with JobArgs and the extra
 // arguments ("--preview", ...); its output goes to WorkDir()/<logName>.out.
 // Returns the process id.
-pid_t StartBtsvr(const Installation& inst, const JobArgs& a, const std::string& logName,
+ProcessId StartBtsvr(const Installation& inst, const JobArgs& a, const std::string& logName,
                  const std::vector<std::string>& extra = {});
 // Waits for the process; the outcome read from its output, the exit status
 // in *status (-1 when it did not exit normally).
-Outcome WaitBtsvr(const Installation& inst, pid_t pid, const std::string& logName, int* status);
+Outcome WaitBtsvr(const Installation& inst, ProcessId pid, const std::string& logName, int* status);
 // StartBtsvr and WaitBtsvr.
 Outcome RunBtsvr(const Installation& inst, const JobArgs& a, const std::string& logName,
                  const std::vector<std::string>& extra, int* status);

@@ -94,9 +94,11 @@ std::string ReadFile(const std::string& path) {
 bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
 
 std::string BuiltLibrary(const std::string& name) {
-  return std::string(HELMSOR_BUILD_DIR) + "/lib/" + name + ".so";
+  return std::string(HELMSOR_BUILD_DIR) + "/lib/" + name + HELMSOR_LIBRARY_SUFFIX;
 }
-std::string BuiltProgram(const std::string& name) { return std::string(HELMSOR_BUILD_DIR) + "/bin/" + name; }
+std::string BuiltProgram(const std::string& name) {
+  return std::string(HELMSOR_BUILD_DIR) + "/bin/" + name + HELMSOR_PROGRAM_SUFFIX;
+}
 std::string SourcePath(const std::string& relative) { return std::string(HELMSOR_SOURCE_DIR) + "/" + relative; }
 
 }  // namespace helmsor::test

@@ -24,7 +24,7 @@ void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 
-// build/lib/<name>.so and build/bin/<name>
+// build/lib/<name>.so and build/bin/<name> (<name>.dll and <name>.exe on Windows)
 std::string BuiltLibrary(const std::string& name);
 std::string BuiltProgram(const std::string& name);
 std::string SourcePath(const std::string& relative);

@@ -41,7 +41,7 @@ Finding LogFolder(const helmsor::THelmsorIniS& ini) {
   std::filesystem::path up = std::filesystem::path(dir).parent_path();
   std::error_code ec;
   while (up.has_parent_path() && up != up.parent_path() && !std::filesystem::exists(up, ec)) up = up.parent_path();
-  if (std::filesystem::is_directory(up, ec) && access(up.c_str(), W_OK) == 0)
+  if (std::filesystem::is_directory(up, ec) && access(up.string().c_str(), W_OK) == 0)
     return {0, "log folder", dir + " (does not exist yet; the first run creates it)"};
   return {kExitConfig, "log folder", dir + " does not exist and cannot be created"};
 }

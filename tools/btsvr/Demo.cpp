@@ -17,6 +17,7 @@
 #include "RunLibrary.h"
 #include "RunReport.h"
 #include "platform/os/Env.h"
+#include "platform/os/Paths.h"
 
 namespace btsvr {
 
@@ -79,8 +80,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* o, std::string*
 std::string AbsoluteFolder(const std::string& path) {
   char buf[PATH_MAX];
   if (realpath(path.c_str(), buf) == nullptr) throw DemoError("cannot resolve folder " + path);
-  std::string out = buf;
-  return out.back() == '/' ? out : out + "/";
+  return helmsor::IncludeTrailingSeparator(buf);
 }
 
 std::string NewTempFolder() {
@@ -120,7 +120,7 @@ int RunDemo(const std::vector<std::string>& args) {
 
   helmsor::Env* env = helmsor::CurrentEnv();
   std::string libDir = AbsoluteFolder(env->ExecutableDir() + "../lib");
-  std::string library = libDir + "VCHX12S.so";
+  std::string library = libDir + helmsor::PlatformLibraryName("VCHX12S.dll");
   if (!env->FileExists(library)) throw DemoError("the job library " + library + " is not built");
 
   if (o.dir.empty()) o.dir = NewTempFolder();
@@ -141,7 +141,7 @@ int RunDemo(const std::vector<std::string>& args) {
     // A BIG5 interface converts the GB-designed windows through the
     // translation library, which the job library finds beside itself.
     if (LanguageCodePage(o.lang) == "950") {
-      std::string translator = libDir + "Dodaradadi.so";
+      std::string translator = libDir + helmsor::PlatformLibraryName("Dodaradadi.dll");
       if (!env->FileExists(translator)) throw DemoError("the translation library " + translator + " is not built");
       std::cout << "Translation library: " << translator << "\n";
     }

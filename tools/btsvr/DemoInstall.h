@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/os/Paths.h"
+
 namespace btsvr {
 
 struct DemoError : std::runtime_error {
@@ -19,7 +21,7 @@ struct DemoPaths {
   std::string ini() const { return dir + "HelmsorS.ini"; }
   std::string mainDb() const { return dir + "main.db"; }
   std::string companyDb() const { return dir + "DEMO.db"; }
-  std::string logDir() const { return dir + "log/"; }
+  std::string logDir() const { return dir + "log" + helmsor::kPathSep; }
 };
 
 // True when dir already holds a demo installation.

@@ -4,6 +4,7 @@
 
 #include "platform/values/CodePage.h"
 #include "platform/os/Env.h"
+#include "platform/os/Paths.h"
 #include "platform/values/Text.h"
 #include "platform/xml/XmlDoc.h"
 
@@ -43,7 +44,8 @@ void InstallLanguage(const DemoPaths& p, const std::string& packsDir, const std:
   std::string codePage = LanguageCodePage(lang);
   if (codePage.empty()) throw DemoError("unknown language " + lang);
   for (const auto& l : kLanguages) {
-    std::string from = packsDir + l[0] + "/", to = p.dir + "MultiLanguage/" + l[0] + "/";
+    std::string from = packsDir + l[0] + helmsor::kPathSep,
+                to = p.dir + "MultiLanguage" + helmsor::kPathSep + l[0] + helmsor::kPathSep;
     std::error_code ec;
     std::filesystem::directory_iterator it(from, ec);
     if (ec) throw DemoError("cannot read the language packs in " + from + ": " + ec.message());

@@ -1,8 +1,5 @@
 #include "HostRun.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <iostream>
 
 namespace btsvr {
@@ -33,17 +30,6 @@ Observer& TheObserver() {
   return observer;
 }
 
-void OnStopSignal(int sig) {
-  if (g_stop.exchange(true)) {
-    signal(sig, SIG_DFL);
-    raise(sig);
-    return;
-  }
-  static const char kText[] = "btsvr: stopping after the current unit of work (signal again to end at once)\n";
-  ssize_t ignored = write(STDERR_FILENO, kText, sizeof kText - 1);
-  (void)ignored;
-}
-
 }  // namespace
 
 helmsor::HostHooks HostHooksFor(const helmsor::RunOptions& options) {
@@ -64,13 +50,6 @@ void ForgetOutcome() {
 }
 int64_t UnitsRolledBackSoFar() { return TheObserver().failed; }
 
-void InstallSafeStop() {
-  struct sigaction sa {};
-  sa.sa_handler = OnStopSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-}
+bool RequestStop() { return g_stop.exchange(true); }
 
 }  // namespace btsvr

@@ -26,9 +26,15 @@ void ForgetOutcome();
 // far (for the progress bar).
 int64_t UnitsRolledBackSoFar();
 
-// The first SIGINT or SIGTERM asks the run to stop after the unit in hand;
-// a second one ends the process at once (the database rolls back the open
-// transaction).
+// The first SIGINT or SIGTERM (Ctrl-C, Ctrl-Break or closing the console on
+// Windows) asks the run to stop after the unit in hand; a second one ends the
+// process at once (the database rolls back the open transaction).
+// SafeStopPosix.cpp and SafeStopWin.cpp.
 void InstallSafeStop();
+// Sets the stop request; true when it was set already. Safe in a signal handler.
+bool RequestStop();
+// What the first stop request prints on standard error.
+inline constexpr char kStopNotice[] =
+    "btsvr: stopping after the current unit of work (signal again to end at once)\n";
 
 }  // namespace btsvr

@@ -50,7 +50,7 @@ std::string NounOf(const std::string& library) {
 std::string UseRegistry(const std::string& file) {
   if (file.empty()) return {};
   if (!helmsor::CurrentEnv()->FileExists(file)) return "cannot read registry file " + file;
-  setenv("HELMSOR_REGISTRY", std::filesystem::absolute(file).c_str(), 1);
+  setenv("HELMSOR_REGISTRY", std::filesystem::absolute(file).string().c_str(), 1);
   return {};
 }
 

@@ -1,44 +1,22 @@
 #include "RunLibrary.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <exception>
 #include <iostream>
 #include <memory>
 
 #include "HostRun.h"
+#include "JobLibrary.h"
 #include "helmsor/SvrController.h"
 #include "platform/values/CodePage.h"
 
 namespace btsvr {
 
-namespace {
-
-// dlopen takes a name without a folder for one to look up in the system's
-// library path; an operator who writes "VCHX12S.so" means the file here.
-std::string LibraryFile(const std::string& path) {
-  if (path.find('/') == std::string::npos && access(path.c_str(), F_OK) == 0) return "./" + path;
-  return path;
-}
-
-struct Library {
-  void* handle = nullptr;
-  ~Library() {
-    if (handle != nullptr) dlclose(handle);
-  }
-};
-
-}  // namespace
-
 RunResult RunLibrary(const std::string& libPath, const helmsor::Variant& params, const helmsor::RunOptions& options) {
-  Library lib;
-  lib.handle = dlopen(LibraryFile(libPath).c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (lib.handle == nullptr) throw LibraryError("cannot load " + libPath + ": " + dlerror());
-  auto get = reinterpret_cast<GetSvrControllerFunc>(dlsym(lib.handle, HELMSOR_CONTROLLER_EXPORT));
+  JobLibrary lib(libPath);
+  auto get = reinterpret_cast<GetSvrControllerFunc>(lib.Symbol(HELMSOR_CONTROLLER_EXPORT));
   if (get == nullptr) throw LibraryError(libPath + " has no export " HELMSOR_CONTROLLER_EXPORT);
   const helmsor::HostHooks hooks = HostHooksFor(options);
-  auto setHooks = reinterpret_cast<SetHostHooksFunc>(dlsym(lib.handle, HELMSOR_SET_HOST_HOOKS));
+  auto setHooks = reinterpret_cast<SetHostHooksFunc>(lib.Symbol(HELMSOR_SET_HOST_HOOKS));
   if (setHooks != nullptr) setHooks(&hooks);
 
   RunResult r;

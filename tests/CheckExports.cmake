@@ -1,0 +1,23 @@
+# cmake -DOBJDUMP=... -DFILE=X.dll -DEXPECTED="A;B" -P CheckExports.cmake
+# Fails unless the PE file exports exactly EXPECTED by name and imports only
+# system DLLs (the C++ runtime is linked in statically).
+execute_process(COMMAND ${OBJDUMP} -p ${FILE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -p ${FILE} failed")
+endif()
+set(exports "")
+string(REGEX MATCHALL "\t\\[ *[0-9]+\\] [A-Za-z_][A-Za-z0-9_@]*" rows "${dump}")
+foreach(row ${rows})
+  string(REGEX REPLACE ".*\\] " "" name "${row}")
+  list(APPEND exports ${name})
+endforeach()
+if(NOT "${exports}" STREQUAL "${EXPECTED}")
+  message(FATAL_ERROR "${FILE} exports [${exports}], expected [${EXPECTED}]")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+foreach(i ${imports})
+  if(i MATCHES "libstdc|libgcc|winpthread|libxml|sqlite")
+    message(FATAL_ERROR "${FILE} needs a DLL that is not part of Windows: ${i}")
+  endif()
+endforeach()
+message(STATUS "${FILE}: exports ${exports}; imports ${imports}")

@@ -1,0 +1,91 @@
+// CreateProcessW with an inheritable output handle and a Unicode environment
+// block; the process handle is kept until the child is waited for.
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+#include "platform/values/WinText.h"
+#include "support/Process.h"
+
+namespace helmsor::test {
+
+namespace {
+
+std::mutex g_mutex;
+std::map<ProcessId, HANDLE> g_children;
+
+// One argument as the C runtime splits a command line back into argv.
+std::wstring Quoted(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+  std::wstring out = L"\"";
+  size_t slashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++slashes;
+      continue;
+    }
+    out.append(c == L'"' ? slashes * 2 + 1 : slashes, L'\\');
+    slashes = 0;
+    out.push_back(c);
+  }
+  out.append(slashes * 2, L'\\');
+  return out + L"\"";
+}
+
+}  // namespace
+
+ProcessId StartProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                       const std::string& outputFile) {
+  std::wstring line;
+  for (const std::string& a : argv) line += (line.empty() ? L"" : L" ") + Quoted(win::Wide(a));
+  std::wstring block;
+  for (const std::string& e : env) block += win::Wide(e) + L'\0';
+  block += L'\0';
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE out = CreateFileW(win::Wide(outputFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (out == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + outputFile);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  si.hStdOutput = out;
+  si.hStdError = out;
+  PROCESS_INFORMATION pi{};
+  BOOL ok = CreateProcessW(win::Wide(argv[0]).c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                           block.data(), nullptr, &si, &pi);
+  CloseHandle(out);
+  if (!ok) throw std::runtime_error("cannot start " + argv[0] + ": " + win::ErrorText(GetLastError()));
+  CloseHandle(pi.hThread);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_children[static_cast<ProcessId>(pi.dwProcessId)] = pi.hProcess;
+  return static_cast<ProcessId>(pi.dwProcessId);
+}
+
+int WaitProcess(ProcessId id) {
+  HANDLE h;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = g_children.find(id);
+    if (it == g_children.end()) throw std::runtime_error("no such child process");
+    h = it->second;
+    g_children.erase(it);
+  }
+  WaitForSingleObject(h, INFINITE);
+  DWORD code = 0;
+  bool exited = GetExitCodeProcess(h, &code) != 0;
+  CloseHandle(h);
+  // Status codes of a crash or a Ctrl-C end are not exits of the program's own.
+  return exited && code < 256 ? static_cast<int>(code) : -1;
+}
+
+std::vector<std::string> CurrentEnvironment() {
+  std::vector<std::string> out;
+  wchar_t* block = GetEnvironmentStringsW();
+  for (const wchar_t* e = block; e && *e; e += wcslen(e) + 1)
+    if (*e != L'=') out.push_back(win::Narrow(e));
+  FreeEnvironmentStringsW(block);
+  return out;
+}
+
+}  // namespace helmsor::test

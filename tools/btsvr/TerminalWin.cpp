@@ -1,0 +1,37 @@
+// Standard input on Windows: a console (its mode switched for the prompt) or
+// a pipe or file, read byte by byte as on Linux.
+#include <cstdio>
+
+#include "Terminal.h"
+#include "platform/values/WinText.h"
+
+namespace btsvr {
+
+namespace {
+HANDLE In() { return GetStdHandle(STD_INPUT_HANDLE); }
+}  // namespace
+
+bool StdinIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(In(), &mode) != 0;
+}
+
+int ReadStdinByte(char* c) {
+  DWORD n = 0;
+  if (!ReadFile(In(), c, 1, &n, nullptr)) return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+  return static_cast<int>(n);
+}
+
+bool PromptWithoutEcho(const char* question, std::string* answer) {
+  DWORD old = 0;
+  if (!GetConsoleMode(In(), &old)) return false;
+  if (!SetConsoleMode(In(), (old & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)) | ENABLE_LINE_INPUT)) return false;
+  fputs(question, stderr);
+  fflush(stderr);
+  bool ok = ReadStdinLine(answer);
+  fputs("\n", stderr);
+  SetConsoleMode(In(), old);
+  return ok;
+}
+
+}  // namespace btsvr
