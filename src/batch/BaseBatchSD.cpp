@@ -178,8 +178,7 @@ void TdmBatch::RunBatch(Variant params) {
       dbBatch.Close();  // a single step has no rows to list, and its work would change the data
     else
       RunSingleStep();
-    // A preview or a dry run changes nothing, the user-defined fields neither.
-    if (!FUDFTimes.empty() && !FLedger.Preview() && !FLedger.DryRun()) {
+    if (!FUDFTimes.empty() && FLedger.ChangesData()) {
       bool ok = false;
       try {
         ok = UpdateUDFFields();

@@ -27,8 +27,7 @@ const std::string kSeparatorLine(69, '=');
 }  // namespace
 
 void TdmBatch::StartLog() {
-  // A preview writes nothing.
-  if (!FWriteLog || FLedger.Preview()) return;
+  if (!FWriteLog || !FLedger.KeepsRecord()) return;
   FLogLines = std::make_unique<TLogLines>();
   FLogLines->Add("<HTML>");
   FLogLines->Add("<BODY>");

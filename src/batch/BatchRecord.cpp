@@ -73,7 +73,7 @@ void TdmBatch::KeepEarlierRecord(const std::string& base) {
 }
 
 void TdmBatch::OpenResults() {
-  if (FLedger.resultsTried || FLedger.Preview()) return;
+  if (FLedger.resultsTried || !FLedger.KeepsRecord()) return;
   FLedger.resultsTried = true;
   Env* env = CurrentEnv();
   std::string base, path, why;

@@ -57,7 +57,7 @@ TdmBatch::UnitEnd TdmBatch::RunUnit(void (TdmBatch::*work)(), std::string* reaso
       *reason = FLedger.skipReason;
       return UnitEnd::RollbackRequested;
     }
-    if (FLedger.DryRun()) {
+    if (!FLedger.CommitsUnits()) {
       dbBatch.Rollback();
       return UnitEnd::Rehearsed;
     }

@@ -53,6 +53,12 @@ class RunLedger {
   bool Preview() const { return options_.preview; }
   // Every unit rolled back where it would have committed.
   bool DryRun() const { return options_.dryRun; }
+  // What follows from them: a preview keeps no record (no HTML log, no
+  // results file); neither a preview nor a dry run changes the data, the
+  // user-defined fields neither; a dry run's units roll back.
+  bool KeepsRecord() const { return !options_.preview; }
+  bool ChangesData() const { return !options_.preview && !options_.dryRun; }
+  bool CommitsUnits() const { return !options_.dryRun; }
   bool StopRequested() const { return stopRequest_ != nullptr && stopRequest_->load(); }
   RunObserver* Observer() const { return observer_; }
   const std::string& RunId() const { return runId_; }

@@ -208,6 +208,26 @@ TEST(Ledger, AnInDoubtCommitOfAGroupMarksOnlyItsHeldCommits) {
   EXPECT_EQ(host.observer.units.back(), "in_doubt@2");
 }
 
+TEST(Ledger, APreviewKeepsNoRecordAndADryRunCommitsNoUnit) {
+  struct {
+    bool preview, dryRun;
+    bool keepsRecord, changesData, commitsUnits;
+  } const cases[] = {
+      {false, false, true, true, true},
+      {true, false, false, false, true},
+      {false, true, true, false, false},
+  };
+  for (const auto& c : cases) {
+    Host host;
+    host.options.preview = c.preview;
+    host.options.dryRun = c.dryRun;
+    RunLedger l = host.NewLedger();
+    EXPECT_EQ(l.KeepsRecord(), c.keepsRecord) << c.preview << c.dryRun;
+    EXPECT_EQ(l.ChangesData(), c.changesData) << c.preview << c.dryRun;
+    EXPECT_EQ(l.CommitsUnits(), c.commitsUnits) << c.preview << c.dryRun;
+  }
+}
+
 struct GroupingCase {
   const char* name;
   int32_t interval;
