@@ -11,6 +11,7 @@ packages=(
   libopencc-dev
   libxml2-dev
   libcurl4-openssl-dev libarchive-dev libssl-dev python3
+  help2man man-db dpkg-dev
   time
 )
 

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test. Tests that need PostgreSQL get a
 # throwaway server on 127.0.0.1, stopped and removed at the end even when
-# tests fail. Then the parsers' fuzz targets run briefly (scripts/fuzz.sh),
-# and the Windows half (scripts/test-windows.sh: the mingw-w64 cross-build
-# and its tests under Wine, against the same PostgreSQL server) when
+# tests fail. The tree is built and tested twice: with Ninja in build/ and
+# with Unix Makefiles in build-make/ (built twice there: a second build must
+# find nothing to do and fail nowhere), so no rule depends on one generator.
+# Then the parsers' fuzz targets run briefly (scripts/fuzz.sh), and the
+# Windows half (scripts/test-windows.sh: the mingw-w64 cross-build and its
+# tests under Wine, against the same PostgreSQL server) when
 # HELMSOR_TEST_WINDOWS is 1.
+#
+#   scripts/test.sh [CTEST ARGS...]    # HELMSOR_TEST_MAKE=0 skips build-make/
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
@@ -42,8 +47,20 @@ if [[ -x "$root/scripts/pg-test-server.sh" ]]; then
   fi
 fi
 
+jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 cd "$root/build"
-ctest --output-on-failure -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" "$@"
+ctest --output-on-failure -j"$jobs" "$@"
+
+if [[ "${HELMSOR_TEST_MAKE:-1}" != 0 ]]; then
+  echo "== the same tree with Unix Makefiles (build-make/)"
+  cmake -S "$root" -B "$root/build-make" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHELMSOR_WARNINGS_AS_ERRORS=ON >/dev/null
+  for pass in first second; do
+    cmake --build "$root/build-make" -j"$jobs" >"$root/build-make/build.log" 2>&1 ||
+      { tail -40 "$root/build-make/build.log"; echo "build-make: the $pass build failed" >&2; exit 1; }
+  done
+  cd "$root/build-make"
+  ctest --output-on-failure -j"$jobs" "$@"
+fi
 
 # Every parser the outside world feeds, fuzzed briefly (clang's libFuzzer).
 "$root/scripts/fuzz.sh"

@@ -1,6 +1,6 @@
-// The README's examples run as written: every shell block marked
-// "<!-- example: NAME -->" runs with bash from a folder that holds the build
-// as build/ (as the repository's root does), and the exit statuses it
+// The documentation's examples run as written: every shell block marked
+// "<!-- example: NAME -->" in README.md or docs/*.md runs with bash from a folder that holds the build's
+// programs and libraries as build/bin/ and build/lib/ (as the repository's root does), and the exit statuses it
 // documents are the ones btsvr --help lists.
 #include <gtest/gtest.h>
 
@@ -14,19 +14,44 @@
 namespace helmsor::test {
 namespace {
 
-// The text of the shell block that follows the marker of name.
-std::string Example(const std::string& name) {
-  std::string readme = ReadFile(SourcePath("README.md"));
-  std::string marker = "<!-- example: " + name + " -->\n```sh\n";
+// README.md and the documents of docs/, one after the other.
+std::string Documentation() {
+  std::string all = ReadFile(SourcePath("README.md"));
+  for (const auto& entry : std::filesystem::directory_iterator(SourcePath("docs")))
+    if (entry.path().extension() == ".md") all += "\n" + ReadFile(entry.path().string());
+  return all;
+}
+
+// The text of the block of kind ("example" for sh, "output" for text) that
+// follows the marker of name.
+std::string Block(const std::string& kind, const std::string& name) {
+  std::string readme = Documentation();
+  std::string marker = "<!-- " + kind + ": " + name + " -->\n```" + (kind == "example" ? "sh" : "text") + "\n";
   size_t start = readme.find(marker);
   if (start == std::string::npos) return {};
   start += marker.size();
   return readme.substr(start, readme.find("\n```\n", start) - start + 1);
 }
+std::string Example(const std::string& name) { return Block("example", name); }
+
+// Output as the documentation shows it: no trailing blanks, the time stamps
+// of log names as 14 digits of X.
+std::string Comparable(const std::string& text) {
+  return std::regex_replace(std::regex_replace(text, std::regex(" +\n"), "\n"), std::regex("\\d{14}"),
+                            "XXXXXXXXXXXXXX");
+}
 
 class ReadmeExample {
  public:
-  ReadmeExample() { std::filesystem::create_directory_symlink(HELMSOR_BUILD_DIR, dir_.Path() + "build"); }
+  // build/bin/, build/lib/ and build/MultiLanguage/ as the README's build
+  // has them, whatever folders this build's generator chose.
+  const std::string& Dir() const { return dir_.Path(); }
+  ReadmeExample() {
+    std::filesystem::create_directory(dir_.Path() + "build");
+    std::filesystem::create_directory_symlink(HELMSOR_BUILT_BIN_DIR, dir_.Path() + "build/bin");
+    std::filesystem::create_directory_symlink(HELMSOR_BUILT_LIB_DIR, dir_.Path() + "build/lib");
+    std::filesystem::create_directory_symlink(HELMSOR_BUILT_LANG_DIR, dir_.Path() + "build/MultiLanguage");
+  }
   // Runs the block with the environment given (NAME=value ...) and stdin.
   Outcome Run(const std::string& name, const std::string& env, const std::string& input = {}) const {
     WriteFile(dir_.Path() + "example.sh", Example(name));
@@ -43,6 +68,21 @@ TEST(Readme, TheSQLiteExampleRuns) {
   ASSERT_FALSE(Example("sqlite").empty());
   Outcome o = ReadmeExample().Run("sqlite", "");
   EXPECT_EQ(o.status, 0) << o.out;
+}
+
+TEST(Readme, TheDemoPrintsWhatItShows) {
+  std::string shown = Block("output", "demo");
+  ASSERT_FALSE(shown.empty());
+  ReadmeExample example;
+  Outcome o = example.Run("demo", "");
+  ASSERT_EQ(o.status, 0) << o.out;
+  // The documented folder and library path stand for this run's.
+  std::string out = o.out;
+  for (auto [from, to] : {std::pair{example.Dir() + "inst", std::string("/tmp/helmsor-demo")},
+                          std::pair{std::filesystem::canonical(HELMSOR_BUILT_LIB_DIR).string() + "/",
+                                    std::string("build/lib/")}})
+    for (size_t at; (at = out.find(from)) != std::string::npos;) out.replace(at, from.size(), to);
+  EXPECT_EQ(Comparable(out), Comparable(shown));
 }
 
 TEST(Readme, ThePostgreSQLInstallationRuns) {
@@ -67,7 +107,7 @@ TEST(Readme, ThePostgreSQLInstallationRuns) {
 }
 
 TEST(Readme, ExitStatusTableIsBtsvrsOwn) {
-  std::string readme = ReadFile(SourcePath("README.md"));
+  std::string readme = ReadFile(SourcePath("docs/operator.md"));
   // Long meanings are wrapped in the help: read them as one line each.
   std::string help = std::regex_replace(Btsvr("--help").out, std::regex("\n      "), " ");
   std::regex row(R"(\n\| (\d+) \| ([^|]+) \|)");

@@ -53,7 +53,7 @@ class InstalledJob : public Installation {
     install::Installation inst;
     inst.registryFile = RegistryFile();
     inst.registry.serverDir = Root();
-    inst.registry.serviceLibDir = std::string(HELMSOR_BUILD_DIR) + "/lib/";
+    inst.registry.serviceLibDir = BuiltLibraryDir();
     inst.ini = std::move(ini);
     inst.ini.logDir = LogDir();
     inst.companies = {kCompany};

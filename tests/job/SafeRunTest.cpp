@@ -429,55 +429,48 @@ int HalfDone(Installation& inst) {
 }  // namespace
 
 // The first signal waits for the unit in hand, which here waits for a write
-// lock; the second ends the process at once and the unit never commits. The
-// run line is written before the first unit begins: a first signal that
-// comes in between stops the run before any unit (it closes normally, stopped
-// with every row not reached), and the scene is set again.
+// lock; the second ends the process at once and the unit never commits.
 TEST(SafeStop, SecondSignalEndsTheRunAtOnce) {
-  bool unitInHand = false;
-  for (int attempt = 0; attempt < 20 && !unitInHand; ++attempt) {
-    std::unique_ptr<Installation> inst = MakeSQLiteInstallation();
-    Seed(*inst, {D("J1", "0001"), D("J1", "0002")});
-    sqlite3* holder = nullptr;
-    ASSERT_EQ(sqlite3_open((inst->WorkDir() + "DEMO.db").c_str(), &holder), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    pid_t pid = StartBtsvr(*inst, {}, "T");
+  std::unique_ptr<Installation> inst = MakeSQLiteInstallation();
+  Seed(*inst, {D("J1", "0001"), D("J1", "0002")});
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open((inst->WorkDir() + "DEMO.db").c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  pid_t pid = StartBtsvr(*inst, {}, "T");
+  // The results file's first line is written once the run is under way.
+  auto waitFor = [&](const std::string& file, const std::string& text) {
+    for (int i = 0; i < 60000; ++i) {
+      int ws = 0;
+      if (waitpid(pid, &ws, WNOHANG) != 0) return false;
+      if (FileExists(file) && ReadFile(file).find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  };
+  ASSERT_TRUE(waitFor(inst->LogDir() + "QT.jsonl", "\"type\":\"run\""));
+  // A signal before the first unit begins stops the run there, with nothing
+  // in hand; wait until the unit sleeps in the database's busy wait (the
+  // run's only sleep: nanosleep or clock_nanosleep on this platform).
+  auto sleepsInBusyWait = [&] {
+    const std::string call = ReadFile("/proc/" + std::to_string(pid) + "/syscall");
+    return call.rfind("35 ", 0) == 0 || call.rfind("230 ", 0) == 0;
+  };
+  for (int i = 0; i < 60000 && !sleepsInBusyWait(); ++i) {
     int ws = 0;
-    bool exited = false;
-    // The results file's first line is written once the run is under way.
-    auto waitFor = [&](const std::string& file, const std::string& text) {
-      for (int i = 0; i < 60000; ++i) {
-        if (waitpid(pid, &ws, WNOHANG) == pid) exited = true;
-        if (exited) return false;
-        if (FileExists(file) && ReadFile(file).find(text) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-      return false;
-    };
-    ASSERT_TRUE(waitFor(inst->LogDir() + "QT.jsonl", "\"type\":\"run\""));
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    if (waitFor(inst->WorkDir() + "T.out", "stopping after the current unit")) {
-      ASSERT_EQ(kill(pid, SIGTERM), 0);
-    }
-    if (!exited) {
-      ASSERT_EQ(waitpid(pid, &ws, 0), pid);
-    }
-    const int status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
-    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(holder);
-    const std::string out = ReadFile(inst->WorkDir() + "T.out");
-    // Stopped before its first unit, before the second signal came: nothing
-    // was done, and the scene is set again.
-    unitInHand = !(WIFEXITED(ws) && out.find("not reached 2 (stopped)") != std::string::npos);
-    if (!unitInHand) {
-      EXPECT_EQ(status, 4) << out;
-      continue;
-    }
-    EXPECT_EQ(status, -1);
-    EXPECT_EQ(CommittedSoFar(*inst), 0);
-    EXPECT_EQ(HalfDone(*inst), 0);
+    ASSERT_EQ(waitpid(pid, &ws, WNOHANG), 0) << ReadFile(inst->WorkDir() + "T.out");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  EXPECT_TRUE(unitInHand) << "the first signal never came while a unit was in hand";
+  ASSERT_TRUE(sleepsInBusyWait());
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(waitFor(inst->WorkDir() + "T.out", "stopping after the current unit"));
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  int status = 0;
+  WaitBtsvr(*inst, pid, "T", &status);
+  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(CommittedSoFar(*inst), 0);
+  EXPECT_EQ(HalfDone(*inst), 0);
 }
 
 TEST_P(Conformance, TwoRunsAtOnceCountWhatTheyLeaveToEachOther) {

@@ -58,7 +58,7 @@ Installation::Installation(const std::string& company, bool services) : company_
   inst.registry.serverDir = Root();
   // The server is its own client: a test may write a "HelmsorC.ini" here.
   inst.registry.values = {{"ClientPath", Root()}};
-  if (services) inst.registry.serviceLibDir = std::string(HELMSOR_BUILD_DIR) + "/lib/";
+  if (services) inst.registry.serviceLibDir = BuiltLibraryDir();
   inst.ini = Ini(LogDir(), "");
   inst.companies = {company};
   // The test job's table; audited like every table the framework writes.

@@ -94,11 +94,12 @@ std::string ReadFile(const std::string& path) {
 bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
 
 std::string BuiltLibrary(const std::string& name) {
-  return std::string(HELMSOR_BUILD_DIR) + "/lib/" + name + HELMSOR_LIBRARY_SUFFIX;
+  return BuiltLibraryDir() + name + HELMSOR_LIBRARY_SUFFIX;
 }
 std::string BuiltProgram(const std::string& name) {
-  return std::string(HELMSOR_BUILD_DIR) + "/bin/" + name + HELMSOR_PROGRAM_SUFFIX;
+  return std::string(HELMSOR_BUILT_BIN_DIR) + "/" + name + HELMSOR_PROGRAM_SUFFIX;
 }
+std::string BuiltLibraryDir() { return std::string(HELMSOR_BUILT_LIB_DIR) + "/"; }
 std::string SourcePath(const std::string& relative) { return std::string(HELMSOR_SOURCE_DIR) + "/" + relative; }
 
 }  // namespace helmsor::test

@@ -24,9 +24,12 @@ void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 
-// build/lib/<name>.so and build/bin/<name> (<name>.dll and <name>.exe on Windows)
+// <name>.so and the program <name> (<name>.dll and <name>.exe on Windows)
+// where the build put them (build/lib/ and build/bin/, or a configuration's
+// folder below each); the libraries' folder with a trailing '/'.
 std::string BuiltLibrary(const std::string& name);
 std::string BuiltProgram(const std::string& name);
+std::string BuiltLibraryDir();
 std::string SourcePath(const std::string& relative);
 
 }  // namespace helmsor::test

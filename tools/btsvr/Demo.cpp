@@ -13,6 +13,7 @@
 #include "DemoData.h"
 #include "DemoInstall.h"
 #include "HostRun.h"
+#include "Layout.h"
 #include "DemoLang.h"
 #include "RunLibrary.h"
 #include "RunReport.h"
@@ -119,7 +120,8 @@ int RunDemo(const std::vector<std::string>& args) {
   if (o.run.preview && o.run.dryRun) return Usage("--preview and --dry-run exclude each other");
 
   helmsor::Env* env = helmsor::CurrentEnv();
-  std::string libDir = AbsoluteFolder(env->ExecutableDir() + "../lib");
+  Layout layout = ProgramLayout();
+  std::string libDir = AbsoluteFolder(layout.libDir);
   std::string library = libDir + helmsor::PlatformLibraryName("VCHX12S.dll");
   if (!env->FileExists(library)) throw DemoError("the job library " + library + " is not built");
 
@@ -136,7 +138,7 @@ int RunDemo(const std::vector<std::string>& args) {
               << o.vouchers << " generated vouchers)\n";
   }
   if (!o.lang.empty()) {
-    InstallLanguage(p, AbsoluteFolder(env->ExecutableDir() + "../MultiLanguage"), o.lang);
+    InstallLanguage(p, AbsoluteFolder(layout.langDir), o.lang);
     std::cout << "Language " << o.lang << ": interface code page " << LanguageCodePage(o.lang) << "\n";
     // A BIG5 interface converts the GB-designed windows through the
     // translation library, which the job library finds beside itself.

@@ -47,6 +47,9 @@ inline char* mkdtemp(char* templ) {
 inline char* realpath(const char* path, char* resolved) {
   char* r = _fullpath(resolved, path, 260);
   if (r == nullptr) return nullptr;
+  // The C runtime's stat refuses a folder named with a trailing separator.
+  size_t n = strlen(r);
+  while (n > 3 && (r[n - 1] == '\\' || r[n - 1] == '/')) r[--n] = '\0';
   struct _stat64 st;
   return _stat64(r, &st) == 0 ? r : nullptr;
 }
