@@ -13,6 +13,7 @@ packages=(
   libcurl4-openssl-dev libarchive-dev libssl-dev python3
   help2man man-db dpkg-dev
   time
+  jq
 )
 
 missing=()

@@ -202,7 +202,7 @@ void TdmBatch::RunBatch(Variant params) {
   FLedger.summaryNote = FInitialized ? note : std::string();
   if (FInitialized) AddError(ClosingSummary(note));
   WriteLog(kSeparatorLine);
-  WriteLog(FResultMessage);
+  WriteResultToLog();
   if (!SaveLog()) AddError("Write To LogFile Error!! ");
   CloseRecord(true, failure);
 
@@ -260,7 +260,7 @@ std::string TdmBatch::ClosingSummary(const std::string& note) const {
                   std::to_string(FRollbackCount) + " Records";
   if (FLedger.skipped > 0) s += ", Skipped: " + std::to_string(FLedger.skipped) + " Records";
   if (FLedger.inDoubt > 0) s += ", In doubt: " + std::to_string(FLedger.inDoubt) + " Records";
-  if (FLedger.failedBefore > 0) s += ", Not started: " + std::to_string(FLedger.failedBefore) + " Records";
+  if (FLedger.failedBefore > 0) s += ", Failed before: " + std::to_string(FLedger.failedBefore) + " Records";
   if (FLedger.DryRun()) s += " (dry run: nothing was committed)";
   if (FLedger.Preview()) s += " (preview: " + std::to_string(FLedger.selected) + " Records selected, nothing changed)";
   return s + "\r\n" + note;
@@ -269,7 +269,7 @@ std::string TdmBatch::ClosingSummary(const std::string& note) const {
 void TdmBatch::RunBatchLoop(const std::string& keyFields, TfrmStatus* status) {
   if (qryMain.SQL().Count() == 0) {
     AddError(GetBatchText("sNoAssignSQL", "未指定SQL命令"));
-    WriteLog(FResultMessage);
+    WriteResultToLog();
     return;
   }
   // The query is closed and the connection ended whatever happens in the loop.
@@ -302,7 +302,7 @@ void TdmBatch::WalkRows(const std::string& keyFields, TfrmStatus* status) {
   if (qryMain.Eof()) {
     FLedger.noRows = true;
     AddError(GetBatchText("sNoValidInfo", "无符合的信息!!"));
-    WriteLog(FResultMessage);
+    WriteResultToLog();
     return;
   }
   FLedger.selected = qryMain.RecordCount();

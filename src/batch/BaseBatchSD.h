@@ -158,6 +158,13 @@ class TdmBatch : public TDataModule {
   std::string GetUserGroup();
   void StartLog();
   bool SaveLog();
+  // Writes the result message to the log, its CR LF pairs kept.
+  void WriteResultToLog();
+  // Writes the head line ("RollBack !!", "In doubt ??") and the reason line
+  // after it, marked to stand out.
+  void WriteFailedUnitToLog(const char* head, const std::string& reasonLine);
+  // Writes a line about a unit that did not commit, marked to stand out.
+  void WriteFailureToLog(const std::string& line);
   std::string GetWebPage();
   void TransOneBatch();
   bool TransSingleBatch();

@@ -1,8 +1,9 @@
 // The HTML run log: lines gathered in memory during the run and written to
 // FLogPath + FQueueID + FLogName + ".htm" in one piece when it ends.
 //
-// Texts from the database or the caller are HTML-escaped, so the page shows
-// them as text and they cannot add markup or script to a page operators open.
+// Texts from the database or the caller are HTML-escaped and their control
+// characters written as visible escapes, so the page shows them as text: they
+// cannot add markup or script to a page operators open, nor forge its lines.
 // The file name parts must be plain names: a path separator, "..", a drive
 // colon or a control character makes the save fail rather than write outside
 // the log folder. The file is written through a temporary file and a rename.
@@ -24,6 +25,19 @@ namespace {
 constexpr const char* kDefaultWebPage = "http://www.example.com/";
 const std::string kSeparatorLine(69, '=');
 
+// What went wrong stands out in the page: red on a pale ground, wrapped at the
+// window's edge instead of running off it. The lines the log format fixes
+// ("RollBack !!" among them) stay as they are: the element that colours a
+// failed unit opens on a line of its own, whose line break the browser drops
+// (an HTML parser ignores a line feed right after a <PRE> tag), and closes at
+// the end of the reason line, which is ours; inline, it adds no blank line.
+constexpr const char kFailureStyle[] =
+    "display:inline;white-space:pre-wrap;overflow-wrap:anywhere;color:#B00000;background:#FFE8E8";
+const std::string kFailedUnitOpen = std::string("<PRE STYLE=\"") + kFailureStyle + "\">";
+constexpr const char kFailedUnitClose[] = "</PRE>";
+const std::string kFailureOpen = std::string("<SPAN STYLE=\"") + kFailureStyle + "\">";
+constexpr const char kFailureClose[] = "</SPAN>";
+
 }  // namespace
 
 void TdmBatch::StartLog() {
@@ -42,6 +56,22 @@ void TdmBatch::StartLog() {
 
 void TdmBatch::WriteLog(const std::string& line) {
   if (FWriteLog && FLogStarted && FLogLines) FLogLines->AddEscaped(line);
+}
+
+void TdmBatch::WriteFailedUnitToLog(const char* head, const std::string& reasonLine) {
+  if (!(FWriteLog && FLogStarted && FLogLines)) return;
+  FLogLines->Add(kFailedUnitOpen);
+  FLogLines->Add(head);
+  FLogLines->AddMarked("", reasonLine, kFailedUnitClose);
+}
+
+void TdmBatch::WriteFailureToLog(const std::string& line) {
+  if (FWriteLog && FLogStarted && FLogLines) FLogLines->AddMarked(kFailureOpen, line, kFailureClose);
+}
+
+void TdmBatch::WriteResultToLog() {
+  // The result message's own CR LF (before a note) spans lines of the file.
+  if (FWriteLog && FLogStarted && FLogLines) FLogLines->AddEscaped(FResultMessage, TLogLines::Breaks::Kept);
 }
 
 bool TdmBatch::SaveLog() {

@@ -72,19 +72,17 @@ void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool c
       if (counted) WriteLog(outcome == UnitOutcome::Committed ? "Commit !!" : "Commit !! (dry run: rolled back)");
       break;
     case UnitOutcome::RolledBack:
-      WriteLog("RollBack !!");
-      WriteLog(UnitLine("RollBack reason", FLedger.rowNo, keys, reason));
+      WriteFailedUnitToLog("RollBack !!", UnitLine("RollBack reason", FLedger.rowNo, keys, reason));
       break;
     case UnitOutcome::InDoubt:
-      WriteLog("In doubt ??");
-      WriteLog(UnitLine("In doubt", FLedger.rowNo, keys, reason));
+      WriteFailedUnitToLog("In doubt ??", UnitLine("In doubt", FLedger.rowNo, keys, reason));
       break;
     case UnitOutcome::Skipped:
       // A bare rollback request (no reason given) stays out of the log.
       if (!reason.empty()) WriteLog(UnitLine("Skipped", FLedger.rowNo, keys, reason));
       break;
     case UnitOutcome::FailedBefore:
-      WriteLog(UnitLine("Not started", FLedger.rowNo, keys, reason));
+      WriteFailureToLog(UnitLine("Failed before", FLedger.rowNo, keys, reason));
       break;
   }
   if (UnitReport* held = FLedger.Hold(outcome, counted, described)) {

@@ -6,7 +6,7 @@
 // The buffer grows in place where the C library can move its pages rather
 // than copy them, so holding the log costs about its size and no more.
 // Lines are added, and only the last ones taken back; a line may itself hold
-// line breaks, which are kept as given. Raises std::bad_alloc when memory runs out; the lines added
+// line breaks where its caller asks for them. Raises std::bad_alloc when memory runs out; the lines added
 // before stay whole.
 #pragma once
 
@@ -27,9 +27,19 @@ class TLogLines {
  public:
   // The line must not be a part of this log's own text.
   void Add(std::string_view line);
-  // Adds the line with &, < and > written as HTML entities, so a page
-  // operators open shows texts from the database or the caller as text.
-  void AddEscaped(const std::string& line);
+  // What AddEscaped does with the CR LF pairs of a text.
+  enum class Breaks {
+    Visible,  // written as \r\n like every other control character
+    Kept,     // kept, so the text spans several lines (the result message)
+  };
+  // Adds the line with &, < and > written as HTML entities and control
+  // characters as visible escapes (\n, \r, \t, \x07), so a page operators
+  // open shows texts from the database or the caller as text and such a
+  // text cannot forge lines of the log.
+  void AddEscaped(const std::string& line, Breaks breaks = Breaks::Visible);
+  // Adds open and close as they are (markup) around the text escaped as
+  // AddEscaped does, as one line.
+  void AddMarked(std::string_view open, const std::string& text, std::string_view close);
 
   int Count() const { return static_cast<int>(starts_.size()); }
   // Takes back every line from line count on (count at most Count()): the
@@ -45,6 +55,8 @@ class TLogLines {
   template <typename Fill>
   void AddLine(Fill fill);
   void Append(std::string_view s);
+  // Appends line[at, to) escaped as AddEscaped says.
+  void AppendEscaped(const std::string& line, size_t at, size_t to);
   struct Free {
     void operator()(char* p) const { std::free(p); }
   };

@@ -86,6 +86,9 @@ class THelmsorIniS {
   // NORMAL or OFF; empty for the backend's default FULL). OFF gives up
   // durability and is meant for measurements and throwaway copies.
   std::string FMainSynchronous;
+  // SQLite: the journal mode ("MainJournalMode": WAL, or a rollback journal
+  // DELETE, TRUNCATE or PERSIST; empty for the backend's default WAL).
+  std::string FMainJournalMode;
   // SQLite, for tests only: the fault-injecting VFS a test registered
   // ("MainTestVFS"; see the SQLite backend's "Test VFS").
   std::string FMainTestVFS;

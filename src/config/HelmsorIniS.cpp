@@ -58,6 +58,7 @@ bool THelmsorIniS::ReadSettings() {
   FMainServerPort = ini.ReadString(kDBE, "MainServerPort", "");
   FMainODBCLog = config::IsYes(ini.ReadString(kDBE, "MainODBCLog", "N"));
   FMainSynchronous = Trim(ini.ReadString(kDBE, "MainSynchronous", ""));
+  FMainJournalMode = Trim(ini.ReadString(kDBE, "MainJournalMode", ""));
   FMainTestVFS = Trim(ini.ReadString(kDBE, "MainTestVFS", ""));
   s.At(1, 0) = ini.ReadString(kDBE, "TempAlias", "FendrelTemp");
   s.At(1, 1) = ini.ReadString(kDBE, "TempUserName", "sa");

@@ -22,6 +22,7 @@ std::string THelmsorIniS::GetConnectionString() const {
   m.password = s.At(0, 2).AsString();
   m.odbcDriver = FMainODBCDriver;
   m.synchronous = FMainSynchronous;
+  m.journalMode = FMainJournalMode;
   m.testVfs = FMainTestVFS;
   m.driverLog = FMainODBCLog;
   m.connectionTimeout = s.At(0, 6).AsInt();

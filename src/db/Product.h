@@ -31,6 +31,7 @@ struct MainDatabaseSettings {
   std::string password;    // decoded: never log it
   std::string odbcDriver;  // "MainODBCDriver", or the product's default
   std::string synchronous; // SQLite's "MainSynchronous"; empty for the backend's default
+  std::string journalMode; // SQLite's "MainJournalMode"; empty for the backend's default
   std::string testVfs;     // SQLite's "MainTestVFS", for tests only; empty for the engine's default
   bool driverLog = false;  // "MainODBCLog": the ODBC driver may write its own log files
   long connectionTimeout = 0;  // seconds to log in (SQLite: to wait for a lock)

@@ -41,6 +41,7 @@ std::string SQLiteConnectionString(const MainDatabaseSettings& s, const Product&
                    ";Command Timeout=" + std::to_string(s.commandTimeout);
   // The backend checks the value against its list and names it when it is not there.
   if (!s.synchronous.empty()) cs += ";Synchronous=" + QuoteAdoValue(s.synchronous);
+  if (!s.journalMode.empty()) cs += ";Journal Mode=" + QuoteAdoValue(s.journalMode);
   if (!s.testVfs.empty()) cs += ";Test VFS=" + QuoteAdoValue(s.testVfs);
   return cs;
 }

@@ -1,5 +1,9 @@
 // The HTML run log: file format, folders, file name, escaping, refusals.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 
 #include "BatchFixture.h"
 #include "platform/values/DateTime.h"
@@ -33,7 +37,7 @@ TEST_F(Log, SmallRunWritesTheLinesOfTheFormat) {
   m.StartLog();
   m.WriteLog("Commit !!");
   m.WriteLog("<b>V&V</b>");
-  m.WriteLog(std::string("a\0<i>", 5));  // markup after a NUL is still escaped
+  m.WriteLog(std::string("a\0<i>", 5));  // markup after a NUL is still escaped, the NUL visible
   m.WriteLog(std::string(69, '='));
   m.WriteLog("Commits: 1 Records, RollBacks: 0 Records; ");
   ASSERT_TRUE(m.SaveLog());
@@ -47,7 +51,8 @@ TEST_F(Log, SmallRunWritesTheLinesOfTheFormat) {
                 std::string(69, '=') + "\r\n"
             "Commit !!\r\n"
             "&lt;b&gt;V&amp;V&lt;/b&gt;\r\n" +
-                std::string("a\0&lt;i&gt;\r\n", 13) + std::string(69, '=') + "\r\n"
+            "a\\x00&lt;i&gt;\r\n" +
+                std::string(69, '=') + "\r\n"
             "Commits: 1 Records, RollBacks: 0 Records; \r\n"
             "</PRE>\r\n"
             "<CENTER>\r\n"
@@ -58,6 +63,90 @@ TEST_F(Log, SmallRunWritesTheLinesOfTheFormat) {
   EXPECT_FALSE(m.LogStarted());
   m.WriteLog("after");
   EXPECT_EQ(m.LogLines(), nullptr);
+}
+
+// A text with line breaks or other control characters (a trigger's message,
+// a value) stays on its one line, written visibly; only the result message
+// keeps its own CR LF.
+TEST_F(Log, ControlCharactersCannotForgeLines) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"RollBack reason: row 1: boom\r\nCommit !!\r\nCommits: 9 Records",
+       "RollBack reason: row 1: boom\\r\\nCommit !!\\r\\nCommits: 9 Records"},
+      {"a\nb\rc", "a\\nb\\rc"},
+      {"bell\x07 esc\x1b[31m del\x7f tab\t", "bell\\x07 esc\\x1b[31m del\\x7f tab\\t"},
+      {"<\n>&", "&lt;\\n&gt;&amp;"},
+      {"\xe4\xb8\xad \xa4\x5c \x81\x40", "\xe4\xb8\xad \xa4\x5c \x81\x40"},  // UTF-8, BIG5, GBK bytes as they are
+  };
+  m.StartLog();
+  const int before = m.LogLines()->Count();
+  for (const auto& [text, shown] : cases) m.WriteLog(text);
+  m.FResultMessage = "Commits: 1 Records, RollBacks: 0 Records\r\n(note)\n; ";
+  m.WriteResultToLog();
+  const TLogLines& log = *m.LogLines();
+  ASSERT_EQ(log.Count(), before + static_cast<int>(std::size(cases)) + 1);
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(log[before + static_cast<int>(i)], cases[i].second);
+  EXPECT_EQ(log[log.Count() - 1], "Commits: 1 Records, RollBacks: 0 Records\r\n(note)\\n; ");
+  // Long lines are scanned in blocks: a byte to escape is found wherever it
+  // stands, and two of them anywhere too.
+  for (size_t size : {15u, 16u, 17u, 40u}) {
+    for (size_t at = 0; at < size; ++at) {
+      std::string text(size, 'a'), shown(size, 'a');
+      text[at] = '\n';
+      shown.replace(at, 1, "\\n");
+      m.WriteLog(text);
+      EXPECT_EQ(log[log.Count() - 1], shown) << size << " " << at;
+      text[size - 1 - at] = '<';
+      shown = std::string(size, 'a');
+      shown.replace(size - 1 - at, 1, "&lt;");
+      if (size - 1 - at != at) shown.replace(at + (size - 1 - at < at ? 3 : 0), 1, "\\n");
+      m.WriteLog(text);
+      EXPECT_EQ(log[log.Count() - 1], shown) << size << " " << at;
+    }
+  }
+}
+
+// What a browser makes of a rollback: the fixed "RollBack !!" line opens the
+// coloured element (the line break after its tag is dropped) and the lines
+// around it stay where they were, no blank line added.
+TEST_F(Log, ABrowserShowsARollBackInColourWithoutBlankLines) {
+  if (access("/usr/bin/chromium", X_OK) != 0) GTEST_SKIP() << "no Chromium (Debian package chromium)";
+  m.StartLog();
+  m.WriteLog("before");
+  m.WriteFailedUnitToLog("RollBack !!", "RollBack reason: row 1: boom");
+  m.WriteLog("after");
+  ASSERT_TRUE(m.SaveLog());
+  // The browser keeps its profile in the test's folder and its temporary
+  // files in a folder of its own with a short name (its socket's path must
+  // fit in 108 bytes), removed at the end. A browser that gives no page at
+  // all is tried again, and the case skipped when it never does.
+  std::string shortDir = "/tmp/hlc-XXXXXX";
+  ASSERT_NE(mkdtemp(shortDir.data()), nullptr);
+  struct Remove {
+    std::string path;
+    ~Remove() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  } removeShortDir{shortDir};
+  const std::string cmd = "cd " + dir.Path() + " && HOME=" + dir.Path() + " TMPDIR=" + shortDir +
+                          " timeout 120 /usr/bin/chromium --headless --no-sandbox --disable-gpu "
+                          "--disable-dev-shm-usage --user-data-dir=" +
+                          dir.Path() + "profile --dump-dom file://" + File() + " 2>" + dir.Path() + "stderr";
+  std::string dom;
+  for (int attempt = 0; attempt < 3 && dom.find("<html") == std::string::npos; ++attempt) {
+    dom.clear();
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) dom.append(buf, n);
+    pclose(p);
+  }
+  if (dom.find("<html") == std::string::npos)
+    GTEST_SKIP() << "Chromium gave no page: " << ReadFile(dir.Path() + "stderr");
+  EXPECT_NE(dom.find("\nbefore\n<pre style=\"display:inline;white-space:pre-wrap;overflow-wrap:anywhere;"
+                     "color:#B00000;background:#FFE8E8\">RollBack !!\nRollBack reason: row 1: boom</pre>\nafter\n"),
+            std::string::npos)
+      << dom;
 }
 
 TEST_F(Log, SwitchedOffOrNeverStartedWritesNothingAndSucceeds) {

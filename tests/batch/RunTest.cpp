@@ -56,8 +56,12 @@ TEST_F(Run, RowsAreAuditedTalliedAndLogged) {
 
   std::string log = ReadFile(inst.LogDir() + "Q0010001.htm");
   EXPECT_NE(log.find("LogFile of MarkJob User :U1 DateTime: "), std::string::npos);
-  // A rollback is followed by a line naming the row and the failure's text.
-  EXPECT_NE(log.find("row a\r\nCommit !!\r\nrow fail\r\nRollBack !!\r\nRollBack reason: row 2: refused\r\n"
+  // A rollback is followed by a line naming the row and the failure's text;
+  // both stand out in colour, the "RollBack !!" line itself unchanged.
+  const std::string style =
+      "display:inline;white-space:pre-wrap;overflow-wrap:anywhere;color:#B00000;background:#FFE8E8";
+  EXPECT_NE(log.find("row a\r\nCommit !!\r\nrow fail\r\n<PRE STYLE=\"" + style +
+                     "\">\r\nRollBack !!\r\nRollBack reason: row 2: refused</PRE>\r\n"
                      "row c\r\nCommit !!\r\n" +
                      std::string(69, '=') + "\r\nCommits: 2 Records, RollBacks: 1 Records; \r\n</PRE>\r\n"),
             std::string::npos)

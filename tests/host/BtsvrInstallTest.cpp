@@ -81,10 +81,22 @@ void InstallThenRun(const EmptyInstallation& inst, const std::function<void()>& 
   EXPECT_NE(first.out.find("created table AJSTA in the company database DEMO"), std::string::npos) << first.out;
   EXPECT_NE(first.out.find("created table MSGCHT in the main database"), std::string::npos) << first.out;
 
+  // The same company again is refused for its own tables; the main
+  // database's being there is no reason.
   Outcome again = inst.Install();
   EXPECT_EQ(again.status, 73) << again.out;
-  EXPECT_NE(again.out.find("has MSGCHT, QVRMC, FILELIST"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("company database DEMO already has "), std::string::npos) << again.out;
+  EXPECT_EQ(again.out.find("has MSGCHT"), std::string::npos) << again.out;
   EXPECT_NE(again.out.find("no table was created"), std::string::npos) << again.out;
+
+  // A second company joins the installation.
+  Outcome second = Btsvr("install --registry " + inst.Registry() + " --company C2");
+  EXPECT_EQ(second.status, 0) << second.out;
+  EXPECT_NE(second.out.find("created table AJSTA in the company database C2"), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("kept the tables of schema/"), std::string::npos) << second.out;
+  EXPECT_EQ(second.out.find("created table MSGCHT"), std::string::npos) << second.out;
+  Outcome checkSecond = Btsvr("check --registry " + inst.Registry() + " --company C2");
+  EXPECT_EQ(checkSecond.status, 0) << checkSecond.out;
 
   Outcome check = inst.Check();
   EXPECT_EQ(check.status, 0) << check.out;
@@ -106,6 +118,16 @@ TEST(BtsvrInstall, EmptySQLiteInstallationThenARun) {
         db::ConnectBackend(db::ConnectionString::Parse("Provider=SQLite;Data Source=" + inst.Root() + "DEMO.db"));
     Exec(*company, CompanySample(""));
   });
+  // A main database with only a part of its tables is no installation to
+  // build on: refused, naming what is there, and nothing made.
+  auto main = db::ConnectBackend(db::ConnectionString::Parse("Provider=SQLite;Data Source=" + inst.Root() + "main.db"));
+  main->Prepare("DROP TABLE QVRMC")->Execute();
+  Outcome partial = Btsvr("install --registry " + inst.Registry() + " --company C3");
+  EXPECT_EQ(partial.status, 73) << partial.out;
+  EXPECT_NE(partial.out.find("main database already has MSGCHT, FILELIST (main.sql) but not the rest of its tables"),
+            std::string::npos)
+      << partial.out;
+  EXPECT_NE(partial.out.find("no table was created"), std::string::npos) << partial.out;
 }
 
 TEST(BtsvrInstall, EmptyPostgreSQLInstallationThenARun) {
@@ -128,14 +150,22 @@ TEST(BtsvrCheck, EachFaultIsNamed) {
   good.WriteIni("MainDBType=SQLITE\r\nMainDBName=main.db\r\n");
   ASSERT_EQ(good.Install().status, 0);
   std::string registry = ReadFile(good.Registry()), ini = ReadFile(good.Root() + "HelmsorS.ini");
+  std::string mainDb = ReadFile(good.Root() + "main.db");
   struct Case {
     const char* fault;
     std::function<void()> breakIt;
     int status;
     std::string line;
+    std::string absent = {};  // advice that would be wrong here
   } cases[] = {
       {"registry file missing", [&] { std::filesystem::remove(good.Registry()); }, 78,
-       "PROBLEM  registry file: cannot read registry file"},
+       "PROBLEM  registry file: cannot read registry file " + good.Registry() + ": No such file or directory"},
+      {"registry file is a folder",
+       [&] {
+         std::filesystem::remove(good.Registry());
+         std::filesystem::create_directory(good.Registry());
+       },
+       78, "PROBLEM  registry file: cannot read registry file " + good.Registry() + ": Is a directory"},
       {"no installation key",
        [&] { WriteFile(good.Registry(), "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software]\r\n"); },
        78, "PROBLEM  installation key"},
@@ -150,7 +180,9 @@ TEST(BtsvrCheck, EachFaultIsNamed) {
       {"unknown database type", [&] { good.WriteIni("MainDBType=SQLIGHT\r\nMainDBName=main.db\r\n"); }, 78,
        "PROBLEM  database type: MainDBType=SQLIGHT"},
       {"mistyped database file", [&] { good.WriteIni("MainDBType=SQLITE\r\nMainDBName=mian.db\r\n"); }, 69,
-       "PROBLEM  connection: "},
+       "(btsvr install creates the database files)"},
+      {"damaged main database", [&] { WriteFile(good.Root() + "main.db", std::string(4096, 'x')); }, 69,
+       "PROBLEM  connection: SQLite error 26 (file is not a database)", "install creates"},
       {"password that cannot be decoded",
        [&] { good.WriteIni("MainDBType=SQLITE\r\nMainDBName=main.db\r\nXXXXXX=zz\r\n"); }, 78,
        "password cannot be decoded"},
@@ -159,7 +191,9 @@ TEST(BtsvrCheck, EachFaultIsNamed) {
          WriteFile(good.Root() + "HelmsorS.ini", "[DBE Setting]\r\nMainDBType=SQLITE\r\nMainDBName=main.db\r\n"
                                                  "[BATCH Setting]\r\nBATCHPath=HelmsorS.ini/log/\r\n");
        },
-       78, "PROBLEM  log folder: " + good.Root() + "HelmsorS.ini/log/ does not exist and cannot be created"},
+       78,
+       "PROBLEM  log folder: " + good.Root() + "HelmsorS.ini/log/ cannot be created: " + good.Root() +
+           "HelmsorS.ini is a file, not a folder"},
       {"service library gone",
        [&] {
          WriteFile(good.Registry(), registry + "[HKEY_CLASSES_ROOT\\VardekS.Class1\\InprocServer32]\r\n@=\"" +
@@ -173,15 +207,20 @@ TEST(BtsvrCheck, EachFaultIsNamed) {
        78, "PROBLEM  service TolvanS.Class1: not registered"},
       // Last: the company database stays empty.
       {"company database without tables", [&] { WriteFile(good.Root() + "DEMO.db", ""); }, 78,
-       "lacks the job's tables"},
+       "lacks the job's tables (btsvr install --company DEMO creates them)"},
   };
   for (const Case& c : cases) {
+    std::filesystem::remove(good.Registry());
     WriteFile(good.Registry(), registry);
+    WriteFile(good.Root() + "main.db", mainDb);
     WriteFile(good.Root() + "HelmsorS.ini", ini);
     c.breakIt();
     Outcome o = good.Check();
     EXPECT_EQ(o.status, c.status) << c.fault << "\n" << o.out;
     EXPECT_NE(o.out.find(c.line), std::string::npos) << c.fault << "\n" << o.out;
+    if (!c.absent.empty()) {
+      EXPECT_EQ(o.out.find(c.absent), std::string::npos) << c.fault << "\n" << o.out;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -83,6 +84,91 @@ TEST_F(BtsvrOutput, APlainSentenceLeads) {
   EXPECT_NE(o.out.find("\nresult message: Commits: 2 Records, RollBacks: 1 Records; "), std::string::npos) << o.out;
 }
 
+// One run's counts have one name each, and the same number, in the sentence,
+// --json, the results file's summary, --help and the README.
+TEST_F(BtsvrOutput, CountsHaveOneVocabularyEverywhere) {
+  inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a'), (2, 'fail'), (3, 'before'), (4, ''), (5, 'b')");
+  const std::string job = R"(["", "keys", null, null, null, null, "Y", ""])";
+  Outcome text = CaptureStdout(BuiltProgram("btsvr") + " " + Run(job));
+  std::vector<nlohmann::json> textResults = Results(Named(text.out, "results file: "));
+  Outcome asJson = CaptureStdout(BuiltProgram("btsvr") + " " + Run(job, "--json"));
+  nlohmann::json j = nlohmann::json::parse(asJson.out, nullptr, false);
+  ASSERT_TRUE(j.is_object()) << asJson.out;
+  ASSERT_FALSE(textResults.empty()) << text.out;
+  std::vector<nlohmann::json> jsonResults = Results(j["results"]);
+  ASSERT_FALSE(jsonResults.empty());
+  const std::string counts = "selected " + Named(text.out, "\nselected ");
+  const std::string help = Btsvr("--help").out, readme = ReadFile(SourcePath("docs/operator.md"));
+  struct Count {
+    const char* words;
+    const char* json;
+    const char* results;
+    int expected;
+  } names[] = {{"selected", "selected", "selected", 5},         {"committed", "committed", "committed", 2},
+               {"rolled back", "rolledBack", "rolled_back", 1}, {"in doubt", "inDoubt", "in_doubt", 0},
+               {"skipped", "skipped", "skipped", 1},           {"failed before", "failedBefore", "failed_before", 1},
+               {"not reached", "notReached", "not_reached", 0}};
+  for (const Count& c : names) {
+    EXPECT_EQ(j[c.json], c.expected) << c.json << " " << asJson.out;
+    EXPECT_EQ(jsonResults.back()[c.results], c.expected) << c.results;
+    EXPECT_EQ(textResults.back()[c.results], c.expected) << c.results;
+    const std::string said = (c.expected == 5 ? "" : ", ") + std::string(c.words) + " " + std::to_string(c.expected);
+    EXPECT_NE(counts.find(said), std::string::npos) << said << "\n" << text.out;
+    EXPECT_NE(help.find("  " + std::string(c.words) + " / " + c.json + " / " + c.results + "\n"), std::string::npos)
+        << c.words;
+    EXPECT_NE(readme.find("| " + std::string(c.words) + " | `" + c.json + "` | `" + c.results + "` |"),
+              std::string::npos)
+        << c.words;
+  }
+  EXPECT_EQ(text.out.rfind("Committed 2 records, 1 rolled back, 1 failed before: see ", 0), 0u) << text.out;
+  EXPECT_NE(text.out.find("RollBacks: 1 Records, Skipped: 1 Records, Failed before: 1 Records; "), std::string::npos)
+      << text.out;
+  EXPECT_TRUE(j["notReachedReason"].is_null()) << asJson.out;
+  EXPECT_EQ(jsonResults.back()["not_reached_reason"], "");
+}
+
+// The sentence names the rows that did not commit, with their reasons: the
+// first ten, then how many more the results file holds.
+TEST_F(BtsvrOutput, TheSentenceNamesTheFailedRows) {
+  for (int n : {3, 13}) {
+    inst_.ExecCompany("DELETE FROM ITEMS");
+    inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a'), (2, 'before')");
+    for (int id = 3; id < 2 + n; ++id) inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (" + std::to_string(id) + ", 'fail')");
+    Outcome o = CaptureStdout(BuiltProgram("btsvr") + " " + Run(R"(["", "rows", null, null, null, null, "Y", ""])"));
+    EXPECT_EQ(o.status, 2) << o.out;
+    std::istringstream lines(o.out);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line.rfind("Committed 1 record, " + std::to_string(n - 1) + " rolled back, 1 failed before: see ", 0), 0u)
+        << o.out;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "  row 2 id=2: failed before: before the row");
+    for (int id = 3; id < std::min(2 + n, 12); ++id) {
+      std::getline(lines, line);
+      EXPECT_EQ(line, "  row " + std::to_string(id) + " id=" + std::to_string(id) +
+                          ": rolled back: row refused: fail")
+          << o.out;
+    }
+    std::getline(lines, line);
+    const std::string results = Named(o.out, "results file: ");
+    if (n > 10) {
+      EXPECT_EQ(line, "  and " + std::to_string(n - 10) + " more: see the results file " + results) << o.out;
+    } else {
+      EXPECT_EQ(line.rfind("result code: ", 0), 0u) << o.out;
+    }
+  }
+}
+
+// A preview as JSON is one object, its rows an array inside it (jq reads it).
+TEST_F(BtsvrOutput, PreviewAsJsonIsOneObjectWithItsRows) {
+  inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a'), (2, 'b')");
+  Outcome o = CaptureStdout(BuiltProgram("btsvr") + " " + Run(R"(["", "rows", null, null, null, null, "Y", ""])",
+                                                               "--preview --json") + " | jq -c .rows");
+  EXPECT_EQ(o.status, 0) << o.out;
+  EXPECT_EQ(o.out, R"([{"row":1,"keys":{"id":"1"},"action":"mark"},{"row":2,"keys":{"id":"2"},"action":"mark"}])"
+                   "\n");
+}
+
 TEST_F(BtsvrOutput, ConfigurationErrorsAreStatus78AndNameTheCause) {
   std::string job = R"(["", "rows", null, null, null, null, "Y", ""])";
   std::string registry = ReadFile(inst_.RegistryFile()), ini = ReadFile(inst_.IniFile());
@@ -113,6 +199,28 @@ TEST_F(BtsvrOutput, ConfigurationErrorsAreStatus78AndNameTheCause) {
     EXPECT_EQ(o.status, 78) << c.fault << "\n" << o.out;
     EXPECT_NE(o.out.find(c.message), std::string::npos) << c.fault << "\n" << o.out;
   }
+  // The registry the environment names, unreadable: the reason is the system's.
+  WriteFile(inst_.IniFile(), ini);
+  Outcome o = Capture("HELMSOR_REGISTRY=" + inst_.Root() + " " + BuiltProgram("btsvr") + " " + Run(job));
+  EXPECT_EQ(o.status, 78) << o.out;
+  EXPECT_NE(o.out.find("cannot read registry file " + inst_.Root() + ": Is a directory"), std::string::npos) << o.out;
+}
+
+TEST_F(BtsvrOutput, EveryCommandPrintsItsOwnUsage) {
+  for (const char* command : {"run", "demo", "install", "check", "encode-password", "help"}) {
+    for (const std::string& args : {std::string(command) + " --help", std::string(command) + " -h",
+                                    "help " + std::string(command)}) {
+      Outcome o = Btsvr(args);
+      EXPECT_EQ(o.status, 0) << args << "\n" << o.out;
+      EXPECT_EQ(o.out.rfind("usage:\n  btsvr " + std::string(command), 0), 0u) << args << "\n" << o.out;
+      EXPECT_EQ(o.out.find("  btsvr check"), command == std::string("check") ? o.out.find("  btsvr check") : std::string::npos)
+          << args << ": only its own usage\n" << o.out;
+    }
+  }
+  // Among other options too; nothing is run.
+  Outcome o = Btsvr("run --library /nonexistent.so --params /nonexistent.json --help");
+  EXPECT_EQ(o.status, 0) << o.out;
+  EXPECT_NE(o.out.find("--commit-interval K"), std::string::npos) << o.out;
 }
 
 TEST_F(BtsvrOutput, CommandLineConventions) {
@@ -131,7 +239,7 @@ TEST_F(BtsvrOutput, CommandLineConventions) {
       {btsvr + " run --library=" + lib + " --params=" + params + " --registry=" + inst_.RegistryFile(), 0,
        "Committed 1 record: see " + inst_.LogDir() + "Q1.htm"},
       {"cd " + libDir + " && " + btsvr + " run --library " + bare + " --params " + params, 0, "Committed"},
-      {"cd " + inst_.Root() + " && " + btsvr + " run --library " + bare + " --params " + params, 67, "cannot load"},
+      {"cd " + inst_.Root() + " && " + btsvr + " run --library " + bare + " --params " + params, 72, "cannot load"},
       {btsvr + " run --library " + lib + " --params " + params + " --params " + params, 64, "given twice"},
       {btsvr + " run --library " + lib + " --params " + params + " --jsn", 64, "unknown option '--jsn'"},
       {btsvr + " demo --log maybe", 64, "--log wants Y or N, not 'maybe'"},

@@ -5,7 +5,11 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "support/TestSupport.h"
 
@@ -35,5 +39,22 @@ inline Outcome Capture(const std::string& command) { return CaptureLine(command 
 inline Outcome CaptureStdout(const std::string& command) { return CaptureLine(command + " 2>/dev/null"); }
 
 inline Outcome Btsvr(const std::string& args) { return Capture(BuiltProgram("btsvr") + " " + args); }
+
+// The lines of a results file.
+inline std::vector<nlohmann::json> Results(const std::string& file) {
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(ReadFile(file));
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+
+// The rest of the output's line that begins with label ("run log: "), or
+// empty.
+inline std::string Named(const std::string& out, const std::string& label) {
+  size_t at = out.find(label);
+  if (at == std::string::npos) return {};
+  at += label.size();
+  return out.substr(at, out.find('\n', at) - at);
+}
 
 }  // namespace helmsor::test

@@ -77,8 +77,8 @@ TEST_F(BtsvrTest, BadInputIsOneLineAndItsOwnStatus) {
       {Run(broken) + " --commit-interval 0", 64},
       {Run(broken) + " --commit-interval 10x", 64},
       {Run(broken) + " --commit-interval", 64},
-      {"run --library " + inst_.Root() + "none.so --params " + Params("rows"), 67},
-      {"run --library " + BuiltLibrary("TolvanS") + " --params " + Params("rows"), 67},
+      {"run --library " + inst_.Root() + "none.so --params " + Params("rows"), 72},
+      {"run --library " + BuiltLibrary("TolvanS") + " --params " + Params("rows"), 72},
   };
   for (const Case& c : cases) {
     Outcome o = Btsvr(c.args);
@@ -101,25 +101,11 @@ TEST_F(BtsvrTest, ProgressIsDrawnOnATerminalOnly) {
 }
 
 // The lines of a results file, each parsed.
-std::vector<nlohmann::json> Results(const std::string& file) {
-  std::vector<nlohmann::json> lines;
-  std::istringstream in(ReadFile(file));
-  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
-  return lines;
-}
-
-std::string Named(const std::string& out, const std::string& label) {
-  size_t at = out.find(label);
-  if (at == std::string::npos) return {};
-  at += label.size();
-  return out.substr(at, out.find('\n', at) - at);
-}
-
 TEST_F(BtsvrTest, RowWhoseBeforeOneBatchFailsIsCountedAndTheRunFails) {
   inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a'), (2, 'before'), (3, 'after')");
   Outcome o = Btsvr(Run(Params("rows")));
   EXPECT_EQ(o.status, 2) << o.out;
-  EXPECT_NE(o.out.find("Commits: 2 Records, RollBacks: 0 Records, Not started: 1 Records; "), std::string::npos)
+  EXPECT_NE(o.out.find("Commits: 2 Records, RollBacks: 0 Records, Failed before: 1 Records; "), std::string::npos)
       << o.out;
   EXPECT_NE(o.out.find("committed 2, rolled back 0, in doubt 0, skipped 0, failed before 1, not reached 0"), std::string::npos) << o.out;
   EXPECT_EQ(Named(o.out, "run log: "), inst_.LogDir() + "Q901.htm");
@@ -220,7 +206,7 @@ TEST_F(BtsvrTest, IdentifierHoldingANulIsRefusedWithItsCause) {
 TEST_F(BtsvrTest, HelpListsTheExitStatuses) {
   Outcome o = Btsvr("--help");
   EXPECT_EQ(o.status, 0);
-  for (const char* s : {"  4 ", "64", "65", "66", "67"}) EXPECT_NE(o.out.find(s), std::string::npos);
+  for (const char* s : {"  4 ", "64", "65", "66", "72"}) EXPECT_NE(o.out.find(s), std::string::npos);
 }
 
 }  // namespace

@@ -106,6 +106,22 @@ TEST(Readme, ThePostgreSQLInstallationRuns) {
   EXPECT_EQ(o.out.find(server.password), std::string::npos) << o.out;
 }
 
+// The PostgreSQL section works on a root shell, which has no sudo on a
+// fresh server: the postgres user's commands go through runuser.
+TEST(Readme, ThePostgreSQLSectionNeedsNoSudo) {
+  std::string readme = Documentation();
+  size_t start = readme.find("### A PostgreSQL installation");
+  ASSERT_NE(start, std::string::npos);
+  std::string section = readme.substr(start, readme.find("\n## ", start) - start);
+  for (const char* command : {"createuser -P helmsor", "createdb -O helmsor helmsor"}) {
+    size_t at = section.find(command);
+    ASSERT_NE(at, std::string::npos) << command;
+    size_t line = section.rfind('\n', at) + 1;
+    EXPECT_EQ(section.substr(line, at - line), "    runuser -u postgres -- ") << command;
+  }
+  EXPECT_EQ(Example("postgresql").find("sudo"), std::string::npos);
+}
+
 TEST(Readme, ExitStatusTableIsBtsvrsOwn) {
   std::string readme = ReadFile(SourcePath("docs/operator.md"));
   // Long meanings are wrapped in the help: read them as one line each.

@@ -19,4 +19,11 @@ std::vector<Backend> Backends() {
   };
 }
 
+std::vector<Backend> BackendsWithEveryJournal() {
+  std::vector<Backend> all = Backends();
+  all.insert(all.begin() + 1,
+             {"SQLiteRollbackJournal", [] { return std::string(); }, MakeSQLiteRollbackJournalInstallation});
+  return all;
+}
+
 }  // namespace helmsor::test

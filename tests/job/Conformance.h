@@ -31,6 +31,9 @@ class Conformance : public ::testing::TestWithParam<Backend> {
   std::unique_ptr<Installation> inst;
 };
 
+// The cases of a run killed in the middle, on every journal of every product.
+class KilledRun : public Conformance {};
+
 // A doc of one source type; journal number and voucher number are the same.
 inline Doc D(const std::string& journalType, const std::string& no, const std::string& source = "NR") {
   Doc d;

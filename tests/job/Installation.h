@@ -56,8 +56,15 @@ struct Backend {
 };
 
 std::vector<Backend> Backends();
+// Backends(), and SQLite with a rollback journal as well: for the cases that
+// depend on how the engine keeps a transaction whole (a killed run).
+std::vector<Backend> BackendsWithEveryJournal();
 inline void PrintTo(const Backend& b, std::ostream* os) { *os << b.name; }
 
 std::unique_ptr<Installation> MakeSQLiteInstallation();
+// SQLite with a rollback journal (MainJournalMode=DELETE) in place of WAL,
+// without syncs (MainSynchronous=OFF): for runs that are killed, never for a
+// power loss.
+std::unique_ptr<Installation> MakeSQLiteRollbackJournalInstallation();
 
 }  // namespace helmsor::test

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "Conformance.h"
+#include "support/TestSupport.h"
 
 namespace helmsor::test {
 
@@ -96,7 +97,7 @@ void KillMidRunAndFinish(Installation& inst, int commitInterval) {
 
 }  // namespace
 
-TEST_P(Conformance, KilledRunLeavesEveryVoucherWholeAndTheNextRunFinishes) {
+TEST_P(KilledRun, LeavesEveryVoucherWholeAndTheNextRunFinishes) {
   // One transaction per voucher, and a hundred (killed inside a group).
   for (int k : {0, 100}) {
     SCOPED_TRACE("commit interval " + std::to_string(k));
@@ -104,5 +105,27 @@ TEST_P(Conformance, KilledRunLeavesEveryVoucherWholeAndTheNextRunFinishes) {
     KillMidRunAndFinish(*inst, k);
   }
 }
+
+// The journal HelmsorS.ini names is the one the databases keep: WAL marks
+// the file's header with format version 2, a rollback journal leaves 1.
+TEST(JournalMode, TheConfiguredJournalIsTheDatabasesOwn) {
+  const std::pair<std::unique_ptr<Installation> (*)(), char> cases[] = {
+      {MakeSQLiteInstallation, 2}, {MakeSQLiteRollbackJournalInstallation, 1}};
+  for (const auto& [make, version] : cases) {
+    std::unique_ptr<Installation> inst = make();
+    SeedMany(*inst, 3);
+    Outcome o = RunJob(*inst, JobParams(JobArgs{}));
+    EXPECT_EQ(o.commits, 3) << o.message << o.error;
+    for (const char* file : {"main.db", "DEMO.db"}) {
+      std::string header = ReadFile(inst->WorkDir() + file).substr(0, 20);
+      ASSERT_EQ(header.size(), 20u) << file;
+      EXPECT_EQ(header[18], version) << file;
+      EXPECT_EQ(header[19], version) << file;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Products, KilledRun, ::testing::ValuesIn(BackendsWithEveryJournal()),
+                         [](const ::testing::TestParamInfo<Backend>& info) { return info.param.name; });
 
 }  // namespace helmsor::test

@@ -9,9 +9,11 @@ namespace {
 
 class SQLiteInstallation : public InstalledJob {
  public:
-  SQLiteInstallation() {
+  SQLiteInstallation(const std::string& journalMode, const std::string& synchronous) {
     install::ServerIni ini;
     ini.connectionTimeOut = 60;
+    ini.journalMode = journalMode;
+    ini.synchronous = synchronous;
     Create(ini);
   }
 
@@ -38,6 +40,13 @@ class SQLiteInstallation : public InstalledJob {
 
 }  // namespace
 
-std::unique_ptr<Installation> MakeSQLiteInstallation() { return std::make_unique<SQLiteInstallation>(); }
+std::unique_ptr<Installation> MakeSQLiteInstallation() { return std::make_unique<SQLiteInstallation>("", ""); }
+
+std::unique_ptr<Installation> MakeSQLiteRollbackJournalInstallation() {
+  // A killed process leaves its writes in the system's cache: what keeps a
+  // transaction whole then is the journal, not the syncs, which would make
+  // every commit of a rollback journal three disk flushes.
+  return std::make_unique<SQLiteInstallation>("DELETE", "OFF");
+}
 
 }  // namespace helmsor::test

@@ -187,7 +187,7 @@ TEST_P(Conformance, SafeStopOnSigtermClosesTheRunAndTheNextRunFinishes) {
   EXPECT_EQ(CommittedSoFar(*inst), n);
 }
 
-TEST_P(Conformance, KilledRunLeavesAResultsFileThatMatchesTheDatabase) {
+TEST_P(KilledRun, LeavesAResultsFileThatMatchesTheDatabase) {
   // One transaction per voucher, and a hundred: a group's lines are written
   // only after its commit.
   for (int k : {0, 100}) {

@@ -50,6 +50,8 @@ class TdmBatchProbe : public Module {
   using Module::SetCompanyID;
   using Module::SetQueueID;
   using Module::StartLog;
+  using Module::WriteResultToLog;
+  using Module::WriteFailedUnitToLog;
   using Module::TransOneBatch;
   using Module::TransSingleBatch;
   using Module::UpdateUDFFields;

@@ -1,5 +1,10 @@
 #include "Check.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "platform/os/Env.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/Registry.h"
@@ -23,8 +28,11 @@ std::vector<Finding> CheckConfiguration(const THelmsorIniS& ini) {
   };
   helmsor::Env* env = CurrentEnv();
   std::string registry = helmsor::RegistryFilePath();
-  if (!add(env->FileExists(registry) ? 0 : kConfig, "registry file",
-           registry + (env->FileExists(registry) ? "" : " does not exist (give --registry FILE or set HELMSOR_REGISTRY)")))
+  std::string unreadable = RegistryFileProblem(registry);
+  if (!add(unreadable.empty() ? 0 : kConfig, "registry file",
+           unreadable.empty() ? registry
+                              : "cannot read registry file " + registry + ": " + unreadable +
+                                    " (give --registry FILE or set HELMSOR_REGISTRY)"))
     return out;
   std::string key = std::string("HKEY_LOCAL_MACHINE\\") + helmsor::kHelmsorRegKey;
   if (!add(env->GetRegistry().KeyExists(helmsor::RegRoot::LocalMachine, helmsor::kHelmsorRegKey) ? 0 : kConfig,
@@ -46,6 +54,21 @@ std::vector<Finding> CheckConfiguration(const THelmsorIniS& ini) {
   add(known ? 0 : kConfig, "database type",
       "MainDBType=" + type + (known ? "" : " is not a known product (MSSQL, ORACLE, DB2, SQLITE, POSTGRESQL)"));
   return out;
+}
+
+std::string RegistryFileProblem(const std::string& file) {
+  // The reading itself tells why it fails: missing, a folder, no permission.
+  std::string text;
+  try {
+    if (CurrentEnv()->ReadFile(file, &text)) return {};
+    struct stat st {};
+    return std::strerror(stat(file.c_str(), &st) == 0 ? ENOENT : errno);
+  } catch (const std::exception& e) {
+    // The reader's text names the file again: keep its reason only.
+    std::string why = e.what();
+    size_t named = why.rfind("\": ");
+    return named == std::string::npos ? why : why.substr(named + 3);
+  }
 }
 
 const Finding* FirstProblem(const std::vector<Finding>& findings) {

@@ -25,6 +25,10 @@ struct Finding {
 // the first problem that the later steps depend on.
 std::vector<Finding> CheckConfiguration(const helmsor::THelmsorIniS& ini);
 
+// Why the registry file cannot be read ("No such file or directory", "Is a
+// directory", "Permission denied"), or empty when it can.
+std::string RegistryFileProblem(const std::string& file);
+
 // The first problem of the findings, or nullptr.
 const Finding* FirstProblem(const std::vector<Finding>& findings);
 

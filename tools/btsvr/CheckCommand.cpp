@@ -15,6 +15,7 @@
 #include "ExitStatus.h"
 #include "InstallationDb.h"
 #include "config/LibServer.h"
+#include "db/ConnectionString.h"
 #include "platform/os/Env.h"
 #include "platform/os/IniFile.h"
 #include "platform/os/Registry.h"
@@ -43,7 +44,10 @@ Finding LogFolder(const helmsor::THelmsorIniS& ini) {
   while (up.has_parent_path() && up != up.parent_path() && !std::filesystem::exists(up, ec)) up = up.parent_path();
   if (std::filesystem::is_directory(up, ec) && access(up.string().c_str(), W_OK) == 0)
     return {0, "log folder", dir + " (does not exist yet; the first run creates it)"};
-  return {kExitConfig, "log folder", dir + " does not exist and cannot be created"};
+  if (std::filesystem::exists(up, ec) && !std::filesystem::is_directory(up, ec))
+    return {kExitConfig, "log folder", dir + " cannot be created: " + up.string() + " is a file, not a folder"};
+  return {kExitConfig, "log folder",
+          dir + " does not exist and cannot be created: " + up.string() + " is not a folder this user may write in"};
 }
 
 // The substitute services a run may start, as the registry names them.
@@ -80,9 +84,16 @@ void Databases(const helmsor::THelmsorIniS& ini, const std::string& company, std
     db = std::make_unique<InstallationDb>(ini);
     out->push_back({0, "connection", "connected to the " + db->Label("")});
   } catch (const std::exception& e) {
-    bool file = helmsor::ProductFor(ini.FDBType).fileDatabase;
+    // Install makes a database file that is missing; one that is there but
+    // unusable (damaged, unreadable) is the administrator's to restore.
+    bool missingFile = false;
+    if (helmsor::ProductFor(ini.FDBType).fileDatabase) {
+      std::string file = helmsor::db::ConnectionString::Parse(ini.GetConnectionString()).Get("Data Source");
+      missingFile = !file.empty() && !CurrentEnv()->FileExists(file);
+    }
     out->push_back({kExitUnavailable, "connection",
-                    e.what() + std::string(file ? " (btsvr install creates the database files)" : "")});
+                    e.what() + std::string(missingFile ? " (btsvr install creates the database files)"
+                                                       : "")});
     return;
   }
   try {
@@ -97,7 +108,9 @@ void Databases(const helmsor::THelmsorIniS& ini, const std::string& company, std
     std::vector<std::string> want = {"CMSMA", "ADMMF", "AJSTA", "ACTTA", "ACTTB"};
     size_t found = db->Existing(company, want).size();
     out->push_back({found == want.size() ? 0 : kExitConfig, "company " + company,
-                    db->Label(company) + (found == want.size() ? "" : " lacks the job's tables (btsvr install creates them)")});
+                    db->Label(company) + (found == want.size() ? ""
+                                                               : " lacks the job's tables (btsvr install --company " +
+                                                                     company + " creates them)")});
   } catch (const std::exception& e) {
     out->push_back({kExitUnavailable, "company " + company, e.what()});
   }

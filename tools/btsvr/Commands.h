@@ -3,12 +3,15 @@
 // UsageError (CommandLine.h).
 #pragma once
 
+#include <iostream>
 #include <string>
 #include <vector>
 
 namespace btsvr {
 
 void PrintHelp();
+// Prints the usage of one command; false when there is no such command.
+bool PrintCommandHelp(const std::string& command, std::ostream& out = std::cout);
 int RunCommand(const std::vector<std::string>& args);
 int EncodePasswordCommand(const std::vector<std::string>& args);
 int CheckCommand(const std::vector<std::string>& args);

@@ -2,6 +2,7 @@
 // vouchers through the real job library, the same way "btsvr run" does.
 #include "Demo.h"
 
+
 #include <limits.h>
 #include <stdlib.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "CommandLine.h"
+#include "Commands.h"
 #include "DemoData.h"
 #include "DemoInstall.h"
 #include "HostRun.h"
@@ -41,19 +43,8 @@ constexpr int kUsage = 64;
 constexpr long kMaxDemoVouchers = 100000;
 
 int Usage(const std::string& why) {
-  std::cerr << "btsvr: " << why << "\n"
-            << "usage: btsvr demo [--dir DIR] [--vouchers N] [--mode M] [--source S] [--log Y|N]\n"
-            << "                  [--lang CHS|CHT|ENG] [--preview | --dry-run] [--install-only]\n"
-            << "  --dir DIR     the installation folder (created; reused when it holds one)\n"
-            << "  --vouchers N  generated vouchers in a new installation (default 18)\n"
-            << "  --mode M      1 voids the vouchers, any other number deletes them (default 1)\n"
-            << "  --source S    source documents: 0 all, 1 NR, 2 NP, 3 81/82, 4 84/85, 5 86/87, 6 88\n"
-            << "  --log Y|N     write the HTML run log (default Y)\n"
-            << "  --lang L      install the language packs and set the interface code page of L\n"
-            << "                (CHS 936, CHT 950, ENG 437)\n"
-            << "  --preview     list the vouchers the run would cancel; change nothing\n"
-            << "  --dry-run     cancel every voucher and roll it back; report what would fail\n"
-            << "  --install-only  create the installation and stop (for btsvr run on it)\n";
+  std::cerr << "btsvr: " << why << "\n";
+  PrintCommandHelp("demo", std::cerr);
   return kUsage;
 }
 
@@ -178,7 +169,7 @@ int RunDemo(const std::vector<std::string>& args) {
   RunReport report = Assess(r);
   report.noun = "vouchers";
   // Nothing to cancel is told below, with the counts that explain it.
-  if (!FoundNothing(r)) std::cout << LeadSentence(report) << "\n";
+  if (!FoundNothing(r)) std::cout << LeadSentence(report) << "\n" << FailedUnitLines(report);
   std::cout << "result code: " << r.code << "\n"
             << "result message: " << r.message << "\n";
   if (r.raised) std::cout << "the run raised: " << r.error << "\n";

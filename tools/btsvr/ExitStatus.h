@@ -14,8 +14,10 @@ enum Exit : int {
   kExitUsage = 64,        // EX_USAGE: bad command line
   kExitBadParams = 65,    // EX_DATAERR: the parameter file is malformed or refused
   kExitNoInput = 66,      // EX_NOINPUT: the parameter file (or standard input) cannot be read
-  kExitNoLibrary = 67,    // the library cannot be loaded or lacks GetSvrController
   kExitUnavailable = 69,  // EX_UNAVAILABLE: a database cannot be reached
+  // The library is a file the system cannot open or use: EX_OSFILE. Not 67,
+  // which sysexits gives to an unknown user.
+  kExitNoLibrary = 72,    // EX_OSFILE: the library cannot be loaded or lacks GetSvrController
   kExitCantCreate = 73,   // EX_CANTCREAT: install refused (tables exist) or could not create them
   kExitConfig = 78,       // EX_CONFIG: the installation's configuration is missing or wrong
 };
@@ -41,10 +43,10 @@ inline constexpr ExitLine kExitLines[] = {
     {kExitUsage, "bad usage"},
     {kExitBadParams, "the parameter file is malformed or a selection in it is refused"},
     {kExitNoInput, "the parameter file or standard input cannot be read"},
-    {kExitNoLibrary, "the library cannot be loaded or lacks GetSvrController"},
     {kExitUnavailable,
      "a database of the installation cannot be reached: the run could not connect (no row was handled), or lost "
      "the connection and could not connect again (the rows after it not reached)"},
+    {kExitNoLibrary, "the library cannot be loaded or lacks GetSvrController"},
     {kExitCantCreate, "install refused (the tables exist) or could not create the tables"},
     {kExitConfig, "the installation's configuration is missing or wrong (registry, HelmsorS.ini)"},
 };

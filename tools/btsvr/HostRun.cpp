@@ -11,8 +11,15 @@ std::atomic<bool> g_stop{false};
 class Observer : public helmsor::RunObserver {
  public:
   void UnitEnded(const helmsor::UnitReport& u) override {
-    if (u.outcome == "rolled_back" || u.outcome == "failed_before") ++failed;
+    if (u.outcome == "rolled_back" || u.outcome == "failed_before" || u.outcome == "in_doubt") {
+      ++failed;
+      if (failedUnits.size() < kFailedUnitsKept) failedUnits.push_back(u);
+    }
     if (!preview) return;
+    if (collectPreview) {
+      previewRows.push_back(u);
+      return;
+    }
     std::cout << "  " << u.row;
     for (const auto& [name, value] : u.keys) std::cout << " " << name << "=" << value;
     std::cout << "  " << (u.outcome == "previewed" ? u.action : u.outcome);
@@ -23,6 +30,8 @@ class Observer : public helmsor::RunObserver {
   helmsor::RunOutcome outcome;
   bool preview = false;            // print the units as they come
   std::atomic<int64_t> failed{0};  // units of the current run that did not commit
+  std::vector<helmsor::UnitReport> failedUnits, previewRows;
+  bool collectPreview = false;     // keep a preview's units for the JSON report instead
 };
 
 Observer& TheObserver() {
@@ -47,8 +56,13 @@ const helmsor::RunOutcome& LastOutcome() { return TheObserver().outcome; }
 void ForgetOutcome() {
   TheObserver().outcome = helmsor::RunOutcome{};
   TheObserver().failed = 0;
+  TheObserver().failedUnits.clear();
+  TheObserver().previewRows.clear();
 }
 int64_t UnitsRolledBackSoFar() { return TheObserver().failed; }
+const std::vector<helmsor::UnitReport>& FailedUnits() { return TheObserver().failedUnits; }
+void CollectPreviewRows(bool collect) { TheObserver().collectPreview = collect; }
+const std::vector<helmsor::UnitReport>& PreviewRows() { return TheObserver().previewRows; }
 
 bool RequestStop() { return g_stop.exchange(true); }
 

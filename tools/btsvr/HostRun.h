@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <vector>
 
 #include "helmsor/HostHooks.h"
 
@@ -25,6 +26,14 @@ void ForgetOutcome();
 // Units of the run in hand that rolled back or failed before they began, so
 // far (for the progress bar).
 int64_t UnitsRolledBackSoFar();
+// The first units of the last run that did not commit (rolled back, failed
+// before, in doubt), at most kFailedUnitsKept, in their order.
+constexpr size_t kFailedUnitsKept = 10;
+const std::vector<helmsor::UnitReport>& FailedUnits();
+// A preview's units are printed as they come, or, when collected, kept for
+// the JSON report.
+void CollectPreviewRows(bool collect);
+const std::vector<helmsor::UnitReport>& PreviewRows();
 
 // The first SIGINT or SIGTERM (Ctrl-C, Ctrl-Break or closing the console on
 // Windows) asks the run to stop after the unit in hand; a second one ends the

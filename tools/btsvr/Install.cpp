@@ -1,7 +1,9 @@
 // btsvr install: creates the tables of schema/<product>/ in the main database
-// and one company database of the installation the registry names, through
-// the installation library (install/Install.h): nothing is created when any
-// of those tables exists already, and every table made is told.
+// (unless they are all there: a second company joins an installation) and in
+// one company database of the installation the registry names, through the
+// installation library (install/Install.h): nothing is created when the
+// company's tables, or a part of the main database's, exist already; every
+// table made is told.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -44,16 +46,29 @@ int InstallCommand(const std::vector<std::string>& args) {
 
   std::vector<helmsor::install::Created> created;
   try {
-    created = helmsor::install::CreateInstallationTables(helmsor::CurrentEnv()->GetRegistry(), {company});
+    created = helmsor::install::AddInstallationTables(helmsor::CurrentEnv()->GetRegistry(), company);
   } catch (const helmsor::install::InstallError& e) {
     return Fail(kExitCantCreate, e.what());
   }
-  for (const auto& c : created)
+  const std::string folder = helmsor::InstallOf(product).schemaFolder;
+  bool mainKept = false;
+  for (const auto& c : created) {
+    if (c.kept) {
+      std::cout << "kept the tables of schema/" << folder << "/" << c.file << " in the " << c.database
+                << ": they are there already\n";
+      mainKept = true;
+      continue;
+    }
     for (const std::string& t : c.tables)
-      std::cout << "created table " << t << " in the " << c.database << " (schema/" << helmsor::InstallOf(product).schemaFolder << "/"
-                << c.file << ")\n";
-  std::cout << "Installed: the tables of schema/" << helmsor::InstallOf(product).schemaFolder << "/ in the main database and company "
-            << "database " << company << ".\n";
+      std::cout << "created table " << t << " in the " << c.database << " (schema/" << folder << "/" << c.file
+                << ")\n";
+  }
+  if (mainKept)
+    std::cout << "Installed: the tables of schema/" << folder << "/ in company database " << company
+              << "; the main database's were there already.\n";
+  else
+    std::cout << "Installed: the tables of schema/" << folder << "/ in the main database and company "
+              << "database " << company << ".\n";
   return kExitOk;
 }
 

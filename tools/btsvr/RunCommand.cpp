@@ -49,7 +49,8 @@ std::string NounOf(const std::string& library) {
 
 std::string UseRegistry(const std::string& file) {
   if (file.empty()) return {};
-  if (!helmsor::CurrentEnv()->FileExists(file)) return "cannot read registry file " + file;
+  std::string why = RegistryFileProblem(file);
+  if (!why.empty()) return "cannot read registry file " + file + ": " + why;
   setenv("HELMSOR_REGISTRY", std::filesystem::absolute(file).string().c_str(), 1);
   return {};
 }
@@ -58,6 +59,7 @@ int RunCommand(const std::vector<std::string>& args) {
   CommandLine cl(args, {{"library", true}, {"params", true}, {"registry", true}, {"json", false},
                         {"preview", false}, {"dry-run", false}, {"results", true}, {"commit-interval", true}});
   bool json = cl.Has("json");
+  CollectPreviewRows(json);
   helmsor::RunOptions options;
   options.preview = cl.Has("preview");
   options.dryRun = cl.Has("dry-run");
@@ -112,7 +114,7 @@ int RunCommand(const std::vector<std::string>& args) {
   if (json) {
     std::cout << ReportJson(rep) << "\n";
   } else {
-    std::cout << LeadSentence(rep) << "\n";
+    std::cout << LeadSentence(rep) << "\n" << FailedUnitLines(rep);
     std::cout << "result code: " << r.code << "\n";
     std::cout << "result message: " << r.message << "\n";
     PrintOutcome(r);

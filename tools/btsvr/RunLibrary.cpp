@@ -41,6 +41,8 @@ RunResult RunLibrary(const std::string& libPath, const helmsor::Variant& params,
   r.code = helmsor::WideToUtf8(controller->GetResultCode());
   r.message = helmsor::WideToUtf8(controller->GetResultMessage());
   r.outcome = LastOutcome();
+  r.failedUnits = FailedUnits();
+  r.previewRows = PreviewRows();
   controller->ReleaseBatch();
   controller.reset();  // before the library is unloaded: its code lives there
   if (setHooks != nullptr) setHooks(nullptr);  // hooks ends with this call

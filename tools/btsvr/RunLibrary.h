@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "helmsor/HostHooks.h"
 #include "helmsor/Variant.h"
@@ -24,6 +25,9 @@ struct RunResult {
   // The run's counts as the library reported them through the host hooks;
   // closed is false when the run never reached its closing step.
   helmsor::RunOutcome outcome;
+  // The first units that did not commit (HostRun.h), and a preview's rows
+  // when they were collected rather than printed.
+  std::vector<helmsor::UnitReport> failedUnits, previewRows;
 };
 
 // The run gets the options through the host hooks (HostRun.h) when the

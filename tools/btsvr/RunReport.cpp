@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ExitStatus.h"
+#include "platform/values/Text.h"
 
 namespace btsvr {
 
@@ -46,6 +47,8 @@ RunReport Assess(const RunResult& r) {
   }
   rep.preview = o.preview;
   rep.dryRun = o.dryRun;
+  rep.failedUnits = r.failedUnits;
+  rep.previewRows = r.previewRows;
   rep.logFile = o.logFile;
   rep.resultsFile = o.resultsFile;
   Outcome judged = Judge(r);
@@ -86,7 +89,7 @@ std::string LeadSentence(const RunReport& r) {
   if (r.status == "ok" || r.status == "rolled_back") {
     long long before = r.failedBefore.value_or(0), doubt = r.inDoubt.value_or(0);
     return done + back + (doubt ? ", " + std::to_string(doubt) + " in doubt" : "") +
-           (before ? ", " + std::to_string(before) + " failed before starting" : "") + see;
+           (before ? ", " + std::to_string(before) + " failed before" : "") + see;
   }
   if (r.status == "nothing_to_do")
     return std::string("Nothing to ") + (vouchers ? "cancel: no voucher" : "do: no record") + " matches the parameters" + see;
@@ -103,8 +106,45 @@ std::string LeadSentence(const RunReport& r) {
          "): see the result message below" + (r.logFile.empty() ? "" : " and " + r.logFile);
 }
 
+namespace {
+
+// A text on one line of the terminal: its line breaks and other control
+// characters written as the run log writes them.
+std::string OneLine(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    char buffer[5];
+    if (helmsor::IsControlChar(c))
+      out += helmsor::VisibleControl(c, buffer);
+    else
+      out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string FailedUnitLines(const RunReport& r) {
+  std::string lines;
+  for (const helmsor::UnitReport& u : r.failedUnits) {
+    const char* how = u.outcome == "failed_before" ? "failed before"
+                      : u.outcome == "in_doubt"    ? "in doubt"
+                      : r.dryRun                   ? "would fail"
+                                                   : "rolled back";
+    lines += "  row " + std::to_string(u.row);
+    for (const auto& [name, value] : u.keys) lines += " " + name + "=" + OneLine(value);
+    lines += ": " + std::string(how) + (u.reason.empty() ? "" : ": " + OneLine(u.reason)) + "\n";
+  }
+  const long long failed = r.rolledBack.value_or(0) + r.failedBefore.value_or(0) + r.inDoubt.value_or(0);
+  const long long more = failed - static_cast<long long>(r.failedUnits.size());
+  if (more > 0 && !r.failedUnits.empty())
+    lines += "  and " + std::to_string(more) + " more: see the results file" +
+             (r.resultsFile.empty() ? "" : " " + r.resultsFile) + "\n";
+  return lines;
+}
+
 std::string ReportJson(const RunReport& r) {
-  using nlohmann::json;
+  using json = nlohmann::ordered_json;
   auto opt = [](const std::optional<long long>& v) { return v ? json(*v) : json(); };
   auto text = [](const std::string& s) { return s.empty() ? json() : json(s); };
   json j = {{"status", r.status},
@@ -125,6 +165,20 @@ std::string ReportJson(const RunReport& r) {
             {"log", text(r.logFile)},
             {"results", text(r.resultsFile)},
             {"elapsedSeconds", r.elapsedSeconds}};
+  // A preview's rows go inside the one object, so the output stays one JSON
+  // document.
+  if (r.preview) {
+    json rows = json::array();
+    for (const helmsor::UnitReport& u : r.previewRows) {
+      json keys = json::object();
+      for (const auto& [name, value] : u.keys) keys[name] = value;
+      json row = {{"row", u.row}, {"keys", keys}, {"action", u.action}};
+      if (u.outcome != "previewed") row["outcome"] = u.outcome;
+      if (!u.reason.empty()) row["reason"] = u.reason;
+      rows.push_back(std::move(row));
+    }
+    j["rows"] = std::move(rows);
+  }
   // Texts from the database or a file may hold bytes that are not UTF-8.
   return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "RunLibrary.h"
 
@@ -26,6 +27,8 @@ struct RunReport {
   double elapsedSeconds = 0;
   bool preview = false, dryRun = false;
   std::string noun = "records";  // what a commit is: "vouchers" for the voucher job
+  // The first units that did not commit, with their reasons; a preview's rows.
+  std::vector<helmsor::UnitReport> failedUnits, previewRows;
 };
 
 // The report of a run that happened.
@@ -36,6 +39,10 @@ RunReport Refused(int exitStatus, const std::string& why);
 // The plain sentence that leads the human output ("Cancelled 29 vouchers,
 // 1 rolled back: see /srv/helmsor/log/Q001_0001.htm").
 std::string LeadSentence(const RunReport& r);
+// The units that did not commit, one line each with its reason, at most
+// those the report holds, then "and N more: see the results file PATH";
+// empty when every unit committed.
+std::string FailedUnitLines(const RunReport& r);
 // One line of JSON.
 std::string ReportJson(const RunReport& r);
 

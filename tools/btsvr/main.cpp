@@ -34,6 +34,10 @@ int Dispatch(const std::string& command, const std::vector<std::string>& args) {
     std::cout << ParamsHelpText();
     return kExitOk;
   }
+  if (command == "help" && args.size() == 1 && PrintCommandHelp(args[0])) return kExitOk;
+  // "btsvr COMMAND --help" (or -h) anywhere among its arguments asks for its usage, not a run.
+  for (const std::string& a : args)
+    if ((a == "--help" || a == "-h") && PrintCommandHelp(command)) return kExitOk;
   if (command == "--version" || command == "version") {
     std::cout << "btsvr " HELMSOR_VERSION "\n";
     return kExitOk;
@@ -43,7 +47,7 @@ int Dispatch(const std::string& command, const std::vector<std::string>& args) {
   if (command == "encode-password") return EncodePasswordCommand(args);
   if (command == "check") return CheckCommand(args);
   if (command == "install") return InstallCommand(args);
-  if (command == "help") return Usage("help knows 'params' only");
+  if (command == "help") return Usage("help knows 'params' and the commands only");
   return Usage("unknown command '" + command + "'");
 }
 

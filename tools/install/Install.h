@@ -53,6 +53,7 @@ struct ServerIni {
   int connectionTimeOut = 30;
   int commandTimeOut = 0;         // 0: not written
   std::string synchronous;        // MainSynchronous (SQLite); empty: the default
+  std::string journalMode;        // MainJournalMode (SQLite); empty: the default
   std::string testVfs;            // MainTestVFS (SQLite, tests only); empty: not written
   std::string logDir;             // BATCHPath
   std::string extra;              // further lines (keys, sections), appended as they are
@@ -67,6 +68,7 @@ void WriteServerIni(const std::string& serverDir, const ServerIni& ini);
 struct Created {
   std::string database, file;
   std::vector<std::string> tables;
+  bool kept = false;  // every table of the file was there already: none was made
 };
 // Creates the tables and indexes of schema/<product>/<file> (e.g.
 // "company.sql") in the main database (company empty) or in company, of the
@@ -78,6 +80,12 @@ Created CreateSchemaTables(const Registry& registry, const std::string& file, co
 // Every database is checked first: when any table of any file is there,
 // nothing is created and InstallError names them all.
 std::vector<Created> CreateInstallationTables(const Registry& registry, const std::vector<std::string>& companies);
+// For an installation that may exist already: main.sql and tolvan.sql in
+// the main database when none of their tables is there (a file whose tables
+// are all there is kept as it is, marked kept), company.sql in company. When
+// the company's tables, or only some of a main file's, are there, nothing is
+// created and InstallError names them.
+std::vector<Created> AddInstallationTables(const Registry& registry, const std::string& company);
 // The registry of a registry file (the export format); InstallError when it
 // cannot be read.
 MemRegistry ReadRegistryFile(const std::string& file);

@@ -52,6 +52,7 @@ std::string ServerIniText(const ServerIni& ini) {
   line("MainConnectionTimeOut", std::to_string(ini.connectionTimeOut));
   if (ini.commandTimeOut != 0) line("MainCommandTimeOut", std::to_string(ini.commandTimeOut));
   if (!ini.synchronous.empty()) line("MainSynchronous", ini.synchronous);
+  if (!ini.journalMode.empty()) line("MainJournalMode", ini.journalMode);
   if (!ini.testVfs.empty()) line("MainTestVFS", ini.testVfs);
   t += "\r\n[BATCH Setting]\r\n";
   line("BATCHPath", ini.logDir);

@@ -70,12 +70,25 @@ Step Prepare(const Registry& registry, const std::string& file, const std::strin
   return s;
 }
 
-// "company database C1 already has ACTTA, ACTTB", or "" when none is there.
-std::string Present(Step& s) {
-  std::string present;
+// The tables of the step that are there already.
+std::vector<std::string> TablesThere(Step& s) {
+  std::vector<std::string> there;
   for (const std::string& t : s.tables)
-    if (s.db->HasTable(t)) present += (present.empty() ? "" : ", ") + t;
-  return present.empty() ? present : s.db->Name() + " already has " + present + " (" + s.file + ")";
+    if (s.db->HasTable(t)) there.push_back(t);
+  return there;
+}
+
+// "company database C1 already has ACTTA, ACTTB (company.sql)".
+std::string AlreadyHas(const Step& s, const std::vector<std::string>& there) {
+  std::string list;
+  for (const std::string& t : there) list += (list.empty() ? "" : ", ") + t;
+  return s.db->Name() + " already has " + list + " (" + s.file + ")";
+}
+
+// AlreadyHas, or "" when none is there.
+std::string Present(Step& s) {
+  std::vector<std::string> there = TablesThere(s);
+  return there.empty() ? std::string() : AlreadyHas(s, there);
 }
 
 Created Run(Step& s) {
@@ -121,6 +134,31 @@ std::vector<Created> CreateInstallationTables(const Registry& registry, const st
   steps.push_back(Prepare(registry, "tolvan.sql", ""));
   for (const std::string& company : companies) steps.push_back(Prepare(registry, "company.sql", company));
   return CreateAll(steps);
+}
+
+std::vector<Created> AddInstallationTables(const Registry& registry, const std::string& company) {
+  std::vector<Step> steps;
+  std::vector<Created> kept;
+  std::string refused;
+  for (const char* file : {"main.sql", "tolvan.sql"}) {
+    Step s = Prepare(registry, file, "");
+    std::vector<std::string> there = TablesThere(s);
+    if (there.empty()) {
+      steps.push_back(std::move(s));
+    } else if (there.size() == s.tables.size()) {
+      kept.push_back({s.db->Name(), s.file, s.tables, true});
+    } else {
+      // A part of a file's tables is not an installation to build on.
+      refused += (refused.empty() ? "" : "; ") + AlreadyHas(s, there) + " but not the rest of its tables";
+    }
+  }
+  steps.push_back(Prepare(registry, "company.sql", company));
+  std::string present = Present(steps.back());
+  if (!present.empty()) refused += (refused.empty() ? "" : "; ") + present;
+  if (!refused.empty()) throw InstallError(refused + "; no table was created");
+  std::vector<Created> out = CreateAll(steps);
+  out.insert(out.begin(), kept.begin(), kept.end());
+  return out;
 }
 
 MemRegistry ReadRegistryFile(const std::string& file) {

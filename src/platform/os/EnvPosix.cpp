@@ -96,8 +96,12 @@ class PosixEnv : public Env {
     for (size_t p = dir.find(kPathSep, 1); p != std::string::npos; p = dir.find(kPathSep, p + 1)) {
       std::string part = dir.substr(0, p);
       if (DirExists(part)) continue;
-      if (mkdir(part.c_str(), 0777) != 0 && !(errno == EEXIST && DirExists(part)))
-        throw EOSError("Cannot create folder \"" + path + "\": " + SysError(errno), errno);
+      if (mkdir(part.c_str(), 0777) != 0 && !(errno == EEXIST && DirExists(part))) {
+        // "File exists" alone would not say that a file stands where a folder must.
+        const int err = errno;
+        const std::string why = err == EEXIST ? part + " is a file, not a folder" : SysError(err);
+        throw EOSError("Cannot create folder \"" + path + "\": " + why, err);
+      }
     }
   }
 

@@ -107,4 +107,24 @@ inline bool IsPlainIdentifier(std::string_view s) {
   return true;
 }
 
+// A control character (C0 or DEL) written visibly: \n, \r, \t, else \xHH,
+// so a text shown on one line cannot break it. No lead or trail byte of a
+// multi-byte character in UTF-8, GBK or BIG5 is a control character.
+inline bool IsControlChar(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+inline std::string_view VisibleControl(char c, char (&buffer)[5]) {
+  switch (c) {
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    default: break;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  const auto byte = static_cast<unsigned char>(c);
+  buffer[0] = '\\';
+  buffer[1] = 'x';
+  buffer[2] = kHex[byte >> 4];
+  buffer[3] = kHex[byte & 0xF];
+  return {buffer, 4};
+}
+
 }  // namespace helmsor

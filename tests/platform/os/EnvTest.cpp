@@ -72,6 +72,9 @@ TEST(EnvTest, FailuresNameThePath) {
     FAIL();
   } catch (const EOSError& e) {
     EXPECT_NE(std::string(e.what()).find("plainfile/sub"), std::string::npos);
+    // The reason says what stands in the way, not only "File exists".
+    EXPECT_NE(std::string(e.what()).find(dir.Path() + "plainfile is a file, not a folder"), std::string::npos)
+        << e.what();
   }
   EXPECT_THROW(env->CreateDirs(""), EOSError);
   try {
