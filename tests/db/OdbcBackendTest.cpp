@@ -1,4 +1,7 @@
 // The ODBC backend against the driver manager and a real PostgreSQL server.
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "db/PgTestServer.h"
@@ -244,7 +247,12 @@ TEST_F(OdbcPg, CommitWhoseAnswerIsLostLeavesTheConnectionLost) {
   EXPECT_THROW(viaProxy->Commit(), EDBEngineError);
   EXPECT_EQ(proxy.Cuts(), 1);
   EXPECT_TRUE(viaProxy->Lost());
-  EXPECT_EQ(Text("SELECT CAST(COUNT(*) AS TEXT) FROM D"), "1");
+  // The server applies the COMMIT it received on its own time: the cut may
+  // reach the client first.
+  std::string count;
+  for (int i = 0; i < 200 && (count = Text("SELECT CAST(COUNT(*) AS TEXT) FROM D")) != "1"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  EXPECT_EQ(count, "1");
 }
 
 // A server that stops answering (the proxy relays nothing more) does not
