@@ -3,6 +3,7 @@
 // transactions and talk to the services live in the Batch*.cpp files.
 #include "batch/BaseBatchSD.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "batch/ResultsFile.h"
@@ -296,6 +297,16 @@ void TdmBatch::RunBatchLoop(const std::string& keyFields, TfrmStatus* status) {
 }
 
 void TdmBatch::WalkRows(const std::string& keyFields, TfrmStatus* status) {
+  if (!FRowColumns.empty()) {
+    // The key fields are read as well; the selection holds nothing else.
+    std::vector<std::string> columns = FRowColumns;
+    for (size_t start = 0; !keyFields.empty() && start <= keyFields.size();) {
+      size_t comma = std::min(keyFields.find(',', start), keyFields.size());
+      columns.push_back(keyFields.substr(start, comma - start));
+      start = comma + 1;
+    }
+    qryMain.KeepOnlyColumns(std::move(columns));
+  }
   qryMain.Open();
   qryMain.First();
   BeforeBatch();

@@ -267,6 +267,9 @@ class TdmBatch : public TDataModule {
   std::string FRunGUID;
   std::string FUDFTimes;
   std::string FKeyFields;
+  // The columns of the main selection the job reads (the row set holds only
+  // these); empty: every column.
+  std::vector<std::string> FRowColumns;
   TfrmStatus* FStatus = nullptr;
   uint8_t FServerMask = 0;
 

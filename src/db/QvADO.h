@@ -201,6 +201,9 @@ class TQvADOQuery : public TComponent {
   // Open raises EDBEngineError; opening an open query does nothing. Open and
   // ExecSQL without an open connection raise EDatabaseError naming the query.
   void Open();
+  // The next Open keeps only these columns of its result (names ignoring
+  // case; the others are neither read nor held); later openings keep all.
+  void KeepOnlyColumns(std::vector<std::string> names) { keepOnly_ = std::move(names); }
   void Close();
   bool Active() const { return rows_ != nullptr; }
   // The walk: Next at the last row sets Eof and stays on that row. First,
@@ -254,6 +257,7 @@ class TQvADOQuery : public TComponent {
   // opened for every row allocates nothing new. Its size is the largest
   // result the query has read; set a new text to let it go.
   std::unique_ptr<db::RowSet> spareRows_;
+  std::vector<std::string> keepOnly_;  // for the next Open
   int64_t row_ = 0;
   bool eof_ = true;
   int64_t rowsAffected_ = 0;

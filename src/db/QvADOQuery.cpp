@@ -163,6 +163,9 @@ void TQvADOQuery::CheckParamCount(int compiled, size_t named) {
 void TQvADOQuery::Open() {
   if (Active()) return;
   db::BackendStatement* st = Bound();
+  if (!spareRows_) spareRows_ = std::make_unique<db::RowSet>(std::vector<std::string>{});
+  spareRows_->KeepOnly(std::move(keepOnly_));
+  keepOnly_.clear();
   rows_ = db::Named(Name(), [&] { return st->Query(std::move(spareRows_)); });
   row_ = 0;
   eof_ = rows_->RowCount() == 0;

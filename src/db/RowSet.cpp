@@ -16,9 +16,23 @@ RowSet::RowSet(std::vector<std::string> columns) : columns_(std::move(columns)),
 
 void RowSet::Restart(int cols) {
   columns_.resize(static_cast<size_t>(cols));
+  kept_.clear();
   rowStart_.clear();
   arena_.clear();
   filled_ = cols;
+}
+
+void RowSet::ColumnsNamed() {
+  if (keepOnly_.empty()) return;
+  kept_.assign(columns_.size(), false);
+  std::vector<std::string> kept;
+  for (size_t c = 0; c < columns_.size(); ++c) {
+    for (const std::string& name : keepOnly_)
+      if (SameText(columns_[c], name)) kept_[c] = true;
+    if (kept_[c]) kept.push_back(std::move(columns_[c]));
+  }
+  columns_ = std::move(kept);
+  filled_ = ColumnCount();
 }
 
 int RowSet::FindColumn(const std::string& name) const {

@@ -31,6 +31,14 @@ class RowSet {
   // names are then set with SetColumnName.
   void Restart(int cols);
   void SetColumnName(int col, std::string_view name) { columns_[col].assign(name); }
+  // Keeps only the named columns (ignoring case) of the results filled from
+  // now on; empty: every column. Restart does not forget it.
+  void KeepOnly(std::vector<std::string> names) { keepOnly_ = std::move(names); }
+  // Called once the result's names are set: drops the columns not kept.
+  // Keeps(c) then says whether the result's column c has a place here; the
+  // cells are added for the kept columns only.
+  void ColumnsNamed();
+  bool Keeps(int resultCol) const { return kept_.empty() || kept_[static_cast<size_t>(resultCol)]; }
 
   int ColumnCount() const { return static_cast<int>(columns_.size()); }
   const std::string& ColumnName(int col) const { return columns_[col]; }
@@ -56,6 +64,8 @@ class RowSet {
   char* BeginCell(CellKind kind, size_t payload);
 
   std::vector<char> arena_;
+  std::vector<std::string> keepOnly_;
+  std::vector<bool> kept_;  // per column of the result; empty: all kept
   int filled_ = 0;  // cells of the last row added so far
 };
 

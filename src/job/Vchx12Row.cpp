@@ -28,6 +28,10 @@ constexpr const char* kRowFieldNames[] = {"TA001", "TA002", "TA004", "TA005", "T
 
 }  // namespace
 
+// The selection's row set holds the row's columns only, not every column of
+// the journal header: a run's memory grows by five short texts a voucher.
+void TdmVCHX12::KeepRowColumns() { FRowColumns.assign(std::begin(kRowFieldNames), std::end(kRowFieldNames)); }
+
 void TdmVCHX12::BeforeBatch() {
   TdmBatch::BeforeBatch();
   FRowFields.clear();

@@ -133,6 +133,7 @@ void TdmVCHX12::PrepareBatch() {
   BuildListCondition(selection, "J.CREATOR", FCreatorCond, cond);
   selection += " ORDER BY J.TA001, J.TA002 ";
   SetQuerySQL(qryMain, selection);
+  KeepRowColumns();
 
   const Variant pair = Variant::Array({ArrayBound{0, 1}});
   SetQuerySQL(UpdateACTTA, st.updateACTTA);

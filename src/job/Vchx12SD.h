@@ -80,6 +80,7 @@ class TdmVCHX12 : public TdmBatch {
   // The journal header of the current row is still marked generated; rows
   // another run has already handled are skipped.
   bool HeaderStillGenerated();
+  void KeepRowColumns();
   // Writes the log format filled from the values, through FLogLine.
   void LogFormatted(std::string_view format, const Variant& values);
 

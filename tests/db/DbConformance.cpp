@@ -107,6 +107,29 @@ TEST_P(DbConformance, ParamsByPositionAndByName) {
   EXPECT_THROW(sel.Params(2), EDatabaseError);
 }
 
+// A query told which columns it needs holds only those, in their order in
+// the result, for that opening; the next opening holds every column again.
+TEST_P(DbConformance, KeptColumnsAreTheOnlyOnesHeldForOneOpening) {
+  Exec("INSERT INTO T (ID, NAME, AMOUNT) VALUES (1, 'first', 2.5)");
+  Exec("INSERT INTO T (ID, NAME, AMOUNT) VALUES (2, NULL, 4)");
+  TQvADOQuery sel(nullptr, "qrySel");
+  sel.SetConnection(db_.get());
+  sel.SQLAdd("SELECT ID, NAME, AMOUNT FROM T ORDER BY ID");
+  sel.KeepOnlyColumns({"amount", "ID"});
+  sel.Open();
+  ASSERT_EQ(sel.FieldCount(), 2);
+  ASSERT_EQ(sel.RecordCount(), 2);
+  EXPECT_EQ(sel.FieldByName("ID").AsInteger(), 1);
+  EXPECT_DOUBLE_EQ(sel.FieldByName("AMOUNT").AsFloat(), 2.5);
+  EXPECT_THROW(sel.FieldByName("NAME"), EDatabaseError);
+  sel.Next();
+  EXPECT_EQ(sel.FieldByName("ID").AsInteger(), 2);
+  sel.Close();
+  sel.Open();
+  EXPECT_EQ(sel.FieldCount(), 3);
+  EXPECT_EQ(sel.FieldByName("NAME").AsString(), "first");
+}
+
 TEST_P(DbConformance, UnsetParamIsNull) {
   TQvADOQuery ins(nullptr, "qryIns");
   ins.SetConnection(db_.get());

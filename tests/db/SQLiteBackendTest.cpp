@@ -1,5 +1,6 @@
 // What only the SQLite backend does: files, settings, company databases,
 // the statement cache and waiting for another connection.
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -282,6 +283,37 @@ TEST_F(SQLiteTest, TransactionAfterAttachingLocksTheCompanyDatabase) {
   EXPECT_THROW(Run(other, "INSERT INTO T (ID) VALUES (1)"), EDBEngineError);
   db->Rollback();
   Run(other, "INSERT INTO T (ID) VALUES (1)");
+}
+
+// A unit's transaction locks the company database it writes, not the main
+// database beside it: another connection writes the main database meanwhile.
+// A company database with no table to name falls back to locking both.
+TEST_F(SQLiteTest, TransactionWithACompanyDatabaseLeavesTheMainDatabaseFree) {
+  CreateDatabase("main");
+  CreateDatabase("P");
+  auto db = Open();
+  db->AttachCompanyDatabase("P");
+  db->StartTransaction();
+  TQvADOConnection company(nullptr, "dbCompany"), main(nullptr, "dbMain");
+  company.SetConnectionString("Provider=SQLite;Busy Timeout=0;Data Source=" + dir_.Path() + "P.db");
+  main.SetConnectionString("Provider=SQLite;Busy Timeout=0;Data Source=" + dir_.Path() + "main.db");
+  company.Open();
+  main.Open();
+  EXPECT_THROW(Run(company, "INSERT INTO T (ID) VALUES (1)"), EDBEngineError);
+  Run(main, "INSERT INTO T (ID) VALUES (1)");
+  Run(*db, "INSERT INTO P.T (ID) VALUES (2)");
+  db->Commit();
+  EXPECT_EQ(Value(company, "SELECT COUNT(*) FROM T"), "1");
+
+  // An empty company database: nothing to name, so BEGIN locks every file.
+  {
+    std::ofstream(dir_.Path() + "E.db").flush();
+  }
+  db->AttachCompanyDatabase("E");
+  db->StartTransaction();
+  EXPECT_THROW(Run(main, "INSERT INTO T (ID) VALUES (3)"), EDBEngineError);
+  db->Rollback();
+  Run(main, "INSERT INTO T (ID) VALUES (3)");
 }
 
 TEST_F(SQLiteTest, SecondWriterWaitsForTheFirst) {

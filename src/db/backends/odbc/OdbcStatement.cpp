@@ -148,13 +148,15 @@ std::unique_ptr<RowSet> OdbcStatement::Query(std::unique_ptr<RowSet> into) {
   std::unique_ptr<RowSet> rows = into ? std::move(into) : std::make_unique<RowSet>(std::vector<std::string>{});
   rows->Restart(static_cast<int>(names.size()));
   for (size_t c = 0; c < names.size(); ++c) rows->SetColumnName(static_cast<int>(c), names[c]);
+  rows->ColumnsNamed();
   if (columns == 0) return rows;
   for (;;) {
     SQLRETURN r = SQLFetch(stmt_);
     if (r == SQL_NO_DATA) break;
     if (!Succeeded(r)) Fail("Cannot read the rows of " + head_);
     rows->BeginRow();
-    for (size_t c = 0; c < kinds.size(); ++c) ReadCell(stmt_, static_cast<SQLUSMALLINT>(c + 1), kinds[c], *rows, head_);
+    for (size_t c = 0; c < kinds.size(); ++c)
+      if (rows->Keeps(static_cast<int>(c))) ReadCell(stmt_, static_cast<SQLUSMALLINT>(c + 1), kinds[c], *rows, head_);
   }
   return rows;
 }

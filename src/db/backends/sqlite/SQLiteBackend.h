@@ -21,6 +21,11 @@
 //
 // Transactions begin IMMEDIATE: a writer takes the write lock at the start and
 // waits there, instead of failing on a lock upgrade in the middle of its work.
+// With company databases attached, the lock taken at the start is theirs
+// alone; the main database is locked by the statements that use it (a unit
+// that reads and then writes the main database may then fail with
+// SQLITE_BUSY_SNAPSHOT when another connection wrote it in between; the
+// framework's units write the company databases only).
 // A company database P is the file P.db beside the main file, attached as
 // schema P with the same journal and synchronous settings. A transaction over
 // several files in WAL mode is atomic per file.
@@ -116,6 +121,13 @@ class SQLiteConnection : public BackendConnection {
   // each time shows in a long run.
   void RunTransactionStatement(sqlite3_stmt*& statement, const char* sql);
   void ApplySchemaSettings(const std::string& schema, const std::string& file);
+  void AddCompanyLock(const std::string& name);
+
+  // The statement that takes one attached company database's write lock.
+  struct CompanyLock {
+    std::string sql;
+    sqlite3_stmt* statement;  // prepared on first use
+  };
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;
@@ -123,6 +135,8 @@ class SQLiteConnection : public BackendConnection {
   sqlite3_stmt* rollback_ = nullptr;
   Settings settings_;
   std::vector<std::string> attached_;
+  std::vector<CompanyLock> companyLocks_;  // empty: BEGIN IMMEDIATE locks every database
+  bool companyLocksUsable_ = true;         // false once a company database had no table to name
   std::unique_ptr<StatementClock> clock_;  // stable address: the engine holds it
 };
 

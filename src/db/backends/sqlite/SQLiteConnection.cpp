@@ -69,6 +69,7 @@ SQLiteConnection::~SQLiteConnection() {
   sqlite3_finalize(begin_);
   sqlite3_finalize(commit_);
   sqlite3_finalize(rollback_);
+  for (CompanyLock& lock : companyLocks_) sqlite3_finalize(lock.statement);
   // An open transaction ends with a rollback when the handle closes.
   sqlite3_close_v2(db_);
 }
@@ -140,7 +141,23 @@ std::unique_ptr<BackendStatement> SQLiteConnection::Prepare(const std::string& p
   return statement;
 }
 
-void SQLiteConnection::Begin() { RunTransactionStatement(begin_, "BEGIN IMMEDIATE"); }
+// With company databases attached, only they are write-locked at the start:
+// the main database is left to the statements that use it, so a run does not
+// take the main database's locks for units that write the company alone. A
+// company database without a table (nothing to name) locks everything.
+void SQLiteConnection::Begin() {
+  if (companyLocks_.empty()) {
+    RunTransactionStatement(begin_, "BEGIN IMMEDIATE");
+    return;
+  }
+  RunTransactionStatement(begin_, "BEGIN");
+  try {
+    for (CompanyLock& lock : companyLocks_) RunTransactionStatement(lock.statement, lock.sql.c_str());
+  } catch (...) {
+    Rollback();
+    throw;
+  }
+}
 
 void SQLiteConnection::Commit() {
   try {
@@ -190,6 +207,29 @@ void SQLiteConnection::AttachCompanyDatabase(const std::string& name) {
     sqlite3_finalize(*st);
     *st = nullptr;
   }
+  AddCompanyLock(name);
+}
+
+// The write lock of one company database: a DELETE that matches no row takes
+// it (waiting for it through the busy handler, as BEGIN IMMEDIATE does) and
+// changes nothing. Any ordinary table of the schema serves.
+void SQLiteConnection::AddCompanyLock(const std::string& name) {
+  std::string table;
+  {
+    OwnedStatement first = PrepareOwn(db_, "SELECT name FROM " + Quoted(name) +
+                                               ".sqlite_schema WHERE type='table' AND name NOT LIKE 'sqlite!_%' "
+                                               "ESCAPE '!' AND sql NOT LIKE 'CREATE VIRTUAL%' ORDER BY name LIMIT 1");
+    if (sqlite3_step(first.get()) == SQLITE_ROW)
+      table = reinterpret_cast<const char*>(sqlite3_column_text(first.get(), 0));
+  }
+  if (table.empty() || !companyLocksUsable_) {
+    // Nothing to name: every BEGIN locks every database, as it always did.
+    companyLocksUsable_ = false;
+    for (CompanyLock& lock : companyLocks_) sqlite3_finalize(lock.statement);
+    companyLocks_.clear();
+    return;
+  }
+  companyLocks_.push_back({"DELETE FROM " + Quoted(name) + "." + Quoted(table) + " WHERE 0", nullptr});
 }
 
 }  // namespace helmsor::db::sqlite

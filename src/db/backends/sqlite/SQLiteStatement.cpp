@@ -96,11 +96,13 @@ std::unique_ptr<RowSet> SQLiteStatement::Query(std::unique_ptr<RowSet> into) {
     const char* n = sqlite3_column_name(stmt_, c);
     rows->SetColumnName(c, n ? n : "");
   }
+  rows->ColumnsNamed();
   StatementClock::Running running(clock_);
   int rc;
   while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
     rows->BeginRow();
     for (int c = 0; c < cols; ++c) {
+      if (!rows->Keeps(c)) continue;
       switch (sqlite3_column_type(stmt_, c)) {
         case SQLITE_INTEGER:
           rows->AddInteger(sqlite3_column_int64(stmt_, c));
