@@ -105,6 +105,16 @@ struct RunOutcome {
   std::string logError;      // why a wanted HTML log was not written: its path and the reason
   std::string resultsFile;   // the results file written; empty when none was
   std::string resultsError;  // why the results file is not beside the log (it went to the fallback folder)
+  // Why the run kept no record and therefore did no work (no results file
+  // could be created anywhere, or the log name is refused); empty when it did.
+  std::string noRecord;
+  // Why the results file could not be written in the middle of the run,
+  // which then stopped after the unit in hand; the rest of the record is in
+  // resultsFile (the fallback), or on standard error when that failed too.
+  std::string recordLost;
+  // How this run's record differs from its log name: another run held the
+  // name, so this run's log and results file carry its run id.
+  std::string recordNote;
   std::string resultCode, resultMessage;  // UTF-8
   std::string raised;  // the exception that leaves the run, UTF-8; empty when none
 };

@@ -131,7 +131,7 @@ void TdmBatch::RunBatch(Variant params) {
   // 1. Reset the per-run state.
   // A fresh ledger: the host's options for this run, zero tallies
   // (FCommitCount and FRollbackCount are its), no results file, no group.
-  FLedger = RunLedger(FHostHooks, NewRunID(), [this](const std::string& why) { LoseResults(why); });
+  FLedger = RunLedger(FHostHooks, NewRunID(), [this](const std::string& why) { LoseRecord(why); });
   FLanguage = "CHT";
   FAutoAudit = true;
   FCountCommit = false;
@@ -223,13 +223,15 @@ bool TdmBatch::PrepareRun(const Variant& params) {
   // 2. The parameter array, in index order.
   SetQueueID(ParamText(params, 0));
   SetCompanyID(ParamText(params, 1));
-  if (!FLedger.unreachable.empty()) return false;
   FUserID = ParamText(params, 2);
   FJobParams = params[3];
   std::string connection = ParamText(params, 4);
   // The company database name becomes part of SQL text: only a plain name passes.
   FConnection = IsPlainIdentifier(connection) ? connection : std::string();
   FLogName = ParamText(params, 5);
+  // A run whose database is out of reach stops here, its record named as
+  // the parameters say.
+  if (!FLedger.unreachable.empty()) return false;
 
   // 3.-5.
   FAuditCompany.clear();
@@ -249,7 +251,12 @@ bool TdmBatch::PrepareRun(const Variant& params) {
   if (CheckBatch() && GetParams()) {
     StartModiTrans();
     StartLog();
-    OpenResults();
+    // No record, no work: a run that cannot keep its record prepares nothing.
+    OpenRecord();
+    if (!FLedger.noRecord.empty()) {
+      dbBatch.Close();
+      return false;
+    }
     PrepareBatch();
     ApplyTablePrefix("All");
   }
@@ -323,7 +330,8 @@ void TdmBatch::WalkRows(const std::string& keyFields, TfrmStatus* status) {
   while (!qryMain.Eof()) {
     // A stop request ends the loop between rows: the row in hand has
     // finished, the next one is not begun.
-    if (FLedger.StopRequested()) {
+    // A results line that could not be written stops the run the same way.
+    if (FLedger.StopRequested() || !FLedger.recordLost.empty()) {
       FLedger.stopped = true;
       break;
     }

@@ -30,7 +30,9 @@
 // (helmsor/HostHooks.h): a preview selects and describes the rows and changes
 // nothing; a dry run rolls every unit back; a stop request ends the row loop
 // between rows and the run closes normally. Every run that gets past reading
-// its parameters leaves a results file and hands the host its counts.
+// its parameters leaves a results file and hands the host its counts; a run
+// that cannot create its results file before the first unit does no work
+// (BatchRecord.cpp).
 #pragma once
 
 #include <cstdint>
@@ -39,6 +41,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "batch/LogLines.h"
 #include "batch/RunLedger.h"
@@ -201,8 +205,9 @@ class TdmBatch : public TDataModule {
   // All query components of the module in creation order.
   std::vector<TQvADOQuery*> Queries() const;
   bool LogStarted() const { return FLogStarted; }
-  // The log folder and the file name without its extension; false when the
-  // run has no folder or a name part would leave it.
+  // The log folder and the file name without its extension (with the run id
+  // when another run holds the name); false when the run has no folder or a
+  // name part would leave it.
   bool LogBaseName(std::string* base) const;
   const TLogLines* LogLines() const { return FLogLines.get(); }
 
@@ -309,6 +314,8 @@ class TdmBatch : public TDataModule {
   // Reports a unit's end; commits are tallied only when counted.
   void ReportEnd(UnitEnd end, const std::string& reason, bool counted);
   void dmBatchDestroy();
+  // The log folder and the commit interval of "BATCH Setting".
+  void ReadBatchSettings(const std::string& iniFileName, const std::string& serverPath);
   // Steps 2 to 6 of RunBatch: the parameter array, the company set-up and the
   // preparation. False when the parameters were refused before any
   // statement, or the database cannot be reached: the run does no work.
@@ -321,18 +328,28 @@ class TdmBatch : public TDataModule {
   // One row of the loop: its steps, and a report when they fail before or
   // without a unit of work.
   void RunRow();
-  // Opens the results file (once a run): beside the log, else in the
-  // fallback folder; records why when neither can be written.
-  void OpenResults();
-  // A results line could not be written: the file is closed and the
-  // result says why.
-  void LoseResults(const std::string& why);
-  // Moves an earlier run's log and results file of the same name aside.
-  void KeepEarlierRecord(const std::string& base);
-  // Opens the results file if the run has not, then closes the ledger (the
-  // outcome, the summary line, the host told); closed False for a run that
-  // raised before its main phase, failure the exception that leaves the run
-  // (null when none).
+  // Before the first unit (once a run): checks the log name, takes the lock
+  // on it, writes the HTML log's head and creates the results file with its
+  // run line, beside the log or else in the user's private fallback folder.
+  // When no results file can be kept, the ledger's noRecord says why and the
+  // run does no work.
+  void OpenRecord();
+  // The results file at path with its run line; false (why the reason) when
+  // it cannot be created or written.
+  bool StartResults(const std::string& path, const nlohmann::ordered_json& fields, std::string* why);
+  // The run's fields for the run line of its results file.
+  nlohmann::ordered_json RunFields() const;
+  // A results line could not be written (the ledger's record-loss handler):
+  // the run stops after the unit in hand and its record goes on in the
+  // fallback folder.
+  void LoseRecord(const std::string& why);
+  // Moves whatever is at stem + ext for each ext (an earlier run's files or
+  // a planted link) aside under one time-stamped name, never following it.
+  void KeepEarlierRecord(const std::string& stem, const std::vector<std::string>& exts);
+  // Opens the record if the run has not, then closes the ledger (the
+  // outcome, the summary line, the host told, the log name's lock released);
+  // closed False for a run that raised before its main phase, failure the
+  // exception that leaves the run (null when none).
   void CloseRecord(bool closed, const std::exception_ptr& failure = nullptr);
   const HostHooks* FHostHooks = nullptr;
   // The qualifier for "$$", the company database attached where needed.

@@ -93,7 +93,7 @@ bool TdmBatch::SaveLog() {
       Env* env = CurrentEnv();
       if (!env->DirExists(FLogPath)) env->CreateDirs(FLogPath);
       if (env->DirExists(FLogPath)) {
-        env->WriteFileAtomic(base + ".htm", FLogLines->Text());
+        env->WriteFileAtomic(base + ".htm", FLogLines->Text(), FileAccess::Private);
         FLedger.logFile = base + ".htm";
       }
     } catch (const std::exception& e) {

@@ -69,6 +69,16 @@ int32_t CommitIntervalSetting(const TIniFile& file) {
   return std::max(1, file.ReadInteger("BATCH Setting", "CommitInterval", 1));
 }
 
+void TdmBatch::ReadBatchSettings(const std::string& iniFileName, const std::string& serverPath) {
+  TIniFile file(iniFileName);
+  std::string logPath = Trim(file.ReadString("BATCH Setting", "BATCHPath", ""));
+  // A relative folder is below the server folder, as every other folder of
+  // the configuration is (never below the current folder, which under cron
+  // is the home folder).
+  FLogPath = logPath.empty() ? std::string() : IncludeTrailingSeparator(ResolvePath(logPath, serverPath));
+  FLedger.SetCommitInterval(CommitIntervalSetting(file));
+}
+
 void TdmBatch::SetCompanyID(const std::string& companyID) {
   FCompanyID = companyID;
   FLedger.SetCommitInterval(1);
@@ -77,8 +87,6 @@ void TdmBatch::SetCompanyID(const std::string& companyID) {
   // and fails at its first statement, as before): otherwise the operator
   // reads only that the connection is not open.
   try {
-    std::string iniFileName, serverPath;
-    bool haveSettings = false;
     {
       THelmsorIniS ini;
       std::string problem = ReaderProblem(ini);
@@ -86,15 +94,15 @@ void TdmBatch::SetCompanyID(const std::string& companyID) {
       if (!ini.FErrorCode.empty()) return;
       // An unknown product is not taken for SQL Server.
       if (!ini.FDBSettings.IsEmpty() && IsKnownMainDBType(ini.FDBSettings.At(0, 3).AsString())) {
-        haveSettings = true;
         FHomePath = ini.FServerPath;
         FModiPath = FHomePath + "s_Modi" + kPathSep;
         FPkgPath = FHomePath + "s_pkg" + kPathSep;
         FMainAlias = ini.FDBSettings.At(0, 0).AsString();
         FMainDBName = ini.FDBSettings.At(0, 4).AsString();
         FConnectTimeOut = ini.FDBSettings.At(0, 6).AsInt();
-        iniFileName = ini.FIniFileName;
-        serverPath = ini.FServerPath;
+        // The log folder before the connection: a run whose database cannot
+        // be reached still keeps its record where the configuration says.
+        ReadBatchSettings(ini.FIniFileName, ini.FServerPath);
 
         if (dbBatch.Connected()) Disconnect(dbBatch);
         dbBatch.SetConnectionString(ini.GetConnectionString());
@@ -126,14 +134,6 @@ void TdmBatch::SetCompanyID(const std::string& companyID) {
       }
       FWorkDLLPaths->Assign(ini.FWorkDLLPaths);
     }
-    if (!haveSettings) return;
-    TIniFile file(iniFileName);
-    std::string logPath = Trim(file.ReadString("BATCH Setting", "BATCHPath", ""));
-    // A relative folder is below the server folder, as every other folder of
-    // the configuration is (never below the current folder, which under cron
-    // is the home folder).
-    FLogPath = logPath.empty() ? std::string() : IncludeTrailingSeparator(ResolvePath(logPath, serverPath));
-    FLedger.SetCommitInterval(CommitIntervalSetting(file));
   } catch (const std::exception& e) {
     // Connect failures name the server and the database, never the password.
     AddError(kSetupFailed + std::string(e.what()));

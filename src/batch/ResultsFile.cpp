@@ -76,7 +76,7 @@ void TResultsFile::WriteUnit(const std::string& runId, const UnitReport& unit, d
   file_->Append(line);
 }
 
-void TResultsFile::WriteSummary(const std::string& runId, const RunOutcome& o, double time) {
+std::string TResultsFile::SummaryLine(const std::string& runId, const RunOutcome& o, double time) {
   nlohmann::ordered_json line = {{"type", "summary"},
                                  {"run", runId},
                                  {"closed", o.closed},
@@ -96,9 +96,15 @@ void TResultsFile::WriteSummary(const std::string& runId, const RunOutcome& o, d
                                  {"log", o.logFile},
                                  {"log_error", o.logError}};
   if (!o.raised.empty()) line["raised"] = o.raised;
+  if (!o.noRecord.empty()) line["no_record"] = o.noRecord;
+  if (!o.recordLost.empty()) line["record_lost"] = o.recordLost;
   if (!o.unreachable.empty()) line["unreachable"] = o.unreachable;
   line["time"] = FormatIsoDateTime(time, 'T');
-  WriteLine(line);
+  return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+void TResultsFile::WriteSummary(const std::string& runId, const RunOutcome& o, double time) {
+  file_->Append(SummaryLine(runId, o, time));
 }
 
 }  // namespace helmsor

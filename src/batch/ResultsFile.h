@@ -28,6 +28,8 @@ class TResultsFile {
   void WriteRun(const std::string& runId, nlohmann::ordered_json fields, double time);
   void WriteUnit(const std::string& runId, const UnitReport& unit, double time);
   void WriteSummary(const std::string& runId, const RunOutcome& outcome, double time);
+  // The summary line as WriteSummary writes it, with its line end.
+  static std::string SummaryLine(const std::string& runId, const RunOutcome& outcome, double time);
 
  private:
   void WriteLine(const nlohmann::ordered_json& line);

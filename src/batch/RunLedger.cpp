@@ -1,6 +1,8 @@
 // The run's ledger: the held reports, the open group and the outcome.
 #include "batch/RunLedger.h"
 
+#include <cstdio>
+
 #include "platform/os/Env.h"
 #include "platform/os/EnvDefaults.h"
 #include "platform/values/Text.h"
@@ -132,7 +134,8 @@ const RunOutcome& RunLedger::Close(const Closing& c) {
   o.failedBefore = failedBefore;
   o.inDoubt = inDoubt;
   o.notReached = stopped || connectionLost ? selected - rowsDone : 0;
-  if (o.notReached > 0) o.notReachedReason = connectionLost ? "connection lost" : "stopped";
+  if (o.notReached > 0)
+    o.notReachedReason = connectionLost ? "connection lost" : !recordLost.empty() ? "record lost" : "stopped";
   o.unreachable = ToUtf8(unreachable);
   o.errors = errors - (c.summaryRecorded ? 1 : 0);
   if (o.errors < 0) o.errors = 0;
@@ -141,6 +144,9 @@ const RunOutcome& RunLedger::Close(const Closing& c) {
   o.logFile = ToUtf8(logFile);
   o.logError = ToUtf8(logSaveError);
   o.resultsError = ToUtf8(resultsError);
+  o.noRecord = ToUtf8(noRecord);
+  o.recordLost = ToUtf8(recordLost);
+  o.recordNote = ToUtf8(recordNote);
   o.resultCode = ToUtf8(c.resultCode);
   o.resultMessage = ToUtf8(c.resultMessage);
   if (c.failure) {
@@ -153,17 +159,31 @@ const RunOutcome& RunLedger::Close(const Closing& c) {
       o.raised = "unknown exception";
     }
   }
+  bool summaryLost = !recordLost.empty();
   if (results) {
     o.resultsFile = ToUtf8(results->Path());
     try {
       results->WriteSummary(runId_, o, CurrentEnv()->Now());
+      summaryLost = false;
     } catch (const std::exception& e) {
       // Too late to record in the result: the host hears of it.
       o.resultsError = e.what();
+      o.resultsFile.clear();
+      summaryLost = true;
     }
     results.reset();
   }
+  if (summaryLost) {
+    // Neither the results file nor the fallback takes the summary: the
+    // process's standard error is the last place left for it.
+    std::string line = TResultsFile::SummaryLine(runId_, o, CurrentEnv()->Now());
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+  }
   if (observer_) observer_->RunClosed(o);
+  // The name is free for the next run only once its record is closed.
+  logLock.reset();
+  resultsLock.reset();
   return o;
 }
 

@@ -10,7 +10,8 @@
 // the ledger decides when a report is final (at once, or at the commit of the
 // open group), when a unit joins a group, and what the host hears.
 //
-// Owns the results file while the run writes it. A results-file line that
+// Owns the results file and the locks on the record's names while the run
+// writes them; closing the ledger releases both. A results-file line that
 // cannot be written is handed to the module's record-loss handler, which may
 // give the ledger a file to go on in (the line is written there again).
 #pragma once
@@ -135,8 +136,9 @@ class RunLedger {
     std::string resultCode, resultMessage;
     bool summaryRecorded = false;  // the closing summary is one of the result's texts
   };
-  // Fills the outcome, writes the results file's summary line, closes the
-  // file and tells the host.
+  // Fills the outcome, writes the results file's summary line (on standard
+  // error when no file takes it after the record was lost), closes the file,
+  // tells the host and releases the locks on the record's names.
   const RunOutcome& Close(const Closing& c);
   const RunOutcome& Outcome() const { return outcome_; }
 
@@ -167,6 +169,15 @@ class RunLedger {
   std::unique_ptr<TResultsFile> results;
   bool resultsTried = false;  // the run tried to open its results file
   std::string resultsError;   // why the results file is not beside the log
+  // The record (BatchRecord.cpp): the locks on its log name and on the
+  // asked-for results file, the folder and name its files take, why it
+  // could not be kept (the run does no work) or was lost mid-run (the run
+  // stops), and how it differs from the name.
+  std::unique_ptr<FileLock> logLock, resultsLock;
+  std::string recordBase;
+  std::string noRecord;
+  std::string recordLost;
+  std::string recordNote;
   // The keys of the unit being reported; kept so their storage serves every
   // unit of the run.
   std::vector<std::pair<std::string, std::string>> unitKeys;

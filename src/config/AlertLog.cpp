@@ -43,19 +43,29 @@ std::string DetailLine(const char* kind, size_t n, long long code, const std::st
 
 }  // namespace
 
+namespace {
+
+// The installation's folder for the alert log, or empty when there is none.
+std::string InstallationFolder() {
+  const Registry& reg = CurrentEnv()->GetRegistry();
+  std::string result;
+  if (reg.KeyExists(RegRoot::LocalMachine, kHelmsorRegKey)) {
+    reg.ReadString(RegRoot::LocalMachine, kHelmsorRegKey, "ClientPath", &result);
+    if (result.empty()) reg.ReadString(RegRoot::LocalMachine, kHelmsorRegKey, "ServerPath", &result);
+  }
+  return result;
+}
+
+}  // namespace
+
 std::string GetAlertLogFolder() noexcept {
   try {
-    Env* env = CurrentEnv();
-    const Registry& reg = env->GetRegistry();
-    std::string result;
-    if (reg.KeyExists(RegRoot::LocalMachine, kHelmsorRegKey)) {
-      reg.ReadString(RegRoot::LocalMachine, kHelmsorRegKey, "ClientPath", &result);
-      if (result.empty()) reg.ReadString(RegRoot::LocalMachine, kHelmsorRegKey, "ServerPath", &result);
-    }
-    if (result.empty()) result = env->TempDir();
-    return result.empty() ? std::string("/tmp") : result;
+    std::string result = InstallationFolder();
+    if (!result.empty()) return result;
+    std::string state = CurrentEnv()->StateDir();
+    return state.empty() ? state : state + "helmsor" + kPathSep;
   } catch (...) {
-    return "/tmp";
+    return {};
   }
 }
 
@@ -74,7 +84,11 @@ bool AppendAlertLine(const std::string& folder, const std::string& fileName, con
 bool WriteAlertLog(const std::string& text) noexcept {
   try {
     double now = Now();
-    return AppendAlertLine(LogFolder(GetAlertLogFolder()), "Alert_NORVEGenerator_" + FormatYYYYMMDD(now) + ".log",
+    // Without an installation the log is the user's own: a folder in a
+    // shared place could be another user's, with a link planted in it.
+    std::string folder = InstallationFolder();
+    folder = folder.empty() ? PrivateStateFolder("Log") : LogFolder(folder);
+    return AppendAlertLine(folder, "Alert_NORVEGenerator_" + FormatYYYYMMDD(now) + ".log",
                            FormatDisplayDateTime(now), text);
   } catch (...) {
     return false;

@@ -24,10 +24,13 @@ std::string EncodeSQLSa(const std::string& password);
 // is not hexadecimal. A trailing odd character is ignored.
 std::string DecodeSQLSa(const std::string& encoded) noexcept;
 
-// Base folder of the alert log: "ClientPath", else "ServerPath" of the
-// registry key, else the temporary folder, else "/tmp". Never empty.
+// Base folder of the alert log ("Log" below it): "ClientPath", else
+// "ServerPath" of the registry key, else the user's private state folder
+// ("<StateDir>/helmsor/", created 0700 and refused when another user owns it
+// or others may enter it); empty when the user has none.
 std::string GetAlertLogFolder() noexcept;
-// Appends "[<date time>] text" and a line end; False when it could not.
+// Appends "[<date time>] text" and a line end to the day's file, created
+// private to the user, never through a link; False when it could not.
 bool WriteAlertLog(const std::string& text) noexcept;
 // Writes an exception (or none) as a block of alert-log lines: a header
 // naming the place, the exception's detail lines by kind, and the programmer

@@ -101,6 +101,8 @@ TEST_F(SetUp, StillConnectedModuleClosesItsDataSetsFirst) {
   EXPECT_EQ(m.FCompanyID, "C2");
 }
 
+// The log folder is read before the connection: a run whose database cannot
+// be reached keeps its record where BATCHPath says.
 TEST_F(SetUp, FailingConnectionKeepsTheFoldersOfTheInstallationOnly) {
   WriteFile(inst.IniFile(),
             "[DBE Setting]\r\nMainDBType=SQLITE\r\nMainDBName=" + inst.Root() + "missing/dir/main.db\r\n"
@@ -108,7 +110,7 @@ TEST_F(SetUp, FailingConnectionKeepsTheFoldersOfTheInstallationOnly) {
   m.SetCompanyID("C1");
   EXPECT_FALSE(m.dbBatch.Connected());
   EXPECT_EQ(m.FHomePath, inst.Root());
-  EXPECT_EQ(m.FLogPath, "");
+  EXPECT_EQ(m.FLogPath, inst.LogDir());
   EXPECT_EQ(m.FWorkDLLPaths->Count(), 0);
 }
 

@@ -88,11 +88,27 @@ TEST_F(Run, LogSwitchedOffWritesNoFile) {
   EXPECT_FALSE(FileExists(inst.LogDir() + "Q0010001.htm"));
 }
 
-TEST_F(Run, QueueLeavingTheLogFolderIsAWriteError) {
-  job.RunBatch(Params("../Q001"));
-  EXPECT_EQ(job.ResultMessage(), "Commits: 2 Records, RollBacks: 1 Records; Write To LogFile Error!!; ");
-  EXPECT_EQ(job.ResultCode(), "E;-1; E;-1; ");
-  EXPECT_FALSE(FileExists(inst.Root() + "Q0010001.htm"));
+// A log name no record can take is refused before the first unit, not
+// found when the log is saved after every unit committed.
+TEST_F(Run, LogNameNoRecordCanTakeIsRefusedBeforeAnyWork) {
+  struct Case {
+    std::string queue, named;
+  } cases[] = {
+      {"../Q001", "the log name ../Q0010001 is not a plain file name"},
+      {"Q\x01Q", "is not a plain file name"},
+      {std::string(300, 'Q'), "is 304 bytes long; the record's file names take at most 191"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.queue.substr(0, 10));
+    TdmMarkJob fresh;
+    fresh.RunBatch(Params(c.queue.c_str()));
+    EXPECT_NE(fresh.ResultMessage().find("The run is refused: no record can be kept: "), std::string::npos)
+        << fresh.ResultMessage();
+    EXPECT_NE(fresh.ResultMessage().find(c.named), std::string::npos) << fresh.ResultMessage();
+    EXPECT_EQ(fresh.Outcome().noRecord.empty(), false);
+    EXPECT_EQ(inst.QueryCompany("SELECT sum(DONE) FROM ITEMS"), "0");
+    EXPECT_FALSE(FileExists(inst.Root() + "Q0010001.htm"));
+  }
 }
 
 TEST_F(Run, CompanyDatabaseNameWithOtherCharactersIsNotUsed) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
@@ -27,24 +30,26 @@ class AlertLogTest : public ::testing::Test {
   test::ConfigEnv env;
 };
 
-TEST_F(AlertLogTest, FolderByRegistryThenTemporaryFolder) {
+// Never the shared temporary folder: without an installation folder the
+// alert log is the user's own.
+TEST_F(AlertLogTest, FolderByRegistryThenTheUsersStateFolder) {
   struct Case {
     bool key;
-    std::string client, server, temp, expected;
+    std::string client, server, state, expected;
   } cases[] = {
       {true, "/c/", "/s/", "/t/", "/c/"},
       {true, "", "/s/", "/t/", "/s/"},
-      {true, "", "", "/t/", "/t/"},
-      {false, "", "", "/t/", "/t/"},
-      {false, "", "", "", "/tmp"},
+      {true, "", "", "/t/", "/t/helmsor/"},
+      {false, "", "", "/t/", "/t/helmsor/"},
+      {false, "", "", "", ""},
   };
   for (const Case& c : cases) {
     env.registry = MemRegistry();
     if (c.key) env.registry.AddKey(RegRoot::LocalMachine, "Software\\QVR\\Helmsor");
     if (!c.client.empty()) env.SetKey("ClientPath", c.client);
     if (!c.server.empty()) env.SetKey("ServerPath", c.server);
-    env.tempDir = c.temp;
-    EXPECT_EQ(GetAlertLogFolder(), c.expected) << c.client << "|" << c.server << "|" << c.temp;
+    env.stateDir = c.state;
+    EXPECT_EQ(GetAlertLogFolder(), c.expected) << c.client << "|" << c.server << "|" << c.state;
   }
 }
 
@@ -59,6 +64,23 @@ TEST_F(AlertLogTest, UnwritableFolderReturnsFalse) {
   test::WriteFile(env.Root() + "file", "x");
   env.SetKey("ServerPath", env.Root() + "file/");
   EXPECT_FALSE(WriteAlertLog("lost"));
+}
+
+// The fallback folder is created private; one that another user could
+// have prepared (open to others) is refused and nothing is written in it.
+TEST_F(AlertLogTest, FallbackFolderIsPrivateAndAWiderOneIsRefused) {
+  const std::string folder = env.stateDir + "helmsor/Log/";
+  EXPECT_TRUE(WriteAlertLog("mine"));
+  struct stat st;
+  ASSERT_EQ(stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(stat((folder + "Alert_NORVEGenerator_20240307.log").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::filesystem::permissions(folder, std::filesystem::perms::all);
+  EXPECT_FALSE(WriteAlertLog("into a shared folder"));
+  EXPECT_FALSE(test::FileExists(folder + "Alert_NORVEGenerator_20240307.log"));
 }
 
 TEST_F(AlertLogTest, ReportLinesByKindOfException) {

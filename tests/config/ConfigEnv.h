@@ -16,6 +16,7 @@ class ConfigEnv : public EnvWrapper {
  public:
   ConfigEnv() : EnvWrapper(Env::Default()) {
     tempDir = dir.Path() + "tmp/";
+    stateDir = dir.Path() + "state/";
     exeDir = dir.Path() + "bin/";
     SetCurrentEnv(this);
   }
@@ -31,6 +32,7 @@ class ConfigEnv : public EnvWrapper {
   int AnsiCodePage() override { return codePage; }
   std::string UserName() override { return user; }
   std::string TempDir() override { return tempDir; }
+  std::string StateDir() override { return stateDir; }
   std::string ExecutableDir() override { return exeDir; }
   double Now() override { return now; }
 
@@ -38,7 +40,7 @@ class ConfigEnv : public EnvWrapper {
   MemRegistry registry;
   int codePage = 936;
   std::string user = "alice";
-  std::string tempDir, exeDir;
+  std::string tempDir, stateDir, exeDir;
   double now = EncodeDateTime({2024, 3, 7, 9, 5, 4, 32});
 };
 

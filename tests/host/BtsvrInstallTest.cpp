@@ -9,6 +9,7 @@
 #include <string>
 
 #include "BtsvrRun.h"
+#include "config/LibServer.h"
 #include "db/PgTestServer.h"
 
 namespace helmsor::test {
@@ -222,6 +223,48 @@ TEST(BtsvrCheck, EachFaultIsNamed) {
       EXPECT_EQ(o.out.find(c.absent), std::string::npos) << c.fault << "\n" << o.out;
     }
   }
+}
+
+// A HelmsorS.ini that holds a password is the administrators' alone: check
+// warns when every user may read it, without calling it a problem.
+TEST(BtsvrCheck, WarnsWhenAPasswordIsReadableByEveryUser) {
+  EmptyInstallation inst;
+  inst.WriteIni("MainDBType=SQLITE\r\nMainDBName=main.db\r\nXXXXXX=" + EncodeSQLSa("s3cret") + "\r\n");
+  ASSERT_EQ(inst.Install().status, 0);
+  const std::string file = inst.Root() + "HelmsorS.ini";
+  for (auto [perms, warned] : {std::pair{std::filesystem::perms(0644), true}, {std::filesystem::perms(0600), false}}) {
+    std::filesystem::permissions(file, perms);
+    Outcome o = inst.Check();
+    EXPECT_EQ(o.status, 0) << o.out;
+    EXPECT_EQ(o.out.find("WARNING  HelmsorS.ini: " + file + " holds the main database's password") != std::string::npos,
+              warned)
+        << o.out;
+    EXPECT_EQ(o.out.find("s3cret"), std::string::npos) << o.out;
+  }
+}
+
+// The PostgreSQL driver's own log holds the password: check says so, and the
+// driver's Logdir (the remedy the README gives) keeps the log in a private
+// folder instead of /tmp.
+TEST(BtsvrCheck, RemindsThatTheDriverLogHoldsThePasswordAndItsLogdirKeepsIt) {
+  EmptyInstallation inst;
+  const std::string logs = inst.Root() + "odbclog/", sys = inst.Root() + "odbcsys/";
+  std::filesystem::create_directories(logs);
+  std::string drivers = ReadFile("/etc/odbcinst.ini");
+  size_t at = drivers.find("[PostgreSQL Unicode]");
+  if (at == std::string::npos) GTEST_SKIP() << "no PostgreSQL Unicode driver in /etc/odbcinst.ini";
+  // The driver keeps the whole log file name in 80 bytes: a long folder
+  // silently gives no log at all, so the test's is named from its own folder.
+  drivers.insert(drivers.find('\n', at) + 1, "Logdir=odbclog\n");
+  WriteFile(sys + "odbcinst.ini", drivers);
+  inst.WriteIni("MainDBType=POSTGRESQL\r\nMainServerName=127.0.0.1\r\nMainServerPort=1\r\nMainDBName=x\r\n"
+                "MainUserName=u\r\nMainODBCLog=Y\r\n");
+  Outcome o = Capture("cd " + inst.Root() + " && ODBCSYSINI=" + sys + " " + BuiltProgram("btsvr") +
+                      " check --registry " + inst.Registry());
+  EXPECT_NE(o.out.find("WARNING  MainODBCLog: Y: the ODBC driver logs every connection string, password included"),
+            std::string::npos)
+      << o.out;
+  EXPECT_FALSE(std::filesystem::is_empty(logs)) << o.out << drivers;
 }
 
 }  // namespace

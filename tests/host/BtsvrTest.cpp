@@ -125,14 +125,18 @@ TEST_F(BtsvrTest, LogThatCannotBeWrittenIsNamedAndTheResultsFileFallsBack) {
   WriteFile(inst_.Root() + "plain", "x");
   std::string ini = ReadFile(inst_.IniFile());
   WriteFile(inst_.IniFile(), ini.replace(ini.find("BATCHPath=") + 10, inst_.LogDir().size(), inst_.Root() + "plain/log/"));
-  std::string tmp = inst_.Root() + "tmp/";
-  Outcome o = Capture("TMPDIR=" + tmp + " " + BuiltProgram("btsvr") + " " + Run(Params("rows")));
+  std::string state = inst_.Root() + "state/";
+  Outcome o = Capture("XDG_STATE_HOME=" + state + " " + BuiltProgram("btsvr") + " " + Run(Params("rows")));
   EXPECT_EQ(o.status, 1) << o.out;
   EXPECT_NE(o.out.find("run log not written: " + inst_.Root() + "plain/log/Q901.htm: "), std::string::npos) << o.out;
   std::string results = Named(o.out, "results file: ");
-  EXPECT_EQ(results.rfind(tmp + "helmsor-results/Q901-", 0), 0u) << o.out;
+  // The fallback is the user's own, private folder.
+  EXPECT_EQ(results.rfind(state + "helmsor/results/Q901-", 0), 0u) << o.out;
+  EXPECT_EQ(std::filesystem::status(state + "helmsor/results").permissions(), std::filesystem::perms::owner_all);
   std::vector<nlohmann::json> lines = Results(results);
   ASSERT_EQ(lines.size(), 3u);
+  // The record says from its first line that the log cannot be written.
+  EXPECT_NE(lines[0]["log_error"].get<std::string>().find("plain/log/Q901.htm: "), std::string::npos) << lines[0];
   EXPECT_EQ(lines[1]["outcome"], "committed");
   EXPECT_NE(lines[2]["log_error"].get<std::string>().find("plain/log/Q901.htm: "), std::string::npos) << lines[2];
 }

@@ -3,6 +3,8 @@
 // a table that is there already.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "config/HelmsorINI.h"
 #include "config/LibServer.h"
 #include "db/PgTestServer.h"
@@ -42,6 +44,9 @@ TEST(InstallTest, TheConfigurationReadsWhatWasWritten) {
   std::string text = ReadFile(dir.Path() + "HelmsorS.ini");
   EXPECT_EQ(text.find(inst.ini.password), std::string::npos) << "the password is stored encoded";
   EXPECT_NE(text.find("XXXXXX=" + EncodeSQLSa(inst.ini.password) + "\r\n"), std::string::npos) << text;
+  // Its coding is no secret: the file is the installing user's alone.
+  EXPECT_EQ(std::filesystem::status(dir.Path() + "HelmsorS.ini").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
   FakeEnv env;
   env.Reg() = RegistryOf(inst);

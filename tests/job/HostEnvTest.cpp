@@ -47,17 +47,21 @@ TEST_F(HostEnvCase, TheLibraryReadsTheRegistryAndTheClockOfTheHost) {
   EXPECT_NE(ReadFile(o.logFile).find("DateTime: " + FormatDisplayDateTime(when)), std::string::npos);
 }
 
-TEST_F(HostEnvCase, AWriteTheHostRefusesFailsTheLogAndKeepsTheCommits) {
+// No record, no work: a host that refuses every write gets a run that
+// changes nothing and says why.
+TEST_F(HostEnvCase, WhenNoWriteSucceedsTheRunDoesNoWork) {
   env.FailWrites(true);
   Outcome o;
   {
     ScopedHostEnv host(&env);
     o = RunJob(*inst, JobParams({}));
   }
-  EXPECT_EQ(o.commits, 1) << o.message << o.error;
-  EXPECT_NE(o.message.find("Write To LogFile Error!!"), std::string::npos) << o.message;
+  EXPECT_NE(o.message.find("The run is refused: no record can be kept: the results file cannot be written ("),
+            std::string::npos)
+      << o.message;
+  EXPECT_NE(o.message.find("injected failure"), std::string::npos) << o.message;
   EXPECT_FALSE(FileExists(o.logFile));
-  EXPECT_EQ(Describe(StateOf(*inst, doc)), Describe(Cancelled(doc, true)));
+  EXPECT_EQ(Describe(StateOf(*inst, doc)), Describe(Untouched(doc)));
 }
 
 TEST_F(HostEnvCase, WithoutTheHostsEnvTheLibraryUsesItsOwn) {

@@ -93,17 +93,26 @@ ProcessId StartBtsvr(const Installation& inst, const JobArgs& a, const std::stri
                  const std::vector<std::string>& extra) {
   nlohmann::json params = {{"queue", "Q"},       {"company", "DEMO"},       {"user", "DS"},
                            {"job", Json(JobParams(a))}, {"connection", "DEMO"}, {"logName", logName}};
-  std::string paramsFile = inst.WorkDir() + logName + ".json";
+  const std::string& file = a.fileName.empty() ? logName : a.fileName;
+  std::string paramsFile = inst.WorkDir() + file + ".json";
   WriteFile(paramsFile, params.dump());
-  std::string out = inst.WorkDir() + logName + ".out";
+  std::string out = inst.WorkDir() + file + ".out";
   std::string program = BuiltProgram("btsvr"), library = BuiltLibrary("VCHX12S");
   std::string registry = "HELMSOR_REGISTRY=" + inst.RegistryFile();
 
   std::vector<std::string> env;
+  auto overridden = [&a](const std::string& e) {
+    if (e.rfind("HELMSOR_REGISTRY=", 0) == 0) return true;
+    for (const std::string& mine : a.environment)
+      if (e.compare(0, mine.find('=') + 1, mine, 0, mine.find('=') + 1) == 0) return true;
+    return false;
+  };
   for (const std::string& e : CurrentEnvironment())
-    if (e.rfind("HELMSOR_REGISTRY=", 0) != 0) env.push_back(e);
+    if (!overridden(e)) env.push_back(e);
   env.push_back(registry);
-  std::vector<std::string> args = {program, "run", "--library", library, "--params", paramsFile};
+  env.insert(env.end(), a.environment.begin(), a.environment.end());
+  std::vector<std::string> args = a.runAs;
+  args.insert(args.end(), {program, "run", "--library", library, "--params", paramsFile});
   if (a.commitInterval > 0) args.insert(args.end(), {"--commit-interval", std::to_string(a.commitInterval)});
   args.insert(args.end(), extra.begin(), extra.end());
   return StartProcess(args, env, out);
@@ -125,7 +134,7 @@ Outcome WaitBtsvr(const Installation& inst, ProcessId pid, const std::string& lo
 
 Outcome RunBtsvr(const Installation& inst, const JobArgs& a, const std::string& logName,
                  const std::vector<std::string>& extra, int* status) {
-  return WaitBtsvr(inst, StartBtsvr(inst, a, logName, extra), logName, status);
+  return WaitBtsvr(inst, StartBtsvr(inst, a, logName, extra), a.fileName.empty() ? logName : a.fileName, status);
 }
 
 std::vector<nlohmann::json> ReadResults(const std::string& file) {

@@ -20,6 +20,11 @@ struct JobArgs {
   Variant journalType, journalNo, createDate, creator;
   std::string log = "Y";
   int commitInterval = 0;  // btsvr runs: --commit-interval when above 0
+  // btsvr runs: a command it is started through (e.g. setpriv to another
+  // user), variables added to its environment ("NAME=value"), and the name
+  // of its parameter and output files when not the log name.
+  std::vector<std::string> runAs, environment;
+  std::string fileName;
 };
 
 Variant Range(const Variant& lo, const Variant& hi);
@@ -45,7 +50,8 @@ Outcome RunJob(const Installation& inst, const Variant& jobParams, const std::st
 void ParseSummary(Outcome* o);
 
 // Starts "btsvr run" on the installation with JobArgs and the extra
-// arguments ("--preview", ...); its output goes to WorkDir()/<logName>.out.
+// arguments ("--preview", ...); its output goes to WorkDir()/<logName>.out
+// (<fileName>.out when JobArgs names one; WaitBtsvr takes that name).
 // Returns the process id.
 ProcessId StartBtsvr(const Installation& inst, const JobArgs& a, const std::string& logName,
                  const std::vector<std::string>& extra = {});

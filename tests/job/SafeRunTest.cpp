@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "Conformance.h"
+#include "RecordLines.h"
 #include "config/LibServer.h"
 #include "job/PgJobInstallation.h"
 #include "support/FaultVfs.h"
@@ -25,19 +26,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::string KeyOf(const Json& unit) {
-  const Json& k = unit["keys"];
-  return k.value("journal_type", "") + "-" + k.value("journal_no", "");
-}
-
-// The unit lines of a results file with this outcome ("" for all), by key.
-std::vector<std::string> Units(const std::vector<Json>& lines, const std::string& outcome = "") {
-  std::vector<std::string> keys;
-  for (const Json& l : lines)
-    if (l["type"] == "unit" && (outcome.empty() || l["outcome"] == outcome)) keys.push_back(KeyOf(l));
-  return keys;
-}
-
 // "  n journal_type=X journal_no=Y ... action" lines of a preview, as keys.
 std::vector<std::string> PreviewKeys(const std::string& out) {
   std::vector<std::string> keys;
@@ -45,12 +33,6 @@ std::vector<std::string> PreviewKeys(const std::string& out) {
   static const std::regex line(" *\\d+ journal_type=(\\S*) journal_no=(\\S*) .* (void|delete)\\n");
   for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it)
     keys.push_back((*it)[1].str() + "-" + (*it)[2].str());
-  return keys;
-}
-
-std::set<std::string> CancelledInDatabase(Installation& inst) {
-  std::set<std::string> keys;
-  for (const auto& row : inst.Query("SELECT TA001, TA002 FROM AJSTA WHERE TA014='N'")) keys.insert(row[0] + "-" + row[1]);
   return keys;
 }
 
@@ -227,7 +209,9 @@ TEST_P(Conformance, SecondRunWithTheSameLogNameKeepsTheFirstLog) {
   std::string firstLog = ReadFile(first.logFile);
   Outcome second = RunBtsvr(*inst, {}, "L", {}, &status);
   std::vector<std::string> files = FilesIn(inst->LogDir());
-  ASSERT_EQ(files.size(), 4u) << ::testing::PrintToString(files);
+  // Two runs' logs and results files, and the lock file on the name.
+  ASSERT_EQ(files.size(), 5u) << ::testing::PrintToString(files);
+  EXPECT_TRUE(FileExists(inst->LogDir() + "QL.lock"));
   // The earlier pair is moved aside under one time-stamped name.
   std::string aside;
   for (const std::string& f : files)
@@ -416,17 +400,6 @@ TEST(PgSetupFaults, EachNamesItsCauseWithoutThePassword) {
 }  // namespace helmsor::test
 
 namespace helmsor::test {
-
-namespace {
-
-// Vouchers cancelled halfway: a reset header with an open voucher, or a
-// voided voucher whose header is still marked generated.
-int HalfDone(Installation& inst) {
-  return std::stoi(inst.Query("SELECT COUNT(*) FROM AJSTA J JOIN ACTTA C ON J.TA004=C.TA001 AND J.TA005=C.TA002 "
-                              "WHERE (J.TA014='N' AND C.TA010<>'V') OR (J.TA014='Y' AND C.TA010<>'N')")[0][0]);
-}
-
-}  // namespace
 
 // The first signal waits for the unit in hand, which here waits for a write
 // lock; the second ends the process at once and the unit never commits.

@@ -18,6 +18,7 @@ struct Finding {
   int status = 0;  // 0 fine, else the exit status of the problem
   std::string item;
   std::string detail;
+  bool warning = false;  // not a problem (status 0), but something to mend
 };
 
 // The configuration as the job library will read it: registry file,

@@ -79,6 +79,20 @@ void Databases(const helmsor::THelmsorIniS& ini, const std::string& company, std
                       (password == helmsor::kPasswordErrorMarker ? "cannot be decoded (btsvr encode-password makes one)"
                        : password.empty()                        ? "empty"
                                                                  : "set")});
+  // The password's coding is no secret: the file is what keeps it.
+  if (!password.empty() && password != helmsor::kPasswordErrorMarker && CurrentEnv()->OthersMayRead(ini.FIniFileName))
+    out->push_back({0, "HelmsorS.ini",
+                    ini.FIniFileName + " holds the main database's password and every user of this machine may read "
+                                       "it: chmod 600 it (640 when a group of administrators shares it)",
+                    true});
+  // The driver takes its log folder only from its section of odbcinst.ini,
+  // never from the connection string: check can only say where to set it.
+  if (ini.FMainODBCLog && helmsor::ProductFor(ini.FDBType).driverLogKeys[0] != nullptr)
+    out->push_back({0, "MainODBCLog",
+                    "Y: the ODBC driver logs every connection string, password included, into its log folder "
+                    "(/tmp unless Logdir= in its section of odbcinst.ini names a folder only the administrators "
+                    "may enter); switch it off when done",
+                    true});
   std::unique_ptr<InstallationDb> db;
   try {
     db = std::make_unique<InstallationDb>(ini);
@@ -135,7 +149,7 @@ int CheckCommand(const std::vector<std::string>& args) {
   }
   int problems = 0;
   for (const Finding& f : findings) {
-    std::cout << (f.status ? "PROBLEM  " : "ok       ") << f.item << ": " << f.detail << "\n";
+    std::cout << (f.status ? "PROBLEM  " : f.warning ? "WARNING  " : "ok       ") << f.item << ": " << f.detail << "\n";
     problems += f.status != 0;
   }
   std::cout << "check: " << (problems ? std::to_string(problems) + " problem" + (problems > 1 ? "s" : "") : "no problems")

@@ -62,9 +62,10 @@ void InstallLanguage(const DemoPaths& p, const std::string& packsDir, const std:
   ini = WithoutCodePageSection(ini);
   while (!ini.empty() && helmsor::IsTrimmed(ini.back())) ini.pop_back();
   const std::string section = "[CodePage]\r\nUICodePage=" + codePage + "\r\n";
-  env->WriteFileAtomic(p.ini(), ini + "\r\n\r\n" + section);
+  // The configurations may hold a password or company settings: the user's alone.
+  env->WriteFileAtomic(p.ini(), ini + "\r\n\r\n" + section, helmsor::FileAccess::Private);
   // The client configuration holds the code page alone.
-  env->WriteFileAtomic(p.dir + "HelmsorC.ini", section);
+  env->WriteFileAtomic(p.dir + "HelmsorC.ini", section, helmsor::FileAccess::Private);
 }
 
 }  // namespace btsvr

@@ -18,7 +18,8 @@ enum Exit : int {
   // The library is a file the system cannot open or use: EX_OSFILE. Not 67,
   // which sysexits gives to an unknown user.
   kExitNoLibrary = 72,    // EX_OSFILE: the library cannot be loaded or lacks GetSvrController
-  kExitCantCreate = 73,   // EX_CANTCREAT: install refused (tables exist) or could not create them
+  kExitCantCreate = 73,   // EX_CANTCREAT: no record can be kept (the run did nothing); install refused
+  kExitRecordLost = 74,   // EX_IOERR: the record could not be written mid-run; the run stopped
   kExitConfig = 78,       // EX_CONFIG: the installation's configuration is missing or wrong
 };
 
@@ -47,7 +48,13 @@ inline constexpr ExitLine kExitLines[] = {
      "a database of the installation cannot be reached: the run could not connect (no row was handled), or lost "
      "the connection and could not connect again (the rows after it not reached)"},
     {kExitNoLibrary, "the library cannot be loaded or lacks GetSvrController"},
-    {kExitCantCreate, "install refused (the tables exist) or could not create the tables"},
+    {kExitCantCreate,
+     "run: no record can be kept (no results file can be created beside the log or in the private fallback "
+     "folder, or the log name is refused), so nothing was done; install: refused (the tables exist) or could not "
+     "create the tables"},
+    {kExitRecordLost,
+     "the results file could not be written in the middle of the run (disk full, I/O error): the run stopped "
+     "after the unit in hand, the rest are not reached (record lost); the record goes on in the fallback folder"},
     {kExitConfig, "the installation's configuration is missing or wrong (registry, HelmsorS.ini)"},
 };
 

@@ -53,8 +53,11 @@ Outcome Judge(const RunResult& r) {
   const helmsor::RunOutcome& o = r.outcome;
   // A database out of reach is the cause, whatever else followed from it.
   if (!o.unreachable.empty()) return Outcome::Unreachable;
+  // No record, no work: whatever else went wrong, nothing was done.
+  if (!o.noRecord.empty()) return Outcome::NoRecord;
   if (r.raised) return Outcome::Raised;
   if (!o.closed) return Outcome::Errors;
+  if (!o.recordLost.empty()) return Outcome::RecordLost;
   if (o.stopped) return Outcome::Stopped;
   // Anything recorded besides the closing summary, or a note on it.
   if (o.errors > 0 || !o.note.empty()) return Outcome::Errors;
@@ -74,6 +77,9 @@ void PrintOutcome(const RunResult& r) {
     if (o.notReached > 0) std::cout << " (" << o.notReachedReason << ")";
     std::cout << "\n";
   }
+  if (!o.noRecord.empty()) std::cout << "no record can be kept, nothing was done: " << o.noRecord << "\n";
+  if (!o.recordLost.empty()) std::cout << "record lost, the run stopped: " << o.recordLost << "\n";
+  if (!o.recordNote.empty()) std::cout << "record: " << o.recordNote << "\n";
   if (!o.logFile.empty()) std::cout << "run log: " << o.logFile << "\n";
   if (!o.logError.empty()) std::cout << "run log not written: " << o.logError << "\n";
   if (!o.resultsFile.empty()) std::cout << "results file: " << o.resultsFile << "\n";

@@ -35,7 +35,16 @@ struct RunResult {
 RunResult RunLibrary(const std::string& libPath, const helmsor::Variant& params, const helmsor::RunOptions& options);
 
 // How a finished run is judged, for the exit status, from its counts.
-enum class Outcome { Clean = 0, Errors = 1, Rollbacks = 2, Raised = 3, Stopped = 4, Unreachable = 69 };
+enum class Outcome {
+  Clean = 0,
+  Errors = 1,
+  Rollbacks = 2,
+  Raised = 3,
+  Stopped = 4,
+  Unreachable = 69,
+  NoRecord = 73,
+  RecordLost = 74,
+};
 Outcome Judge(const RunResult& r);
 
 // Prints the counts, the paths of the log and the results file and what kept

@@ -17,6 +17,8 @@ const char* StatusName(Outcome o) {
     case Outcome::Raised: return "raised";
     case Outcome::Stopped: return "stopped";
     case Outcome::Unreachable: return "unreachable";
+    case Outcome::NoRecord: return "no_record";
+    case Outcome::RecordLost: return "record_lost";
   }
   return "errors";
 }
@@ -51,6 +53,8 @@ RunReport Assess(const RunResult& r) {
   rep.previewRows = r.previewRows;
   rep.logFile = o.logFile;
   rep.resultsFile = o.resultsFile;
+  rep.recordError = !o.noRecord.empty() ? o.noRecord : o.recordLost;
+  rep.recordNote = o.recordNote;
   Outcome judged = Judge(r);
   rep.status = StatusName(judged);
   // Lost in the middle of the run rather than out of reach from the start.
@@ -100,6 +104,10 @@ std::string LeadSentence(const RunReport& r) {
            std::to_string(r.notReached.value_or(0)) + " not reached" + see;
   if (r.status == "raised") return "The run failed: " + r.error;
   if (r.status == "refused") return "Refused: " + r.error;
+  if (r.status == "no_record") return "Nothing was done: no record can be kept: " + r.recordError;
+  if (r.status == "record_lost")
+    return "Stopped, the record was lost: " + done + back + ", " + std::to_string(r.notReached.value_or(0)) +
+           " not reached (record lost): " + r.recordError;
   if (r.status == "stopped")
     return "Stopped on request: " + done + back + ", " + std::to_string(r.notReached.value_or(0)) + " not reached" + see;
   return "The run recorded errors (" + std::to_string(r.committed.value_or(0)) + " committed" + back +
@@ -164,6 +172,8 @@ std::string ReportJson(const RunReport& r) {
             {"error", text(r.error)},
             {"log", text(r.logFile)},
             {"results", text(r.resultsFile)},
+            {"recordError", text(r.recordError)},
+            {"recordNote", text(r.recordNote)},
             {"elapsedSeconds", r.elapsedSeconds}};
   // A preview's rows go inside the one object, so the output stays one JSON
   // document.

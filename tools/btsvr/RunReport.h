@@ -13,7 +13,8 @@ namespace btsvr {
 
 struct RunReport {
   // ok, nothing_to_do, rolled_back, errors, stopped, raised, refused,
-  // unreachable (a database could not be reached), connection_lost
+  // unreachable (a database could not be reached), connection_lost,
+  // no_record (nothing was done), record_lost (stopped mid-run)
   std::string status;
   int exitStatus = 0;
   // The run's counts (RunOutcome); none when the run did not close.
@@ -24,6 +25,8 @@ struct RunReport {
   std::string error;  // why the run raised or was refused
   std::string unreachable;  // why a database of the run cannot be reached
   std::string logFile, resultsFile;  // empty when not known
+  std::string recordError;  // no_record, record_lost: why (the path and the system's reason)
+  std::string recordNote;   // another run held the log name: this run's files carry its run id
   double elapsedSeconds = 0;
   bool preview = false, dryRun = false;
   std::string noun = "records";  // what a commit is: "vouchers" for the voucher job

@@ -12,9 +12,9 @@ namespace helmsor::install {
 
 namespace {
 
-void Write(const std::string& file, const std::string& text) {
+void Write(const std::string& file, const std::string& text, FileAccess access) {
   try {
-    CurrentEnv()->WriteFileAtomic(file, text);
+    CurrentEnv()->WriteFileAtomic(file, text, access);
   } catch (const Exception& e) {
     throw InstallError(std::string("cannot write the installation: ") + e.what());
   }
@@ -33,7 +33,7 @@ std::string RegistryText(const RegistrySettings& r) {
   return text;
 }
 
-void WriteRegistryFile(const std::string& file, const RegistrySettings& r) { Write(file, RegistryText(r)); }
+void WriteRegistryFile(const std::string& file, const RegistrySettings& r) { Write(file, RegistryText(r), FileAccess::Shared); }
 
 std::string ServerIniText(const ServerIni& ini) {
   std::string t = "[DBE Setting]\r\n";
@@ -60,7 +60,8 @@ std::string ServerIniText(const ServerIni& ini) {
 }
 
 void WriteServerIni(const std::string& serverDir, const ServerIni& ini) {
-  Write(serverDir + "HelmsorS.ini", ServerIniText(ini));
+  // It may hold the main database's password: the installing user's alone.
+  Write(serverDir + "HelmsorS.ini", ServerIniText(ini), FileAccess::Private);
 }
 
 }  // namespace helmsor::install

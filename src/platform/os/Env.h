@@ -10,6 +10,10 @@
 //
 // Failures raise EOSError (system calls) or EInOutError (reads and writes) with
 // a message that names the path or library.
+//
+// Files are never written through a link planted at their own name: appends
+// and creates refuse one, an atomic write replaces it. Files that may hold a
+// password or a company's data are created private to the process user.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +46,18 @@ class AppendableFile {
   virtual const std::string& Path() const = 0;
 };
 
+// Who may read a file the Env creates: Shared is the process's default
+// (0666 less the umask on Linux), Private the process user alone (0600).
+enum class FileAccess { Shared, Private };
+
+// An exclusive lock on a file, held until it is destroyed (or the process
+// ends, however it ends).
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+  virtual const std::string& Path() const = 0;
+};
+
 class Env {
  public:
   virtual ~Env() = default;
@@ -57,13 +73,32 @@ class Env {
   // Reads a whole file; false when it does not exist. Raises EInOutError on a
   // read failure.
   virtual bool ReadFile(const std::string& path, std::string* content) = 0;
+  // True when anything is at the path, a link too (also one that leads
+  // nowhere); the link itself is not followed.
+  virtual bool PathExists(const std::string& path) = 0;
   // Writes a whole file in one piece through a temporary file in the same
-  // folder and a rename, so readers never see half a file. Raises EInOutError.
-  virtual void WriteFileAtomic(const std::string& path, std::string_view content) = 0;
-  // Appends to a file, creating it. Raises EInOutError.
+  // folder and a rename, so readers never see half a file. A link at the
+  // path is replaced, never followed. Raises EInOutError.
+  virtual void WriteFileAtomic(const std::string& path, std::string_view content,
+                               FileAccess access = FileAccess::Shared) = 0;
+  // Appends to a file, creating it private to the user. Refuses a link at
+  // the path. Raises EInOutError.
   virtual void AppendFile(const std::string& path, const std::string& content) = 0;
-  // Opens a file for appending, creating it. Raises EInOutError.
+  // Creates a new file, private to the user, for appending. Refuses a file
+  // or a link that is already at the path. Raises EInOutError.
   virtual std::unique_ptr<AppendableFile> NewAppendableFile(const std::string& path) = 0;
+  // Takes an exclusive lock on the file (created empty when missing, readable
+  // by all so that another user's runs can lock it too; a link refused);
+  // nullptr when another process holds it. Raises EOSError when the file
+  // cannot be opened.
+  virtual std::unique_ptr<FileLock> LockFile(const std::string& path) = 0;
+  // Creates a folder private to the user (the missing parents as
+  // CreateDirs does). One already there must be a folder, not a link, owned
+  // by the user and closed to everyone else; otherwise raises EOSError
+  // naming the folder and what is wrong with it.
+  virtual void CreatePrivateDir(const std::string& path) = 0;
+  // True when users other than the owner (and its group) may read the file.
+  virtual bool OthersMayRead(const std::string& path) = 0;
   // Removes a file; one that is not there counts as removed. Raises EOSError.
   virtual void RemoveFile(const std::string& path) = 0;
   // Renames a file within its file system; an existing target is replaced.
@@ -75,6 +110,10 @@ class Env {
   // followed. One that is not there counts as removed. Raises EOSError.
   virtual void RemoveTree(const std::string& path) = 0;
   virtual std::string TempDir() = 0;        // with trailing separator ($TMPDIR, else /tmp/)
+  // The user's own folder for what programs keep between runs, with trailing
+  // separator ($XDG_STATE_HOME, else ~/.local/state/); empty when the user
+  // has no home folder.
+  virtual std::string StateDir() = 0;
   virtual std::string ExecutableDir() = 0;  // with trailing separator
   // The folder of the shared library this code was linked into (the
   // executable's folder for a program linked with it), with trailing separator.
@@ -119,6 +158,12 @@ Env* CurrentEnv();
 // default) and returns the replacement it ends (nullptr for none). Not owned.
 Env* SetCurrentEnv(Env* env);
 
+// A folder of this system's own below the user's StateDir(), created private
+// to the user ("<state>/helmsor/<name>/"), for the records a run keeps when
+// its configured folder cannot take them. Raises EOSError naming the folder
+// and the reason: no state folder, or one that is shared or not the user's.
+std::string PrivateStateFolder(const std::string& name);
+
 // An outside library the ERP loads by name ("X.dll"), under this platform's
 // file name: from folder when the file is there, otherwise through the
 // system's library search by the bare name, which never looks in the current
@@ -135,16 +180,23 @@ class EnvWrapper : public Env {
   bool DirExists(const std::string& p) override { return target_->DirExists(p); }
   void CreateDirs(const std::string& p) override { target_->CreateDirs(p); }
   bool ReadFile(const std::string& p, std::string* c) override { return target_->ReadFile(p, c); }
-  void WriteFileAtomic(const std::string& p, std::string_view c) override { target_->WriteFileAtomic(p, c); }
+  bool PathExists(const std::string& p) override { return target_->PathExists(p); }
+  void WriteFileAtomic(const std::string& p, std::string_view c, FileAccess a = FileAccess::Shared) override {
+    target_->WriteFileAtomic(p, c, a);
+  }
   void AppendFile(const std::string& p, const std::string& c) override { target_->AppendFile(p, c); }
   std::unique_ptr<AppendableFile> NewAppendableFile(const std::string& p) override {
     return target_->NewAppendableFile(p);
   }
+  std::unique_ptr<FileLock> LockFile(const std::string& p) override { return target_->LockFile(p); }
+  void CreatePrivateDir(const std::string& p) override { target_->CreatePrivateDir(p); }
+  bool OthersMayRead(const std::string& p) override { return target_->OthersMayRead(p); }
   void RemoveFile(const std::string& p) override { target_->RemoveFile(p); }
   void RenameFile(const std::string& f, const std::string& t) override { target_->RenameFile(f, t); }
   double FileModifiedTime(const std::string& p) override { return target_->FileModifiedTime(p); }
   void RemoveTree(const std::string& p) override { target_->RemoveTree(p); }
   std::string TempDir() override { return target_->TempDir(); }
+  std::string StateDir() override { return target_->StateDir(); }
   std::string ExecutableDir() override { return target_->ExecutableDir(); }
   std::string LibraryDir() override { return target_->LibraryDir(); }
   std::unique_ptr<DynLib> LoadLibrary(const std::string& p) override { return target_->LoadLibrary(p); }

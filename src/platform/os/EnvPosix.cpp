@@ -12,6 +12,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,11 +67,43 @@ double LocalDateTime(time_t seconds, long nanos) {
   return EncodeDateTime(p);
 }
 
+// The creation mode of FileAccess.
+mode_t ModeOf(FileAccess access) { return access == FileAccess::Private ? 0600 : 0666; }
+
+// A link where a file is to be written reads as ELOOP from O_NOFOLLOW: named.
+std::string OpenError(int err) {
+  return err == ELOOP ? "a link is in its place, which is never followed" : SysError(err);
+}
+
 class PosixAppendableFile : public AppendableFile {
  public:
   PosixAppendableFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   ~PosixAppendableFile() override { close(fd_); }
-  void Append(std::string_view data) override { WriteAll(fd_, data, path_); }
+  void Append(std::string_view data) override {
+    try {
+      WriteAll(fd_, data, path_);
+      size_ += static_cast<off_t>(data.size());
+    } catch (...) {
+      // A line cut short by a full disk is taken back: the file keeps whole
+      // lines only.
+      if (ftruncate(fd_, size_) != 0) {
+        // The write's own failure is the one reported.
+      }
+      throw;
+    }
+  }
+  const std::string& Path() const override { return path_; }
+
+ private:
+  int fd_;
+  std::string path_;
+  off_t size_ = 0;  // a new file: what this object wrote
+};
+
+class PosixFileLock : public FileLock {
+ public:
+  PosixFileLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixFileLock() override { close(fd_); }  // closing the last descriptor releases the lock
   const std::string& Path() const override { return path_; }
 
  private:
@@ -88,6 +121,11 @@ class PosixEnv : public Env {
   bool DirExists(const std::string& path) override {
     struct stat st;
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+
+  bool PathExists(const std::string& path) override {
+    struct stat st;
+    return !path.empty() && lstat(path.c_str(), &st) == 0;
   }
 
   void CreateDirs(const std::string& path) override {
@@ -129,13 +167,13 @@ class PosixEnv : public Env {
     return true;
   }
 
-  void WriteFileAtomic(const std::string& path, std::string_view content) override {
+  void WriteFileAtomic(const std::string& path, std::string_view content, FileAccess access) override {
     static std::atomic<unsigned> counter{0};
     std::string temp;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
       temp = path + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(counter++);
-      fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, ModeOf(access));
       if (fd < 0 && (errno != EEXIST || attempt > 100))
         throw EInOutError("Cannot write file \"" + path + "\": " + SysError(errno), errno);
     }
@@ -155,8 +193,8 @@ class PosixEnv : public Env {
   }
 
   void AppendFile(const std::string& path, const std::string& content) override {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) throw EInOutError("Cannot append to file \"" + path + "\": " + SysError(errno), errno);
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) throw EInOutError("Cannot append to file \"" + path + "\": " + OpenError(errno), errno);
     try {
       WriteAll(fd, content, path);
     } catch (...) {
@@ -167,9 +205,66 @@ class PosixEnv : public Env {
   }
 
   std::unique_ptr<AppendableFile> NewAppendableFile(const std::string& path) override {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) throw EInOutError("Cannot append to file \"" + path + "\": " + SysError(errno), errno);
+    // O_EXCL refuses a link too, also one that leads nowhere.
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      int err = errno;
+      struct stat st;
+      std::string why = err == EEXIST && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)
+                            ? "a link is in its place, which is never followed"
+                            : SysError(err);
+      throw EInOutError("Cannot create file \"" + path + "\": " + why, err);
+    }
     return std::make_unique<PosixAppendableFile>(fd, path);
+  }
+
+  std::unique_ptr<FileLock> LockFile(const std::string& path) override {
+    // Read-only is enough for flock: a run under another user of the same
+    // log folder can lock the file too. It stays empty.
+    int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) throw EOSError("Cannot open the lock file \"" + path + "\": " + OpenError(errno), errno);
+    int rc;
+    do rc = flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+      int err = errno;
+      close(fd);
+      if (err == EWOULDBLOCK) return nullptr;
+      throw EOSError("Cannot lock \"" + path + "\": " + SysError(err), err);
+    }
+    return std::make_unique<PosixFileLock>(fd, path);
+  }
+
+  void CreatePrivateDir(const std::string& path) override {
+    std::string dir = IncludeTrailingSeparator(path);
+    std::string bare = dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir;
+    std::string parent = ExtractFilePath(bare);
+    if (!parent.empty() && !DirExists(parent)) CreateDirs(parent);
+    if (mkdir(bare.c_str(), 0700) == 0) {
+      // A umask that takes the owner's own rights away is no reason to fail later.
+      if (chmod(bare.c_str(), 0700) != 0)
+        throw EOSError("Cannot create folder \"" + dir + "\": " + SysError(errno), errno);
+    } else if (errno != EEXIST) {
+      throw EOSError("Cannot create folder \"" + dir + "\": " + SysError(errno), errno);
+    }
+    struct stat st;
+    if (lstat(bare.c_str(), &st) != 0) throw EOSError("Cannot read folder \"" + dir + "\": " + SysError(errno), errno);
+    std::string wrong;
+    if (!S_ISDIR(st.st_mode))
+      wrong = S_ISLNK(st.st_mode) ? "it is a link" : "it is not a folder";
+    else if (st.st_uid != geteuid())
+      wrong = "it belongs to user id " + std::to_string(st.st_uid) + ", not to this user (" +
+              std::to_string(geteuid()) + ")";
+    else if ((st.st_mode & 077) != 0)
+      wrong = "others may use it (mode " + std::to_string((st.st_mode >> 6) & 7) + std::to_string((st.st_mode >> 3) & 7) +
+              std::to_string(st.st_mode & 7) + ")";
+    if (!wrong.empty())
+      throw EOSError("The private folder \"" + dir + "\" is refused: " + wrong, EACCES);
+  }
+
+  bool OthersMayRead(const std::string& path) override {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && (st.st_mode & S_IROTH) != 0;
   }
 
   void RenameFile(const std::string& from, const std::string& to) override {
@@ -199,6 +294,19 @@ class PosixEnv : public Env {
   std::string TempDir() override {
     std::string t = EnvironmentVariable("TMPDIR");
     return IncludeTrailingSeparator(t.empty() ? "/tmp" : t);
+  }
+
+  std::string StateDir() override {
+    std::string state = EnvironmentVariable("XDG_STATE_HOME");
+    // Only an absolute folder counts, as the base directory rules say.
+    if (IsAbsolutePath(state)) return IncludeTrailingSeparator(state);
+    std::string home = EnvironmentVariable("HOME");
+    if (!IsAbsolutePath(home)) {
+      char buf[4096];
+      struct passwd pw, *found = nullptr;
+      if (getpwuid_r(geteuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir) home = found->pw_dir;
+    }
+    return IsAbsolutePath(home) ? IncludeTrailingSeparator(home) + ".local/state/" : std::string();
   }
 
   std::string ExecutableDir() override {

@@ -50,9 +50,11 @@ void WriteAll(HANDLE h, std::string_view content, const std::string& path) {
   }
 }
 
-HANDLE OpenForAppend(const std::string& path) {
+// OPEN_ALWAYS appends to a file that is there; CREATE_NEW refuses one (a
+// link too), for a file that must be new.
+HANDLE OpenForAppend(const std::string& path, DWORD disposition = OPEN_ALWAYS) {
   HANDLE h = CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                         nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD err = GetLastError();
     throw EInOutError("Cannot append to file \"" + path + "\": " + ErrorText(err), Code(err));
@@ -71,6 +73,17 @@ double LocalDateTime(const SYSTEMTIME& t) {
   p.msec = t.wMilliseconds;
   return EncodeDateTime(p);
 }
+
+class WinFileLock : public FileLock {
+ public:
+  WinFileLock(HANDLE h, std::string path) : h_(h), path_(std::move(path)) {}
+  ~WinFileLock() override { CloseHandle(h_); }  // closing the handle releases the lock
+  const std::string& Path() const override { return path_; }
+
+ private:
+  HANDLE h_;
+  std::string path_;
+};
 
 class WinAppendableFile : public AppendableFile {
  public:
@@ -97,6 +110,10 @@ class WinEnv : public Env {
   bool DirExists(const std::string& path) override {
     DWORD a = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(Wide(path).c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+  }
+
+  bool PathExists(const std::string& path) override {
+    return !path.empty() && GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
   }
 
   void CreateDirs(const std::string& path) override {
@@ -133,7 +150,9 @@ class WinEnv : public Env {
     return true;
   }
 
-  void WriteFileAtomic(const std::string& path, std::string_view content) override {
+  // Windows files take the access of their folder (its inherited ACL); the
+  // private folders are below the user's own profile.
+  void WriteFileAtomic(const std::string& path, std::string_view content, FileAccess) override {
     static std::atomic<unsigned> counter{0};
     std::string temp;
     HANDLE h = INVALID_HANDLE_VALUE;
@@ -175,8 +194,36 @@ class WinEnv : public Env {
   }
 
   std::unique_ptr<AppendableFile> NewAppendableFile(const std::string& path) override {
-    return std::make_unique<WinAppendableFile>(OpenForAppend(path), path);
+    return std::make_unique<WinAppendableFile>(OpenForAppend(path, CREATE_NEW), path);
   }
+
+  std::unique_ptr<FileLock> LockFile(const std::string& path) override {
+    HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      DWORD err = GetLastError();
+      throw EOSError("Cannot open the lock file \"" + path + "\": " + ErrorText(err), Code(err));
+    }
+    OVERLAPPED at = {};
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+      DWORD err = GetLastError();
+      CloseHandle(h);
+      if (err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING) return nullptr;
+      throw EOSError("Cannot lock \"" + path + "\": " + ErrorText(err), Code(err));
+    }
+    return std::make_unique<WinFileLock>(h, path);
+  }
+
+  void CreatePrivateDir(const std::string& path) override {
+    CreateDirs(path);
+    DWORD a = GetFileAttributesW(Wide(path).c_str());
+    if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY) || (a & FILE_ATTRIBUTE_REPARSE_POINT))
+      throw EOSError("The private folder \"" + path + "\" is refused: it is a link or not a folder",
+                     ERROR_ACCESS_DENIED);
+  }
+
+  // Who may read a file is its ACL's business, which this does not read.
+  bool OthersMayRead(const std::string&) override { return false; }
 
   void RenameFile(const std::string& from, const std::string& to) override {
     if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
@@ -213,6 +260,13 @@ class WinEnv : public Env {
     wchar_t buf[MAX_PATH + 2];
     DWORD n = GetTempPathW(MAX_PATH + 2, buf);
     return IncludeTrailingSeparator(n ? win::Narrow(std::wstring(buf, n)) : std::string("C:\\Windows\\Temp"));
+  }
+
+  // The user's own local application data, below the profile only the user
+  // (and administrators) may enter.
+  std::string StateDir() override {
+    std::string local = EnvironmentVariable("LOCALAPPDATA");
+    return local.empty() ? local : IncludeTrailingSeparator(local);
   }
 
   std::string ExecutableDir() override { return ExtractFilePath(ModulePath(nullptr)); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <iterator>
 
 #include <sys/stat.h>
@@ -84,6 +85,97 @@ TEST(EnvTest, FailuresNameThePath) {
     EXPECT_NE(std::string(e.what()).find("no/such/folder/x.txt"), std::string::npos);
   }
   EXPECT_THROW(env->AppendFile(dir.Path() + "no/such/x.txt", "x"), EInOutError);
+}
+
+// A link planted where a file is to be written is never written through;
+// the files that may hold company data are the user's alone.
+TEST(EnvTest, PlantedLinksAreNeverFollowedAndPrivateFilesAreTheUsers) {
+  test::TempDir dir;
+  Env* env = Env::Default();
+  const std::string target = dir.Path() + "target", link = dir.Path() + "link";
+  auto mode = [](const std::string& p) {
+    std::error_code ec;
+    auto perms = std::filesystem::symlink_status(p, ec).permissions();
+    return ec ? 01000u : static_cast<unsigned>(perms) & 0777u;
+  };
+  struct Case {
+    const char* name;
+    bool targetExists;
+    std::function<void()> write;
+    bool refused;
+  } cases[] = {
+      {"append through a link", true, [&] { env->AppendFile(link, "x"); }, true},
+      {"append through a dangling link", false, [&] { env->AppendFile(link, "x"); }, true},
+      {"new file over a link", true, [&] { env->NewAppendableFile(link); }, true},
+      {"new file over a dangling link", false, [&] { env->NewAppendableFile(link); }, true},
+      {"lock file through a link", true, [&] { env->LockFile(link); }, true},
+      {"atomic write replaces the link", true, [&] { env->WriteFileAtomic(link, "x", FileAccess::Private); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(target);
+    std::filesystem::remove(link);
+    if (c.targetExists) test::WriteFile(target, "kept");
+    std::filesystem::create_symlink(target, link);
+    if (c.refused) {
+      try {
+        c.write();
+        ADD_FAILURE() << "written through the link";
+      } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find(link), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("link"), std::string::npos) << e.what();
+      }
+    } else {
+      c.write();
+      EXPECT_FALSE(std::filesystem::is_symlink(link));
+      EXPECT_EQ(mode(link), 0600u);
+    }
+    EXPECT_EQ(test::FileExists(target), c.targetExists);
+    EXPECT_EQ(c.targetExists ? test::ReadFile(target) : "", c.targetExists ? "kept" : "");
+  }
+  // An existing file is never taken for a new one.
+  test::WriteFile(dir.Path() + "earlier", "kept");
+  EXPECT_THROW(env->NewAppendableFile(dir.Path() + "earlier"), EInOutError);
+  env->NewAppendableFile(dir.Path() + "new")->Append("x");
+  env->AppendFile(dir.Path() + "appended", "x");
+  EXPECT_EQ(mode(dir.Path() + "new"), 0600u);
+  EXPECT_EQ(mode(dir.Path() + "appended"), 0600u);
+  EXPECT_TRUE(env->PathExists(link));
+  std::filesystem::remove(target);
+  std::filesystem::create_symlink(target, dir.Path() + "dangling");
+  EXPECT_TRUE(env->PathExists(dir.Path() + "dangling"));
+  EXPECT_FALSE(env->FileExists(dir.Path() + "dangling"));
+}
+
+TEST(EnvTest, LockIsExclusiveUntilReleased) {
+  test::TempDir dir;
+  Env* env = Env::Default();
+  std::unique_ptr<FileLock> first = env->LockFile(dir.Path() + "name.lock");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(env->LockFile(dir.Path() + "name.lock"), nullptr);
+  first.reset();
+  EXPECT_NE(env->LockFile(dir.Path() + "name.lock"), nullptr);
+}
+
+// A private folder is made 0700; one that is a link or open to others is refused.
+TEST(EnvTest, PrivateFoldersAreTheUsersAlone) {
+  test::TempDir dir;
+  Env* env = Env::Default();
+  std::string own = dir.Path() + "a/own/";
+  env->CreatePrivateDir(own);
+  env->CreatePrivateDir(own);
+  EXPECT_EQ(std::filesystem::status(own).permissions(), std::filesystem::perms::owner_all);
+  std::filesystem::create_directory(dir.Path() + "wide");
+  std::filesystem::permissions(dir.Path() + "wide", std::filesystem::perms::all);
+  std::filesystem::create_directory_symlink(own, dir.Path() + "linked");
+  for (const char* name : {"wide", "linked"}) {
+    try {
+      env->CreatePrivateDir(dir.Path() + name);
+      ADD_FAILURE() << name << " taken";
+    } catch (const EOSError& e) {
+      EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST(EnvTest, FoldersUserAndCodePage) {
