@@ -11,6 +11,7 @@
 #include "config/LibServer.h"
 #include "helmsor/Exceptions.h"
 #include "platform/os/EnvDefaults.h"
+#include "platform/os/Paths.h"
 
 namespace helmsor {
 namespace {
@@ -33,14 +34,15 @@ class AlertLogTest : public ::testing::Test {
 // Never the shared temporary folder: without an installation folder the
 // alert log is the user's own.
 TEST_F(AlertLogTest, FolderByRegistryThenTheUsersStateFolder) {
+  const std::string own = IncludeTrailingSeparator("/t/helmsor");  // the platform's separator
   struct Case {
     bool key;
     std::string client, server, state, expected;
   } cases[] = {
       {true, "/c/", "/s/", "/t/", "/c/"},
       {true, "", "/s/", "/t/", "/s/"},
-      {true, "", "", "/t/", "/t/helmsor/"},
-      {false, "", "", "/t/", "/t/helmsor/"},
+      {true, "", "", "/t/", own},
+      {false, "", "", "/t/", own},
       {false, "", "", "", ""},
   };
   for (const Case& c : cases) {

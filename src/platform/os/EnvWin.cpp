@@ -120,9 +120,17 @@ class WinEnv : public Env {
     if (path.empty()) throw EOSError("Cannot create a folder with an empty name", ERROR_PATH_NOT_FOUND);
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(Wide(path)), ec);
-    if (ec && !DirExists(path))
-      throw EOSError("Cannot create folder \"" + path + "\": " + ErrorText(static_cast<DWORD>(ec.value())),
-                     ec.value());
+    if (ec && !DirExists(path)) throw EOSError("Cannot create folder \"" + path + "\": " + InTheWay(path, ec), ec.value());
+  }
+
+  // "File exists" alone would not say that a file stands where a folder must.
+  std::string InTheWay(const std::string& path, const std::error_code& ec) {
+    for (size_t p = path.find_first_of("/\\", 1); p != std::string::npos; p = path.find_first_of("/\\", p + 1)) {
+      std::string part = path.substr(0, p);
+      DWORD a = GetFileAttributesW(Wide(part).c_str());
+      if (a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY)) return part + " is a file, not a folder";
+    }
+    return ErrorText(static_cast<DWORD>(ec.value()));
   }
 
   bool ReadFile(const std::string& path, std::string* content) override {
