@@ -263,16 +263,18 @@ TEST(Ledger, GroupsOnlyInsideTheWalkWithSavepointsAndNeverInADryRun) {
 
 struct StatusCase {
   const char* name;
-  bool stopped, connectionLost;
+  bool stopped, connectionLost, recordLost;
   int64_t notReached;
   const char* reason;
 };
 
 TEST(Ledger, TheOutcomeSaysHowTheRunEnded) {
   const StatusCase cases[] = {
-      {"ran through", false, false, 0, ""},
-      {"stopped", true, false, 6, "stopped"},
-      {"connection lost", false, true, 6, "connection lost"},
+      {"ran through", false, false, false, 0, ""},
+      {"stopped", true, false, false, 6, "stopped"},
+      {"connection lost", false, true, false, 6, "connection lost"},
+      // A results line that cannot be written stops the walk like a request.
+      {"record lost", true, false, true, 6, "record lost"},
   };
   for (const StatusCase& c : cases) {
     Host host;
@@ -282,6 +284,7 @@ TEST(Ledger, TheOutcomeSaysHowTheRunEnded) {
     l.rowsDone = 4;
     l.stopped = c.stopped;
     l.connectionLost = c.connectionLost;
+    if (c.recordLost) l.recordLost = "disk full; the rest of the record is in state/QT-1.jsonl";
     l.errors = 3;  // two texts and the closing summary
     l.summaryNote = "  (Error in Deal With User Define Data)\r\n";
     RunLedger::Closing closing;
@@ -298,6 +301,7 @@ TEST(Ledger, TheOutcomeSaysHowTheRunEnded) {
     EXPECT_EQ(o.stopped, c.stopped) << c.name;
     EXPECT_EQ(o.notReached, c.notReached) << c.name;
     EXPECT_EQ(o.notReachedReason, c.reason) << c.name;
+    EXPECT_EQ(o.recordLost, l.recordLost) << c.name;
     EXPECT_EQ(o.errors, 2) << c.name;
     EXPECT_EQ(o.note, "(Error in Deal With User Define Data)") << c.name;
     EXPECT_EQ(o.runId, "run-1") << c.name;
