@@ -12,10 +12,12 @@ export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDL
 mkdir -p "$prefix"
 (
   flock 9
-  pid=$(cat "$prefix/.wineserver.pid" 2>/dev/null || true)
-  if [[ -z "$pid" ]] || ! kill -0 "$pid" 2>/dev/null; then
-    wineserver -f -p </dev/null >/dev/null 2>&1 9>&- &
-    echo $! >"$prefix/.wineserver.pid"
+  # Without -f the server detaches only once it listens, so the wine below
+  # finds it. (Started in the background and raced by a first wine, Wine
+  # would start a server of its own that ends 3 seconds after its last
+  # client: a program started at that moment dies before its first line.)
+  # It answers 2 when this prefix's server is already running.
+  if wineserver -p </dev/null >/dev/null 2>&1 9>&-; then
     wine cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
   fi
 ) 9>"$prefix/.lock"

@@ -6,10 +6,11 @@
 # find nothing to do and fail nowhere), so no rule depends on one generator.
 # Then the parsers' fuzz targets run briefly (scripts/fuzz.sh), and the
 # Windows half (scripts/test-windows.sh: the mingw-w64 cross-build and its
-# tests under Wine, against the same PostgreSQL server) when
-# HELMSOR_TEST_WINDOWS is 1.
+# tests under Wine, against the same PostgreSQL server) unless
+# HELMSOR_TEST_WINDOWS is 0.
 #
-#   scripts/test.sh [CTEST ARGS...]    # HELMSOR_TEST_MAKE=0 skips build-make/
+#   scripts/test.sh [CTEST ARGS...]    # HELMSOR_TEST_MAKE=0 skips build-make/,
+#                                      # HELMSOR_TEST_WINDOWS=0 the Windows half
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
@@ -66,6 +67,6 @@ fi
 "$root/scripts/fuzz.sh"
 
 # The Windows half, after the Linux half has passed.
-if [[ "${HELMSOR_TEST_WINDOWS:-0}" == 1 ]]; then
+if [[ "${HELMSOR_TEST_WINDOWS:-1}" != 0 ]]; then
   "$root/scripts/test-windows.sh"
 fi

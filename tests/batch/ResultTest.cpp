@@ -75,8 +75,8 @@ TEST_F(SetUp, ConnectsPreparesTheMessageQueryAndTakesTheFolders) {
   m.SetCompanyID("C1");
   ASSERT_TRUE(m.dbBatch.Connected());
   EXPECT_EQ(m.FHomePath, inst.Root());
-  EXPECT_EQ(m.FModiPath, inst.Root() + "s_Modi/");
-  EXPECT_EQ(m.FPkgPath, inst.Root() + "s_pkg/");
+  EXPECT_EQ(m.FModiPath, Folder(inst.Root(), {"s_Modi"}));
+  EXPECT_EQ(m.FPkgPath, Folder(inst.Root(), {"s_pkg"}));
   EXPECT_EQ(m.FLogPath, inst.LogDir());
   EXPECT_EQ(m.FDBType, 3);
   EXPECT_EQ(m.FWorkDLLPaths->Count(), 1);
@@ -116,12 +116,12 @@ TEST_F(SetUp, FailingConnectionKeepsTheFoldersOfTheInstallationOnly) {
 
 TEST_F(SetUp, LogPathIsTrimmedEndsWithTheSeparatorAndIsBelowTheServerFolder) {
   const std::pair<std::string, std::string> cases[] = {
-      {inst.Root() + "log", inst.Root() + "log/"},
+      {inst.Root() + "log", Folder(inst.Root(), {"log"})},
       {inst.Root() + "log/", inst.Root() + "log/"},
-      {"   " + inst.Root() + "x  ", inst.Root() + "x/"},
+      {"   " + inst.Root() + "x  ", Folder(inst.Root(), {"x"})},
       {"", ""},
       // Relative folders are below the server folder, not the current one.
-      {"log", inst.Root() + "log/"},
+      {"log", Folder(inst.Root(), {"log"})},
       {" runs/batch/ ", inst.Root() + "runs/batch/"},
   };
   for (const auto& [value, expected] : cases) {

@@ -9,7 +9,7 @@ namespace {
 class ClientIniTest : public ::testing::Test {
  protected:
   void SetUp() override { env.SetKey("ClientPath", env.Root() + "cli"); }
-  std::string Cli() { return env.Root() + "cli/"; }
+  std::string Cli() { return test::Folder(env.Root() + "cli"); }
   void Ini(const std::string& text, const std::string& folder = {}) {
     test::WriteFile((folder.empty() ? Cli() : folder) + "HelmsorC.ini", text);
   }
@@ -54,7 +54,7 @@ TEST_F(ClientIniTest, MissingFileGivesDefaults) {
   EXPECT_FALSE(ini.FSupportCallBack);
   EXPECT_EQ(Servers(ini), std::vector<std::string>{"127.0.0.1:211"});
   ASSERT_EQ(ini.FWorkDLLPaths.Count(), 1);
-  EXPECT_EQ(ini.FWorkDLLPaths[0], Cli() + "C_PKG/");
+  EXPECT_EQ(ini.FWorkDLLPaths[0], test::Folder(Cli(), {"C_PKG"}));
 }
 
 TEST_F(ClientIniTest, ServerLists) {
@@ -105,12 +105,12 @@ TEST_F(ClientIniTest, KeysFoldersAndProfile) {
   EXPECT_EQ(ini.FPopupMsg, "0");
   EXPECT_EQ(ini.FLoginCheck, "1");
   ASSERT_EQ(ini.FWorkDLLPaths.Count(), 2);
-  EXPECT_EQ(ini.FWorkDLLPaths[0], Cli() + "one/");
+  EXPECT_EQ(ini.FWorkDLLPaths[0], test::Folder(Cli(), {"one"}));
   EXPECT_EQ(ini.FWorkDLLPaths[1], "/opt/two/");
 
-  Ini("[Client Components]\r\nLangType=MINE\r\n", Cli() + "Profile/alice/");
+  Ini("[Client Components]\r\nLangType=MINE\r\n", test::Folder(Cli(), {"Profile", "alice"}));
   THelmsorIniC mine;
-  EXPECT_EQ(mine.FProfilePath, Cli() + "Profile/alice/");
+  EXPECT_EQ(mine.FProfilePath, test::Folder(Cli(), {"Profile", "alice"}));
   EXPECT_EQ(mine.FLangType, "MINE");
 }
 

@@ -10,7 +10,7 @@ namespace {
 class ServerIniTest : public ::testing::Test {
  protected:
   void SetUp() override { env.SetKey("ServerPath", env.Root() + "srv"); }
-  std::string Srv() { return env.Root() + "srv/"; }
+  std::string Srv() { return test::Folder(env.Root() + "srv"); }
   void Ini(const std::string& text, const std::string& folder = {}) {
     test::WriteFile((folder.empty() ? Srv() : folder) + "HelmsorS.ini", text);
   }
@@ -68,7 +68,7 @@ TEST_F(ServerIniTest, MissingFileGivesEveryDefault) {
   EXPECT_FALSE(ini.FSupportCallBack);
   EXPECT_EQ(ini.FDBType, kDBTypeMSSQL);
   ASSERT_EQ(ini.FWorkDLLPaths.Count(), 1);
-  EXPECT_EQ(ini.FWorkDLLPaths[0], Srv() + "S_PKG/");
+  EXPECT_EQ(ini.FWorkDLLPaths[0], test::Folder(Srv(), {"S_PKG"}));
   EXPECT_EQ(ini.GetConnectionString(),
             "Provider=SQLOLEDB.1;Password=;Persist Security Info=True;User ID=sa;Initial Catalog=;Data Source=;"
             "Auto Translate=False;Connect Timeout=300;Extended Properties=\"Command Timeout=3000\"");
@@ -163,11 +163,11 @@ TEST_F(ServerIniTest, PerUserProfileFolder) {
     EXPECT_EQ(ini.FProfilePath, Srv());
     EXPECT_EQ(ini.FVersion, "all");
   }
-  Ini("[ProductVersion]\r\nVersion=mine\r\n", Srv() + "Profile/alice/");
+  Ini("[ProductVersion]\r\nVersion=mine\r\n", test::Folder(Srv(), {"Profile", "alice"}));
   {
     THelmsorIniS ini;
-    EXPECT_EQ(ini.FProfilePath, Srv() + "Profile/alice/");
-    EXPECT_EQ(ini.FIniFileName, Srv() + "Profile/alice/HelmsorS.ini");
+    EXPECT_EQ(ini.FProfilePath, test::Folder(Srv(), {"Profile", "alice"}));
+    EXPECT_EQ(ini.FIniFileName, test::Folder(Srv(), {"Profile", "alice"}) + "HelmsorS.ini");
     EXPECT_EQ(ini.FVersion, "mine");
   }
   env.user = std::string(32, 'u');
@@ -180,9 +180,10 @@ TEST_F(ServerIniTest, WorkDLLPathsBecomeAbsoluteFolders) {
   Ini("[WorkDLLPath]\r\nA=pkg\r\nB=/abs/pkg\r\nC=\\sub\\\r\nD=more/\r\nE=\r\n");
   THelmsorIniS ini;
   ASSERT_EQ(ini.FWorkDLLPaths.Count(), 5);
-  EXPECT_EQ(ini.FWorkDLLPaths[0], Srv() + "pkg/");
-  EXPECT_EQ(ini.FWorkDLLPaths[1], "/abs/pkg/");
-  EXPECT_EQ(ini.FWorkDLLPaths[2], Srv() + "sub\\/");
+  EXPECT_EQ(ini.FWorkDLLPaths[0], test::Folder(Srv(), {"pkg"}));
+  EXPECT_EQ(ini.FWorkDLLPaths[1], test::Folder("/abs/pkg"));
+  // "\sub\" is below the installation; only Windows reads its backslash as a separator.
+  EXPECT_EQ(ini.FWorkDLLPaths[2], test::Folder(Srv() + "sub\\"));
   EXPECT_EQ(ini.FWorkDLLPaths[3], Srv() + "more/");
   EXPECT_EQ(ini.FWorkDLLPaths[4], Srv());  // an empty entry is the installation folder
 }

@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "platform/os/Paths.h"
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -64,6 +66,12 @@ const ::testing::Environment* const kOwnTemporaryFolder =
     ::testing::AddGlobalTestEnvironment(new OwnTemporaryFolder);
 
 }  // namespace
+
+std::string Folder(const std::string& base, std::initializer_list<const char*> names) {
+  std::string folder = IncludeTrailingSeparator(base);
+  for (const char* name : names) folder += std::string(name) + kPathSep;
+  return folder;
+}
 
 TempDir::TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "helmsor-test-XXXXXX").string();

@@ -2,6 +2,7 @@
 // helpers, and the paths of the build.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 namespace helmsor::test {
@@ -31,5 +32,10 @@ std::string BuiltLibrary(const std::string& name);
 std::string BuiltProgram(const std::string& name);
 std::string BuiltLibraryDir();
 std::string SourcePath(const std::string& relative);
+
+// base (given a trailing separator when it lacks one) followed by the named
+// folders, each ended by this platform's separator: a folder as the code
+// under test forms it.
+std::string Folder(const std::string& base, std::initializer_list<const char*> names = {});
 
 }  // namespace helmsor::test

@@ -17,7 +17,7 @@ namespace helmsor {
 namespace {
 
 TEST(PathsTest, Helpers) {
-  EXPECT_EQ(IncludeTrailingSeparator("/a/b"), "/a/b/");
+  EXPECT_EQ(IncludeTrailingSeparator("/a/b"), std::string("/a/b") + kPathSep);
   EXPECT_EQ(IncludeTrailingSeparator("/a/b/"), "/a/b/");
   EXPECT_EQ(IncludeTrailingSeparator(""), "");
   EXPECT_TRUE(IsAbsolutePath("/etc"));
@@ -27,6 +27,9 @@ TEST(PathsTest, Helpers) {
   EXPECT_EQ(ExtractFilePath("/opt/helmsor/HelmsorS.ini"), "/opt/helmsor/");
   EXPECT_EQ(ExtractFilePath("HelmsorS.ini"), "");
   EXPECT_EQ(ExtractFileName("/opt/helmsor/HelmsorS.ini"), "HelmsorS.ini");
+}
+
+TEST(PathsTest, LibraryNames) {
   const std::pair<const char*, const char*> libs[] = {
       {"Dodaradadi.dll", "Dodaradadi.so"}, {"Vchx12S.DLL", "Vchx12S.so"}, {"/m/QVDownLoad.Dll", "/m/QVDownLoad.so"},
       {"plain", "plain.so"},               {"x.so", "x.so"},              {"dir.d/lib", "dir.d/lib.so"},
@@ -180,9 +183,9 @@ TEST(EnvTest, PrivateFoldersAreTheUsersAlone) {
 
 TEST(EnvTest, FoldersUserAndCodePage) {
   Env* env = Env::Default();
-  EXPECT_EQ(env->TempDir().back(), '/');
+  EXPECT_EQ(env->TempDir().back(), kPathSep);
   std::string exe = env->ExecutableDir();
-  EXPECT_EQ(exe.back(), '/');
+  EXPECT_EQ(exe.back(), kPathSep);
   EXPECT_TRUE(env->DirExists(exe));
   EXPECT_FALSE(env->UserName().empty());
   EXPECT_GT(env->AnsiCodePage(), 0);
