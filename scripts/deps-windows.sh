@@ -12,6 +12,7 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
   cmake ninja-build dpkg-dev tcl make
   googletest nlohmann-json3-dev locales
+  rapidjson-dev libtclap-dev libopencc-data libz-mingw-w64-dev python3
 )
 chinese_locales=(zh_CN.UTF-8 zh_TW.UTF-8)
 

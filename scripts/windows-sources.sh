@@ -4,6 +4,12 @@
 #   SQLite     from Debian's sqlite3 source package (the Linux build's version)
 #   libxml2    from Debian's libxml2 source package (language-pack reading)
 #   GoogleTest from /usr/src/googletest (Debian package googletest)
+#   marisa     from Debian's marisa source package (OpenCC's dictionaries)
+#   OpenCC     from Debian's opencc source package, the static library only
+#              (the translation library; its dictionaries are the Linux
+#              build's own, from Debian's libopencc-data)
+#   minizip    from Debian's zlib source package (contrib/minizip), over
+#              zlib from Debian's libz-mingw-w64-dev (the download library)
 #   nlohmann-json, header-only, from Debian's nlohmann-json3-dev
 # Source packages come through a deb-src list made from the machine's own
 # configured archive, in DEPS/apt (the system's apt configuration is left as
@@ -79,4 +85,49 @@ if ! done_stamp json; then
   mkdir -p "$prefix/share/cmake"
   cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
   mark_done json
+fi
+
+if ! done_stamp marisa; then
+  [[ -d $(compgen -G "$deps/src/marisa-*/lib" | head -1) ]] || apt_source marisa
+  src=$(dirname "$(compgen -G "$deps/src/marisa-*/lib" | head -1)")
+  mkdir -p "$deps/build-marisa"
+  for f in $(cd "$src" && find lib -name '*.cc'); do
+    o=$deps/build-marisa/$(echo "$f" | tr / _).o
+    x86_64-w64-mingw32-g++-posix -O2 -I "$src/include" -I "$src/lib" -c "$src/$f" -o "$o" &
+  done
+  wait
+  x86_64-w64-mingw32-ar rcs "$prefix/lib/libmarisa.a" "$deps"/build-marisa/*.o
+  cp -r "$src/include/marisa" "$src/include/marisa.h" "$prefix/include/"
+  mark_done marisa
+fi
+
+if ! done_stamp opencc; then
+  [[ -n $(compgen -G "$deps/src/opencc-*/CMakeLists.txt") ]] || apt_source opencc
+  src=$(dirname "$(compgen -G "$deps/src/opencc-*/CMakeLists.txt" | head -1)")
+  # rapidjson and tclap are header-only: a private copy, since adding
+  # /usr/include would mix glibc's headers into mingw's.
+  mkdir -p "$deps/build-opencc-include"
+  cp -r /usr/include/rapidjson /usr/include/tclap "$deps/build-opencc-include/"
+  cmake -S "$src" -B "$deps/build-opencc" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR= -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
+        -DUSE_SYSTEM_MARISA=ON -DUSE_SYSTEM_RAPIDJSON=ON -DUSE_SYSTEM_TCLAP=ON \
+        -DLIBMARISA="$prefix/lib/libmarisa.a" \
+        -DCMAKE_CXX_FLAGS="-I$prefix/include -I$deps/build-opencc-include" >/dev/null
+  cmake --build "$deps/build-opencc" -j"$jobs" --target libopencc >/dev/null
+  cp "$deps/build-opencc/src/libopencc.a" "$prefix/lib/"
+  mkdir -p "$prefix/include/opencc"
+  cp "$src"/src/*.hpp "$src/src/opencc.h" "$deps"/build-opencc/src/*.h "$prefix/include/opencc/"
+  mark_done opencc
+fi
+
+if ! done_stamp minizip; then
+  [[ -n $(compgen -G "$deps/src/zlib-*/contrib/minizip/unzip.c") ]] || apt_source zlib
+  src=$(dirname "$(compgen -G "$deps/src/zlib-*/contrib/minizip/unzip.c" | head -1)")
+  mkdir -p "$deps/build-minizip" "$prefix/include/minizip"
+  for f in ioapi iowin32 unzip zip mztools; do
+    "$cc" -O2 -c "$src/$f.c" -o "$deps/build-minizip/$f.o"
+    cp "$src/$f.h" "$prefix/include/minizip/"
+  done
+  x86_64-w64-mingw32-ar rcs "$prefix/lib/libminizip.a" "$deps"/build-minizip/*.o
+  mark_done minizip
 fi

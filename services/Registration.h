@@ -16,12 +16,13 @@ namespace helmsor::services {
 struct ServiceRegistration {
   const char* progID;
   const char* library;  // the ERP's file name, mapped to the platform's in the library folder
+  const char* clsid;    // the COM class id the Windows build registers (DllRegisterServer)
 };
 
 inline constexpr ServiceRegistration kServiceRegistrations[] = {
-    {"TolvanS.Class1", "TolvanS.dll"},
-    {"Brokma.TxnManager", "BrokmaS.dll"},
-    {"VardekS.Class1", "VardekS.dll"},
+    {"TolvanS.Class1", "TolvanS.dll", "{CAA08A0B-2909-4F44-A914-9A5BE6FEA696}"},
+    {"Brokma.TxnManager", "BrokmaS.dll", "{378AC191-EF5D-457E-B810-70B7408D9C7D}"},
+    {"VardekS.Class1", "VardekS.dll", "{073018A3-5251-45CD-8B64-2287DDDC2413}"},
 };
 
 // A registry-file string value: backslash and quotation mark escaped.

@@ -2,16 +2,16 @@
 # has, less the test files that are POSIX by nature (each with its reason,
 # printed by scripts/test-windows.sh from windows-skipped.txt). Test programs
 # see the POSIX calls they use through platform/os/PosixCompatWin.h.
-set(HELMSOR_WINDOWS_TEST_FOLDERS platform lib db config batch job host)
+set(HELMSOR_WINDOWS_TEST_FOLDERS platform lib db config batch job host lang services)
 set(HELMSOR_WINDOWS_SKIPPED
-  "batch/ModiLibraryTest.cpp|asks the loader with dlopen(RTLD_NOLOAD) whether a library is still loaded"
+  "batch/ModiLibraryTest.cpp|serves its files through the download fixtures (the download library is not built for Windows yet: ModiLoadTest.cpp runs)"
   "config/PgConnectionTest.cpp|forks a stand-in server process"
   "batch/PgFileListTest.cpp|serves its files through the download fixtures (update tests, not built for Windows yet)"
   "job/SafeRunTest.cpp|stops btsvr with SIGTERM and SIGKILL"
   "job/RecordTest.cpp|runs btsvr as another user (setpriv), mounts a small file system, plants symbolic links"
   "job/ProcessTest.cpp|kills btsvr with SIGKILL halfway"
-  "job/DemoLangTest.cpp|runs btsvr under script(1) for a terminal"
-  "job/LanguagePackTest.cpp|runs btsvr through the shell, language packs wait for MSXML"
+  "job/DemoLangTest.cpp|runs btsvr under script(1) for a terminal (WindowsDemo.ChineseCodePages does so under Wine)"
+  "job/LanguagePackTest.cpp|runs btsvr through the shell (std::system): WindowsDemo.ChineseCodePages runs the demo in 950 and 936"
   "job/PgJobTest.cpp|runs btsvr through the shell (std::system)"
   "host/BtsvrTest.cpp|runs btsvr through the shell (popen)"
   "host/BtsvrInstallTest.cpp|runs btsvr through the shell (popen)"
@@ -23,6 +23,10 @@ set(HELMSOR_WINDOWS_SKIPPED
 # Single tests whose expectations are the Linux build's; the Windows side of
 # what they check is in the *Win tests.
 set(HELMSOR_WINDOWS_SKIPPED_TESTS
+  "ComObjTest.EveryFailureNamesWhatFailed|loads libm.so.6 and a .so name (ComServices.UnregisteredIsNamedAsSuch names the Windows failure)"
+  "RegistrationTest.EntriesRegisterEveryServiceInTheFolder|expects '/' and .so names in the registry lines"
+  "LangMsgTest.HostilePacksAreRefusedWithoutExpandingOrReadingAnything|expects libxml2's text for an undeclared entity: Wine's MSXML gives every parse error as the placeholder \"error\" (Differential.PacksOnLinuxAndWindows compares the refusals)"
+  "ControllerTest.FailedActivationsRaiseAndLeaveItClosed|expects libxml2's parse error texts: Wine's MSXML gives every parse error as the placeholder \"error\""
   "PathsTest.LibraryNames|expects the Linux build's .so names (PathsWinTest.Helpers checks the Windows names)"
   "EnvTest.LoadsSharedLibrariesAndReportsFailures|loads libm.so.6 (EnvWinTest.LoadsLibrariesByNameAndByPath)"
   "EnvTest.PlantedLinksAreNeverFollowedAndPrivateFilesAreTheUsers|POSIX links and file modes (Windows files take their folder's ACL)"
@@ -36,7 +40,9 @@ set(HELMSOR_WINDOWS_SKIPPED_TESTS
 )
 
 set(skipped_text "")
-set(disable_script "")
+# The COM registration tests write the machine's (the Wine prefix's)
+# HKEY_CLASSES_ROOT: one at a time.
+set(disable_script "set_tests_properties(ComServices.CreatedByProgramIdentifierAndCalledLateBound ComServices.ARunCreatesItsServicesThroughCom ComServices.UnregisteredIsNamedAsSuch PROPERTIES RESOURCE_LOCK com-registration)\n")
 foreach(entry ${HELMSOR_WINDOWS_SKIPPED_TESTS})
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 name)
@@ -53,7 +59,7 @@ foreach(entry ${HELMSOR_WINDOWS_SKIPPED})
   list(GET parts 1 reason)
   string(APPEND skipped_text "tests/${file}: ${reason}\n")
 endforeach()
-foreach(folder lang ui update services install)
+foreach(folder ui update install)
   string(APPEND skipped_text "tests/${folder}/: not built for Windows yet\n")
 endforeach()
 file(WRITE ${CMAKE_BINARY_DIR}/windows-skipped.txt "${skipped_text}")
@@ -77,7 +83,10 @@ target_compile_options(hs_testsupport PUBLIC -include ${CMAKE_SOURCE_DIR}/src/pl
 # What the PE files export and import, read by the cross toolchain's objdump.
 find_program(HELMSOR_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
 foreach(check "VCHX12S|GetSvrController,SetHostHooks" "TestJobS|GetSvrController,SetHostHooks,TestJobLiveModules" "btsvr|"
-              "TolvanS|HelmsorCreateObject,SetHostHooks" "VardekS|HelmsorCreateObject")
+              "TolvanS|DllCanUnloadNow,DllGetClassObject,DllRegisterServer,DllUnregisterServer,HelmsorCreateObject,SetHostHooks"
+              "VardekS|DllCanUnloadNow,DllGetClassObject,DllRegisterServer,DllUnregisterServer,HelmsorCreateObject"
+              "BrokmaS|DllCanUnloadNow,DllGetClassObject,DllRegisterServer,DllUnregisterServer,HelmsorCreateObject" "RaiseJobS|GetSvrController"
+              "Dodaradadi|BIG5toGB,DodaradadiLastError,GBtoBIG5,GetBIG5Data,GetGBData,SaveOrder")
   string(REPLACE "|" ";" parts "${check}")
   list(GET parts 0 target)
   list(GET parts 1 expected)
@@ -95,3 +104,29 @@ add_test(NAME Differential.DemoOnLinuxAndWindows
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/differential.py ${HELMSOR_LINUX_BTSVR}
                  $<TARGET_FILE:btsvr> ${CMAKE_SOURCE_DIR}/cmake/wine-run.sh ${CMAKE_BINARY_DIR}/wine)
 set_tests_properties(Differential.DemoOnLinuxAndWindows PROPERTIES LABELS differential TIMEOUT 600)
+
+# The translation library: the Linux .so and the .dll under Wine convert the
+# same texts (OpenCC's own test cases among them) to the same bytes.
+get_filename_component(linux_bin ${HELMSOR_LINUX_BTSVR} DIRECTORY)
+get_filename_component(linux_build ${linux_bin} DIRECTORY)
+file(GLOB opencc_testcases ${HELMSOR_WINDOWS_DEPS}/../src/opencc-*/test/testcases)
+add_test(NAME Differential.TranslatorOnLinuxAndWindows
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/translator_differential.py
+                 ${linux_bin}/translate_corpus ${linux_build}/lib/Dodaradadi.so
+                 $<TARGET_FILE:translate_corpus> $<TARGET_FILE:Dodaradadi>
+                 ${CMAKE_SOURCE_DIR}/cmake/wine-run.sh ${CMAKE_BINARY_DIR}/wine ${CMAKE_SOURCE_DIR} "${opencc_testcases}")
+set_tests_properties(Differential.TranslatorOnLinuxAndWindows PROPERTIES LABELS differential TIMEOUT 600)
+
+# Language packs: libxml2 on Linux and MSXML under Wine read the shipped packs
+# and the hostile ones alike.
+add_test(NAME Differential.PacksOnLinuxAndWindows
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/pack_differential.py
+                 ${linux_bin}/read_pack $<TARGET_FILE:read_pack>
+                 ${CMAKE_SOURCE_DIR}/cmake/wine-run.sh ${CMAKE_BINARY_DIR}/wine ${CMAKE_SOURCE_DIR})
+set_tests_properties(Differential.PacksOnLinuxAndWindows PROPERTIES LABELS differential TIMEOUT 900)
+
+# The demo's texts in the ANSI code pages 950 and 936 of a Chinese Windows.
+add_test(NAME WindowsDemo.ChineseCodePages
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows/codepage_demo.py $<TARGET_FILE:btsvr>
+                 ${CMAKE_SOURCE_DIR}/cmake/wine-run.sh ${CMAKE_BINARY_DIR}/wine)
+set_tests_properties(WindowsDemo.ChineseCodePages PROPERTIES LABELS differential TIMEOUT 900)

@@ -15,7 +15,9 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 
+#include "Dictionaries.h"
 #include "helmsor/Dodaradadi.h"
 #include "platform/values/CodePage.h"
 
@@ -35,7 +37,7 @@ bool Fail(const std::string& why) {
 
 class OpenCC {
  public:
-  explicit OpenCC(const char* config) : config_(config) {}
+  explicit OpenCC(std::string config) : config_(std::move(config)) {}
   ~OpenCC() {
     if (handle_ != kFailed) opencc_close(handle_);
   }
@@ -50,7 +52,7 @@ class OpenCC {
       size_t end = utf8.find('\0', start);
       if (end == std::string::npos) end = utf8.size();
       char* converted = opencc_convert_utf8(handle_, utf8.data() + start, end - start);
-      if (converted == nullptr) return Fail("OpenCC " + std::string(config_) + " could not convert the text");
+      if (converted == nullptr) return Fail("OpenCC " + config_ + " could not convert the text");
       out->append(converted);
       opencc_convert_utf8_free(converted);
       if (end == utf8.size()) return true;
@@ -65,22 +67,22 @@ class OpenCC {
   bool Open() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (handle_ != kFailed) return true;
-    handle_ = opencc_open(config_);
+    handle_ = opencc_open(config_.c_str());
     if (handle_ != kFailed) return true;
     const char* why = opencc_error();
-    return Fail("OpenCC cannot open " + std::string(config_) + ": " + (why != nullptr ? why : "unknown error"));
+    return Fail("OpenCC cannot open " + config_ + ": " + (why != nullptr ? why : "unknown error"));
   }
-  const char* config_;
+  std::string config_;
   std::mutex mutex_;
   opencc_t handle_ = kFailed;
 };
 
 OpenCC& SimplifiedToTaiwan() {
-  static OpenCC converter("s2tw.json");
+  static OpenCC converter(dodaradadi::ConfigPath("s2tw.json"));
   return converter;
 }
 OpenCC& TaiwanToSimplified() {
-  static OpenCC converter("tw2s.json");
+  static OpenCC converter(dodaradadi::ConfigPath("tw2s.json"));
   return converter;
 }
 

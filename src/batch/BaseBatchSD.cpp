@@ -327,6 +327,7 @@ void TdmBatch::WalkRows(const std::string& keyFields, TfrmStatus* status) {
   if (FLedger.Preview()) return PreviewRows();
   if (status != nullptr) status->StartProgress("B", FQueueID, 0, FLedger.selected);
   FLedger.walking = true;
+  FWalkKeyFields = keyFields;
   while (!qryMain.Eof()) {
     // A stop request ends the loop between rows: the row in hand has
     // finished, the next one is not begun.
@@ -338,8 +339,7 @@ void TdmBatch::WalkRows(const std::string& keyFields, TfrmStatus* status) {
     if (status != nullptr) status->StepProgress();
     ++FLedger.rowNo;
     FLedger.unitReported = false;
-    if (HasEmptyKey(qryMain, keyFields)) {
-      ReportUnit(UnitOutcome::Skipped, "a key field (" + keyFields + ") is empty");
+    if (SkippedForEmptyKey()) {
       ++FLedger.rowsDone;
       qryMain.Next();
       continue;
@@ -372,6 +372,12 @@ void TdmBatch::RunRow() {
     // nothing about how the unit ended.
     if (!FLedger.unitReported) ReportUnit(UnitOutcome::FailedBefore, e.what());
   }
+}
+
+bool TdmBatch::SkippedForEmptyKey() {
+  if (!HasEmptyKey(qryMain, FWalkKeyFields)) return false;
+  ReportUnit(UnitOutcome::Skipped, "a key field (" + FWalkKeyFields + ") is empty");
+  return true;
 }
 
 void TdmBatch::PreviewRows() {

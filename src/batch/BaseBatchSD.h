@@ -328,6 +328,9 @@ class TdmBatch : public TDataModule {
   // One row of the loop: its steps, and a report when they fail before or
   // without a unit of work.
   void RunRow();
+  // Reports the row in hand skipped when a key field of the walk is empty.
+  bool SkippedForEmptyKey();
+  std::string FWalkKeyFields;  // the key fields of the walk in hand
   // Before the first unit (once a run): checks the log name, takes the lock
   // on it, writes the HTML log's head and creates the results file with its
   // run line, beside the log or else in the user's private fallback folder.

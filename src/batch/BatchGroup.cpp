@@ -17,6 +17,7 @@
 // Grouping applies to the row loop's default OneBatch on products whose
 // entry in the product table has savepoint forms (SQLite, PostgreSQL); elsewhere, and with K 1,
 // every voucher is its own transaction as before.
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -130,7 +131,7 @@ void TdmBatch::RedoGroup() {
       qryMain.SetRecNo(lost.rows[i].first);
       FLedger.rowNo = lost.rows[i].second;
       FLedger.unitReported = false;
-      RunRow();
+      if (!SkippedForEmptyKey()) RunRow();
     }
   } catch (...) {
     FLedger.redoing = false;
@@ -145,26 +146,35 @@ void TdmBatch::RedoGroup() {
 }
 
 // The group's commit was sent and its answer lost. Its vouchers are one
-// transaction: the database holds all of them or none, which the first of
-// them tells. None: the group is done again one by one, as after a rollback.
+// transaction: the database holds all of them or none, which every voucher
+// it committed is asked about. None: the group is done again one by one, as
+// after a rollback.
 void TdmBatch::ResolveGroupInDoubt(const std::string& why) {
   FLedger.CloseGroup();
-  const RunLedger::GroupRow* first = FLedger.FirstHeldCommit();
+  const std::vector<RunLedger::GroupRow> committed = FLedger.HeldCommits();
   UnitCheck held = UnitCheck::Unknown;
-  if (RestoreConnection(why) && first != nullptr) {
+  if (RestoreConnection(why) && !committed.empty()) {
+    // The group is one transaction, but another run may have done some of its
+    // vouchers since: every one is asked. One not done means the commit did
+    // not take effect; all done means it did (or the database holds them so).
     const int64_t resume = qryMain.RecNo(), resumeNo = FLedger.rowNo;
     const bool wasEof = qryMain.Eof();
-    qryMain.SetRecNo(first->first);
-    FLedger.rowNo = first->second;
-    try {
-      held = UnitTookEffect();
-    } catch (const std::exception& e) {
-      WriteLog(std::string("Whether the vouchers took effect cannot be read: ") + e.what());
+    held = UnitCheck::TookEffect;
+    for (size_t i = 0; i < committed.size() && held != UnitCheck::NoEffect; ++i) {
+      qryMain.SetRecNo(committed[i].first);
+      FLedger.rowNo = committed[i].second;
+      UnitCheck one = UnitCheck::Unknown;
+      try {
+        one = UnitTookEffect();
+      } catch (const std::exception& e) {
+        WriteLog(std::string("Whether the vouchers took effect cannot be read: ") + e.what());
+      }
+      if (one != UnitCheck::TookEffect) held = one;
     }
     qryMain.SetRecNo(resume);
     if (wasEof) qryMain.Next();
     FLedger.rowNo = resumeNo;
-  } else if (first == nullptr) {
+  } else if (committed.empty()) {
     held = UnitCheck::TookEffect;  // nothing of the group was to commit
   }
   if (held == UnitCheck::NoEffect) {

@@ -85,6 +85,10 @@ void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool c
       WriteFailureToLog(UnitLine("Failed before", FLedger.rowNo, keys, reason));
       break;
   }
+  // A row reported while a group is open is one of the group's, also when
+  // it ended before a unit of its own (its key, its preparation): a redone
+  // group walks it again, and the group's reports stay one per row.
+  FLedger.JoinGroup(qryMain.RecNo());
   if (UnitReport* held = FLedger.Hold(outcome, counted, described)) {
     UnitReport& u = *held;
     u.row = FLedger.rowNo;

@@ -48,10 +48,11 @@ RunLedger::LostGroup RunLedger::TakeLostGroup() {
   return lost;
 }
 
-const RunLedger::GroupRow* RunLedger::FirstHeldCommit() const {
+std::vector<RunLedger::GroupRow> RunLedger::HeldCommits() const {
+  std::vector<GroupRow> rows;
   for (size_t i = 0; i < pending_.size() && i < group_.rows.size(); ++i)
-    if (pending_[i].outcome == UnitOutcome::Committed) return &group_.rows[i];
-  return nullptr;
+    if (pending_[i].outcome == UnitOutcome::Committed) rows.push_back(group_.rows[i]);
+  return rows;
 }
 
 void RunLedger::HeldCommitsInDoubt(const std::string& reason) {

@@ -87,6 +87,10 @@ class RunLedger {
   void OpenGroup(int logMark);
   // The unit in hand joins it: qryMain's row recNo, the walk's row rowNo.
   void AddToGroup(int64_t recNo) { group_.rows.emplace_back(recNo, rowNo); }
+  // The row in hand, reported while a group is open, is the group's (once).
+  void JoinGroup(int64_t recNo) {
+    if (group_.open && (group_.rows.empty() || group_.rows.back().second != rowNo)) AddToGroup(recNo);
+  }
   // The database rolled the group back as a whole.
   void LoseGroup(const std::string& reason);
   // The group is durable: its held reports become final (see Flush).
@@ -106,7 +110,8 @@ class RunLedger {
   // The row (qryMain's, the walk's) of the group's first voucher held as
   // committed; null when none of it was to commit.
   using GroupRow = std::pair<int64_t, int64_t>;
-  const GroupRow* FirstHeldCommit() const;
+  // The rows (qryMain's, the walk's) of the group's vouchers held as committed.
+  std::vector<GroupRow> HeldCommits() const;
   // The held commits become in doubt, with the reason.
   void HeldCommitsInDoubt(const std::string& reason);
   // Hands back the storage of a redone group's rows for the next group.

@@ -198,8 +198,7 @@ TEST(Ledger, AnInDoubtCommitOfAGroupMarksOnlyItsHeldCommits) {
   ReportInGroup(l, UnitOutcome::Skipped, 5);
   ReportInGroup(l, UnitOutcome::Committed, 6);
   l.CloseGroup();
-  ASSERT_NE(l.FirstHeldCommit(), nullptr);
-  EXPECT_EQ(*l.FirstHeldCommit(), (RunLedger::GroupRow{6, 2}));
+  EXPECT_EQ(l.HeldCommits(), (std::vector<RunLedger::GroupRow>{{6, 2}}));
   l.HeldCommitsInDoubt("the answer was lost");
   l.GroupCommitted();
   EXPECT_EQ(l.skipped, 1);

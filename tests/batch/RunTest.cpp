@@ -82,6 +82,37 @@ TEST_F(Run, UnitThatWritesAndThenSkipsInsideAGroupLeavesNoTraceOfItsWrite) {
   EXPECT_NE(ReadFile(inst.LogDir() + "Q0010001.htm").find("Skipped: row 4: left alone after its write"), std::string::npos);
 }
 
+// A group the database rolls back is done again row by row; a row of it
+// whose preparation failed keeps its report, as it would without groups.
+TEST_F(Run, RowThatFailedBeforeItsUnitKeepsItsReportWhenItsGroupIsRedone) {
+  class PreparingJob : public TdmMarkJob {
+   public:
+    bool BeforeOneBatch() override {
+      TdmMarkJob::BeforeOneBatch();
+      if (qryMain.FieldByName("NAME").AsString() == "before") throw Exception("not prepared");
+      return true;
+    }
+    void DoOneBatch() override {
+      // Ends the whole transaction: the group is lost, and alone the unit's
+      // commit finds no transaction.
+      if (qryMain.FieldByName("NAME").AsString() == "lose") dbBatch.ExecDirect("ROLLBACK");
+      TdmMarkJob::DoOneBatch();
+    }
+  };
+  inst.ExecCompany("DELETE FROM ITEMS; INSERT INTO ITEMS (ID, NAME, FLAG) VALUES "
+                   "(1, 'a', 1), (2, 'before', 2), (3, 'lose', 3), (4, 'd', 4)");
+  for (const char* interval : {"1", "10"}) {
+    SCOPED_TRACE(std::string("commit interval ") + interval);
+    inst.WriteIni(std::string("CommitInterval=") + interval + "\r\n");
+    PreparingJob one;
+    one.RunBatch(Params("Q001"));
+    EXPECT_EQ(one.ResultMessage(), "Commits: 2 Records, RollBacks: 1 Records, Failed before: 1 Records; ");
+    std::string log = ReadFile(inst.LogDir() + "Q0010001.htm");
+    EXPECT_NE(log.find("Failed before: row 2: not prepared"), std::string::npos) << log;
+    inst.ExecCompany("UPDATE ITEMS SET DONE=0");
+  }
+}
+
 TEST_F(Run, LogSwitchedOffWritesNoFile) {
   job.RunBatch(Params("Q001", " N "));
   EXPECT_EQ(job.ResultMessage(), "Commits: 2 Records, RollBacks: 1 Records; ");

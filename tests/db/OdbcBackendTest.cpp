@@ -108,6 +108,17 @@ TEST(OdbcPgLogin, PasswordsShapedLikeTheStringStillLogIn) {
   }
 }
 
+// A command time-out of any size leaves a working connection: one far
+// beyond a lifetime is as good as none, not a deadline already past.
+TEST_F(OdbcPg, HugeCommandTimeOutStillRunsStatements) {
+  for (const char* seconds : {"2147483647", "10000000000", "99999999999"}) {
+    SCOPED_TRACE(seconds);
+    auto c = test::PgConnect(db_->ConnectionString() + ";Command Timeout=" + seconds);
+    EXPECT_NO_THROW(c->Prepare("SELECT pg_sleep(0.3)")->Query());
+    EXPECT_FALSE(c->Lost());
+  }
+}
+
 TEST_F(OdbcPg, EngineErrorsCarryEveryRecord) {
   try {
     c_->Prepare("SELECT * FROM NO_SUCH_TABLE")->Query();

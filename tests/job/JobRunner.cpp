@@ -142,7 +142,10 @@ std::vector<nlohmann::json> ReadResults(const std::string& file) {
   std::string text = ReadFile(file);
   for (size_t start = 0, end; start < text.size(); start = end + 1) {
     end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
+    // A killed writer may leave its last line cut short (a long write is cut
+    // at a page when the process is killed): a line without its newline is
+    // not a line yet.
+    if (end == std::string::npos) break;
     if (end > start) lines.push_back(nlohmann::json::parse(text.substr(start, end - start)));
   }
   return lines;

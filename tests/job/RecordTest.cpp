@@ -56,6 +56,14 @@ std::string Named(const std::string& out, const std::string& label) {
 // not write and a fallback folder another user made first: nothing runs,
 // nothing changes, and the result names both paths and their reasons.
 TEST(NoRecord, AnUnwritableLogFolderAndAForeignFallbackChangeNothingAndExit73) {
+  // The other user must reach the built program and library: a build below a
+  // folder closed to other users (a clone in a 0700 temporary folder) cannot
+  // be run as that user at all.
+  const std::string probe = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups -- /bin/sh -c "
+                            "'test -x \"$0\" && test -r \"$1\"' '" + BuiltProgram("btsvr") + "' '" +
+                            BuiltLibrary("VCHX12S") + "' >/dev/null 2>&1";
+  if (std::system(probe.c_str()) != 0)
+    GTEST_SKIP() << "user 65534 cannot reach " << BuiltLibrary("VCHX12S") << ": a folder above it is closed to other users";
   std::unique_ptr<Installation> inst = MakeSQLiteInstallation();
   Seed(*inst, {D("J1", "0001"), D("J1", "0002")});
   fs::create_directories(inst->LogDir());

@@ -2,13 +2,13 @@
 // in an in-memory registry.
 #include "platform/os/ComObj.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <set>
 
 #include "Registration.h"
+#include "support/Loaded.h"
 #include "helmsor/AutoObject.h"
 #include "support/FakeEnv.h"
 #include "support/TestSupport.h"
@@ -37,11 +37,7 @@ class ComObjTest : public ::testing::Test {
   ScopedEnv scope_{&env_};
 };
 
-bool Loaded(const std::string& path) {
-  void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (h) dlclose(h);
-  return h != nullptr;
-}
+bool Loaded(const std::string& path) { return LibraryLoaded(path); }
 
 TEST_F(ComObjTest, ObjectKeepsItsLibraryLoadedUntilTheLastReferenceGoes) {
   const std::string lib = BuiltLibrary("VardekS");

@@ -132,9 +132,11 @@ int RunDemo(const std::vector<std::string>& args) {
     InstallLanguage(p, AbsoluteFolder(layout.langDir), o.lang);
     std::cout << "Language " << o.lang << ": interface code page " << LanguageCodePage(o.lang) << "\n";
     // A BIG5 interface converts the GB-designed windows through the
-    // translation library, which the job library finds beside itself.
+    // translation library, found as the translator finds it: beside the
+    // program (the Windows build's place), else beside the job library.
     if (LanguageCodePage(o.lang) == "950") {
-      std::string translator = libDir + helmsor::PlatformLibraryName("Dodaradadi.dll");
+      std::string translator = env->ExecutableDir() + helmsor::PlatformLibraryName("Dodaradadi.dll");
+      if (!env->FileExists(translator)) translator = libDir + helmsor::PlatformLibraryName("Dodaradadi.dll");
       if (!env->FileExists(translator)) throw DemoError("the translation library " + translator + " is not built");
       std::cout << "Translation library: " << translator << "\n";
     }

@@ -7,11 +7,15 @@
 #include "HostRun.h"
 #include "JobLibrary.h"
 #include "helmsor/SvrController.h"
+#include "platform/os/ComObj.h"
 #include "platform/values/CodePage.h"
 
 namespace btsvr {
 
 RunResult RunLibrary(const std::string& libPath, const helmsor::Variant& params, const helmsor::RunOptions& options) {
+  // The run's thread enters a COM apartment before the job creates its
+  // services, and leaves it after everything the run made is gone (Windows).
+  helmsor::ComApartment apartment;
   JobLibrary lib(libPath);
   auto get = reinterpret_cast<GetSvrControllerFunc>(lib.Symbol(HELMSOR_CONTROLLER_EXPORT));
   if (get == nullptr) throw LibraryError(libPath + " has no export " HELMSOR_CONTROLLER_EXPORT);

@@ -15,5 +15,9 @@ bool ReadStdinLine(std::string* line);
 // Asks on standard error with echo switched off and reads one line; the
 // terminal is restored however the read ends. False when it cannot.
 bool PromptWithoutEcho(const char* question, std::string* answer);
+// Writes text in the process code page to standard error, a terminal: on
+// Windows through the console's wide-character output, so the console's own
+// code page does not matter.
+void WriteTerminalText(const std::string& text);
 
 }  // namespace btsvr

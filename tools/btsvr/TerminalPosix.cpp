@@ -14,6 +14,8 @@ int ReadStdinByte(char* c) {
   return n < 0 ? -1 : static_cast<int>(n);
 }
 
+void WriteTerminalText(const std::string& text) { fputs(text.c_str(), stderr); }
+
 bool PromptWithoutEcho(const char* question, std::string* answer) {
   termios old{};
   if (tcgetattr(STDIN_FILENO, &old) != 0) return false;

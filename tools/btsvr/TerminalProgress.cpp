@@ -8,6 +8,7 @@
 #include <string>
 
 #include "HostRun.h"
+#include "Terminal.h"
 #include "helmsor/HostHooks.h"
 
 namespace {
@@ -26,7 +27,7 @@ class TerminalProgress : public helmsor::ProgressPainter {
     pos_ = low;
     started_ = Seconds();
     lastDraw_ = 0;
-    fprintf(stderr, "%s\n%s\n", caption.c_str(), label.c_str());
+    btsvr::WriteTerminalText(caption + "\n" + label + "\n");
     Draw(low, true);
   }
   void Step(int64_t position) override {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Terminal.h"
+#include "platform/os/EnvDefaults.h"
 #include "platform/values/WinText.h"
 
 namespace btsvr {
@@ -20,6 +21,18 @@ int ReadStdinByte(char* c) {
   DWORD n = 0;
   if (!ReadFile(In(), c, 1, &n, nullptr)) return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
   return static_cast<int>(n);
+}
+
+void WriteTerminalText(const std::string& text) {
+  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0, written = 0;
+  if (!GetConsoleMode(err, &mode)) {
+    fputs(text.c_str(), stderr);
+    return;
+  }
+  fflush(stderr);
+  std::u16string wide = helmsor::AnsiToWide(text);
+  WriteConsoleW(err, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
 }
 
 bool PromptWithoutEcho(const char* question, std::string* answer) {

@@ -1,9 +1,12 @@
 // ComObj: creating automation objects by program identifier, calling them by
 // method name, and making GUIDs.
 //
-// A program identifier is registered as the default value of
+// On Linux a program identifier is registered as the default value of
 // HKEY_CLASSES_ROOT\<ProgID>\InprocServer32 in the registry stand-in: the
-// shared library that serves it. CreateOleObject loads that library, asks its
+// shared library that serves it. On Windows the same entry in a registry file
+// (HELMSOR_REGISTRY) is honoured first; otherwise the object comes from COM
+// (CLSIDFromProgID, CoCreateInstance of an in-process server, IDispatch,
+// ComObjWin.cpp), in the calling thread's apartment (ComApartment). CreateOleObject loads that library, asks its
 // HELMSOR_AUTOMATION_FACTORY export for the object and hands it back inside a
 // Variant (VarType::Dispatch). The library stays loaded while any object made
 // from it lives; the last Variant to let go deletes the object, then releases
@@ -34,5 +37,20 @@ Variant OleInvoke(const Variant& obj, const std::string& method, std::vector<Var
 // digits in groups of 8, 4, 4, 4 and 12 joined by hyphens, without braces.
 // Raises EOSError when the system has no random source.
 std::string CreateGUIDText();
+
+// The calling thread's COM apartment (single-threaded), entered for the
+// object's lifetime, as a batch server does on a run's thread before the job
+// creates its services. Does nothing on Linux; on Windows a thread already
+// in an apartment keeps it.
+class ComApartment {
+ public:
+  ComApartment();
+  ~ComApartment();
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+
+ private:
+  bool entered_ = false;
+};
 
 }  // namespace helmsor

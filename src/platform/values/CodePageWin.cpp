@@ -24,16 +24,19 @@ std::wstring Wide(const std::string& text, UINT codePage) {
 
 std::string Narrow(const std::wstring& text, UINT codePage) {
   if (text.empty()) return {};
-  // UTF-8 and UTF-7 take no default character.
+  // UTF-8 and UTF-7 take no default character. Elsewhere no "best fit"
+  // either (u for ü, a for ā): a character the code page lacks is '?', as
+  // on Linux, never a look-alike that means something else.
   const char* def = codePage == CP_UTF8 || codePage == CP_UTF7 ? nullptr : "?";
-  int n = WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, def, nullptr);
+  DWORD flags = def ? WC_NO_BEST_FIT_CHARS : 0;
+  int n = WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), nullptr, 0, def, nullptr);
   if (n <= 0) {
     DWORD err = GetLastError();
     throw EOSError("Cannot convert text to code page " + std::to_string(codePage) + ": " + ErrorText(err),
                    static_cast<int>(err));
   }
   std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), out.data(), n, def, nullptr);
+  WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), out.data(), n, def, nullptr);
   return out;
 }
 

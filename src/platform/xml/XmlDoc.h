@@ -1,4 +1,5 @@
-// XmlDocument: the DOM document language packs are read with (libxml2).
+// XmlDocument: the DOM document language packs are read with (libxml2 on
+// Linux, XmlDocPosix.cpp; MSXML on Windows, XmlDocWin.cpp).
 //
 // A document loads from a file (read through the current Env) or from a text
 // in the process code page; a load never raises: a document that does not

@@ -30,7 +30,7 @@ struct XmlDocData {
   xmlDocPtr doc;
 };
 
-// Parses bytes with the refusing hooks (XmlParse.cpp); ignoreEncoding: the
+// Parses bytes with the refusing hooks (XmlParsePosix.cpp); ignoreEncoding: the
 // bytes are UTF-8 whatever their declaration says.
 struct XmlParse {
   static std::shared_ptr<XmlDocument> Run(const std::string& bytes, bool ignoreEncoding);

@@ -27,6 +27,7 @@ TEST(CodePageTest, ConvertsBetweenCodePagesAndWide) {
   // A character the target cannot hold is one '?', however many bytes it has.
   EXPECT_EQ(ConvertCodePage("a\xC4\x81" "b", 65001, 950), "a?b");          // ā: two bytes
   EXPECT_EQ(ConvertCodePage("a\xE3\x81\x81" "b", 65001, 950), "a?b");     // ぁ: three bytes
+  EXPECT_EQ(ConvertCodePage("a\xC3\xBC" "b", 65001, 950), "a?b");          // ü: no look-alike u either
   EXPECT_EQ(ConvertCodePage("a\xF0\x9F\x98\x80" "b", 65001, 936), "a?b");  // an emoji: four bytes
   EXPECT_EQ(FromWide(u"a\U0001F600b", 950), "a?b");                      // a surrogate pair
   EXPECT_EQ(ConvertCodePage("a\xE4\xB8" "b", 65001, 936), "a?b");          // a cut-off character

@@ -31,7 +31,12 @@ void Watchdog::Arm() {
   if (timeoutSeconds_ <= 0) return;
   std::lock_guard<std::mutex> lock(mutex_);
   if (sockets_.empty() || fired_) return;
-  deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds_ + kGraceSeconds);
+  const auto now = std::chrono::steady_clock::now();
+  // A time-out beyond the clock's range is no deadline at all (the sum
+  // would wrap round to one already past).
+  const auto room = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::time_point::max() - now);
+  if (timeoutSeconds_ >= room.count() - kGraceSeconds) return;
+  deadline_ = now + std::chrono::seconds(timeoutSeconds_ + kGraceSeconds);
   armed_ = true;
   if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
   // A thread that waits for a deadline already finds the new one when it

@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "platform/values/Text.h"
+#include "platform/xml/XmlGuard.h"
 #include "platform/xml/XmlInternal.h"
 
 namespace helmsor {
@@ -18,10 +19,7 @@ namespace {
 constexpr int kErrUnreadable = -1;
 constexpr int kErrRefused = -2;
 
-// Far above any real pack (a few kilobytes): a larger document is refused
-// before the parser sees it, and its size always fits the parser's int.
-constexpr size_t kMaxDocumentBytes = size_t{16} << 20;
-static_assert(kMaxDocumentBytes <= static_cast<size_t>(INT_MAX));
+static_assert(kMaxXmlDocumentBytes <= static_cast<size_t>(INT_MAX));
 
 // What the SAX hooks found wrong (the first reason wins), and the parser's
 // first error: later ones only follow from it.
@@ -91,13 +89,14 @@ class ErrorsToHandler {
 
 std::shared_ptr<XmlDocument> XmlParse::Run(const std::string& bytes, bool ignoreEncoding) {
     std::shared_ptr<XmlDocument> out(new XmlDocument());
-    if (bytes.size() > kMaxDocumentBytes) {
+    // The refusals Windows makes too (size, DTD, entities), before the parser
+    // sees the bytes; the hooks below stay as the parser's own line of defence.
+    if (std::string why = XmlRefusal(bytes); !why.empty()) {
       out->errorCode_ = kErrRefused;
-      out->errorReason_ = "The document is " + std::to_string(bytes.size()) + " bytes, more than the " +
-                          std::to_string(kMaxDocumentBytes) + " a language pack may have";
+      out->errorReason_ = FromUtf8(why);
       return out;
     }
-    const int length = static_cast<int>(bytes.size());  // at most kMaxDocumentBytes
+    const int length = static_cast<int>(bytes.size());  // at most kMaxXmlDocumentBytes
     xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(bytes.data(), length);
     if (ctxt == nullptr) {
       out->errorCode_ = XML_ERR_NO_MEMORY;

@@ -1,0 +1,16 @@
+// Internal to the automation layer (ComObj*.cpp).
+#pragma once
+
+#include <string>
+
+#include "helmsor/Variant.h"
+
+namespace helmsor {
+
+std::string Quoted(const std::string& s);
+// The object progID from the HELMSOR_AUTOMATION_FACTORY export of the
+// library at path, which the host's hooks are handed and which stays loaded
+// while the object lives.
+Variant CreateFromLibrary(const std::string& progID, const std::string& path);
+
+}  // namespace helmsor
