@@ -129,11 +129,12 @@ bool TdmBatch::BeforeOneBatch() {
 
 void TdmBatch::RunBatch(Variant params) {
   // 1. Reset the per-run state.
+  // A fresh ledger: the host's options for this run, zero tallies
+  // (FCommitCount and FRollbackCount are its), no results file, no group.
+  FLedger = RunLedger(FHostHooks, NewRunID(), [this](const std::string& why) { LoseRecord(why); });
   FLanguage = "CHT";
   FAutoAudit = true;
   FCountCommit = false;
-  FCommitCount = 0;
-  FRollbackCount = 0;
   AddError("");
   FUseRowLoop = true;
   FKeyFields.clear();
@@ -141,25 +142,6 @@ void TdmBatch::RunBatch(Variant params) {
   FLogPath.clear();
   FLogLines.reset();
   FLogStarted = false;
-  TakeHostRunHooks();
-  FSelectedCount = FSkippedCount = FFailedBeforeCount = FInDoubtCount = FRowNo = FRowsDone = 0;
-  FStopped = FNoRows = FConnectionLost = false;
-  FUnreachable.clear();
-  FRunID = NewRunID();
-  FSkipReason.clear();
-  FSummaryNote.clear();
-  FLogFile.clear();
-  FLogSaveError.clear();
-  FResults.reset();
-  FResultsError.clear();
-  FResultsTried = false;
-  FLogLock.reset();
-  FResultsLock.reset();
-  FRecordBase.clear();
-  FNoRecord.clear();
-  FRecordLost.clear();
-  FRecordNote.clear();
-  FOutcome = RunOutcome{};
 
   // 2.-6. An exception here reaches the caller without the closing step;
   // the run's record is still closed, so no run goes without one.
@@ -169,14 +151,14 @@ void TdmBatch::RunBatch(Variant params) {
   try {
     ready = PrepareRun(params);
   } catch (...) {
-    if (!FUnreachable.empty()) {
+    if (!FLedger.unreachable.empty()) {
       CloseRecord(false);
       return;
     }
     CloseRecord(false, std::current_exception());
     throw;
   }
-  if (!FUnreachable.empty()) {
+  if (!FLedger.unreachable.empty()) {
     CloseRecord(false);
     return;
   }
@@ -193,12 +175,11 @@ void TdmBatch::RunBatch(Variant params) {
     FStatus = CreateForm<TfrmStatus>(this);
     if (FUseRowLoop)
       RunBatchLoop(FKeyFields, FStatus);
-    else if (FRunOptions.preview)
+    else if (FLedger.Preview())
       dbBatch.Close();  // a single step has no rows to list, and its work would change the data
     else
       RunSingleStep();
-    // A preview or a dry run changes nothing, the user-defined fields neither.
-    if (!FUDFTimes.empty() && !FRunOptions.preview && !FRunOptions.dryRun) {
+    if (!FUDFTimes.empty() && FLedger.ChangesData()) {
       bool ok = false;
       try {
         ok = UpdateUDFFields();
@@ -214,12 +195,12 @@ void TdmBatch::RunBatch(Variant params) {
   // 8. Closing, always.
   delete FStatus;
   FStatus = nullptr;
-  if (FStopped)
-    AddError("stopped after " + std::to_string(FRowsDone) + " of " + std::to_string(FSelectedCount) + " rows");
-  if (FConnectionLost)
-    AddError("connection lost after " + std::to_string(FRowsDone) + " of " + std::to_string(FSelectedCount) +
+  if (FLedger.stopped)
+    AddError("stopped after " + std::to_string(FLedger.rowsDone) + " of " + std::to_string(FLedger.selected) + " rows");
+  if (FLedger.connectionLost)
+    AddError("connection lost after " + std::to_string(FLedger.rowsDone) + " of " + std::to_string(FLedger.selected) +
              " rows");
-  FSummaryNote = FInitialized ? note : std::string();
+  FLedger.summaryNote = FInitialized ? note : std::string();
   if (FInitialized) AddError(ClosingSummary(note));
   WriteLog(kSeparatorLine);
   WriteResultToLog();
@@ -242,7 +223,6 @@ bool TdmBatch::PrepareRun(const Variant& params) {
   // 2. The parameter array, in index order.
   SetQueueID(ParamText(params, 0));
   SetCompanyID(ParamText(params, 1));
-  if (FRunOptions.commitInterval > 0) FCommitInterval = FRunOptions.commitInterval;
   FUserID = ParamText(params, 2);
   FJobParams = params[3];
   std::string connection = ParamText(params, 4);
@@ -251,7 +231,7 @@ bool TdmBatch::PrepareRun(const Variant& params) {
   FLogName = ParamText(params, 5);
   // A run whose database is out of reach stops here, its record named as
   // the parameters say.
-  if (!FUnreachable.empty()) return false;
+  if (!FLedger.unreachable.empty()) return false;
 
   // 3.-5.
   FAuditCompany.clear();
@@ -273,7 +253,7 @@ bool TdmBatch::PrepareRun(const Variant& params) {
     StartLog();
     // No record, no work: a run that cannot keep its record prepares nothing.
     OpenRecord();
-    if (!FNoRecord.empty()) {
+    if (!FLedger.noRecord.empty()) {
       dbBatch.Close();
       return false;
     }
@@ -286,11 +266,11 @@ bool TdmBatch::PrepareRun(const Variant& params) {
 std::string TdmBatch::ClosingSummary(const std::string& note) const {
   std::string s = "Commits: " + std::to_string(FCommitCount) + " Records, RollBacks: " +
                   std::to_string(FRollbackCount) + " Records";
-  if (FSkippedCount > 0) s += ", Skipped: " + std::to_string(FSkippedCount) + " Records";
-  if (FInDoubtCount > 0) s += ", In doubt: " + std::to_string(FInDoubtCount) + " Records";
-  if (FFailedBeforeCount > 0) s += ", Failed before: " + std::to_string(FFailedBeforeCount) + " Records";
-  if (FRunOptions.dryRun) s += " (dry run: nothing was committed)";
-  if (FRunOptions.preview) s += " (preview: " + std::to_string(FSelectedCount) + " Records selected, nothing changed)";
+  if (FLedger.skipped > 0) s += ", Skipped: " + std::to_string(FLedger.skipped) + " Records";
+  if (FLedger.inDoubt > 0) s += ", In doubt: " + std::to_string(FLedger.inDoubt) + " Records";
+  if (FLedger.failedBefore > 0) s += ", Failed before: " + std::to_string(FLedger.failedBefore) + " Records";
+  if (FLedger.DryRun()) s += " (dry run: nothing was committed)";
+  if (FLedger.Preview()) s += " (preview: " + std::to_string(FLedger.selected) + " Records selected, nothing changed)";
   return s + "\r\n" + note;
 }
 
@@ -307,13 +287,13 @@ void TdmBatch::RunBatchLoop(const std::string& keyFields, TfrmStatus* status) {
     // Outside a unit (the selection itself) a lost connection is not made
     // again: the run has not begun its work.
     if (dbBatch.Lost()) Unreachable("lost the connection to the main database " + FMainDBName + ": " + EngineReason(e));
-    FWalking = false;
+    FLedger.walking = false;
     AbandonGroup();
     qryMain.Close();
     dbBatch.Close();
     throw;
   } catch (...) {
-    FWalking = false;
+    FLedger.walking = false;
     AbandonGroup();
     qryMain.Close();
     dbBatch.Close();
@@ -338,45 +318,43 @@ void TdmBatch::WalkRows(const std::string& keyFields, TfrmStatus* status) {
   qryMain.First();
   BeforeBatch();
   if (qryMain.Eof()) {
-    FNoRows = true;
+    FLedger.noRows = true;
     AddError(GetBatchText("sNoValidInfo", "无符合的信息!!"));
     WriteResultToLog();
     return;
   }
-  FSelectedCount = qryMain.RecordCount();
-  if (FRunOptions.preview) return PreviewRows();
-  if (status != nullptr) status->StartProgress("B", FQueueID, 0, FSelectedCount);
-  FWalking = true;
+  FLedger.selected = qryMain.RecordCount();
+  if (FLedger.Preview()) return PreviewRows();
+  if (status != nullptr) status->StartProgress("B", FQueueID, 0, FLedger.selected);
+  FLedger.walking = true;
   FWalkKeyFields = keyFields;
   while (!qryMain.Eof()) {
     // A stop request ends the loop between rows: the row in hand has
     // finished, the next one is not begun.
     // A results line that could not be written stops the run the same way.
-    if (StopRequested() || !FRecordLost.empty()) {
-      FStopped = true;
+    if (FLedger.StopRequested() || !FLedger.recordLost.empty()) {
+      FLedger.stopped = true;
       break;
     }
     if (status != nullptr) status->StepProgress();
-    ++FRowNo;
-    FUnitReported = false;
+    ++FLedger.rowNo;
+    FLedger.unitReported = false;
     if (SkippedForEmptyKey()) {
-      ++FRowsDone;
+      ++FLedger.rowsDone;
       qryMain.Next();
       continue;
     }
     RunRow();
-    ++FRowsDone;
-    if (!FConnectionLost &&
-        (FGroup.lost || (FGroup.open && FGroup.rows.size() >= static_cast<size_t>(FCommitInterval))))
-      CommitGroup();
+    ++FLedger.rowsDone;
+    if (!FLedger.connectionLost && FLedger.GroupDue()) CommitGroup();
     // A connection that could not be made again ends the loop: the rows
     // after are not reached.
-    if (FConnectionLost) break;
+    if (FLedger.connectionLost) break;
     if (FMoveNext) qryMain.Next();
   }
   // A stop between rows commits what the open group holds.
   CommitOpenGroup();
-  FWalking = false;
+  FLedger.walking = false;
   AfterBatch();
 }
 
@@ -392,7 +370,7 @@ void TdmBatch::RunRow() {
     WriteLog("BeforeOneBatch or AfterOneBatch Error!!");
     // A failure after the unit was reported (in AfterOneBatch) changes
     // nothing about how the unit ended.
-    if (!FUnitReported) ReportUnit(UnitOutcome::FailedBefore, e.what());
+    if (!FLedger.unitReported) ReportUnit(UnitOutcome::FailedBefore, e.what());
   }
 }
 
@@ -405,7 +383,7 @@ bool TdmBatch::SkippedForEmptyKey() {
 void TdmBatch::PreviewRows() {
   while (!qryMain.Eof()) {
     UnitReport u;
-    u.row = ++FRowNo;
+    u.row = ++FLedger.rowNo;
     std::vector<std::pair<std::string, std::string>> keys;
     std::string action;
     try {
@@ -416,7 +394,7 @@ void TdmBatch::PreviewRows() {
     for (auto& [name, value] : keys) u.keys.emplace_back(name, ToUtf8(value));
     u.action = ToUtf8(action);
     u.outcome = HasEmptyKey(qryMain, FKeyFields) ? "skipped" : "previewed";
-    if (FRunObserver) FRunObserver->UnitEnded(u);
+    if (RunObserver* o = FLedger.Observer()) o->UnitEnded(u);
     qryMain.Next();
   }
 }

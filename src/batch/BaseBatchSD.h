@@ -17,8 +17,14 @@
 // (HTML run log), BatchContext.cpp (context check), BatchServices.cpp
 // (back-end services, program rules), BatchModi.cpp (modification libraries),
 // BatchUnits.cpp (the one report of every unit of work), BatchRecord.cpp
-// (the results file and the outcome handed to the host), BatchConnection.cpp
-// (unreachable databases, lost connections, in-doubt commits).
+// (opening the results file, closing the run's record), BatchGroup.cpp
+// (grouped commits), BatchConnection.cpp (unreachable databases, lost
+// connections, in-doubt commits).
+//
+// What the framework keeps of a run beyond the classic fields (the host's
+// options, the tallies, the reports held for a group's commit, the open
+// group, the results file and the outcome) is the run's ledger
+// (RunLedger.h), replaced with a fresh one when a run begins.
 //
 // Beyond the classic lifecycle a run takes its options from the host hooks
 // (helmsor/HostHooks.h): a preview selects and describes the rows and changes
@@ -29,7 +35,6 @@
 // (BatchRecord.cpp).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -40,6 +45,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "batch/LogLines.h"
+#include "batch/RunLedger.h"
 #include "db/QvADO.h"
 #include "helmsor/HostHooks.h"
 #include "helmsor/SvrController.h"
@@ -51,12 +57,6 @@
 namespace helmsor {
 
 class TfrmStatus;
-class TResultsFile;
-
-// How one unit of work (a selected row) ended.
-// InDoubt: its commit was sent, the answer was lost with the connection, and
-// the database could not be asked (or could not tell) whether it took effect.
-enum class UnitOutcome { Committed, WouldCommit, RolledBack, InDoubt, Skipped, FailedBefore };
 
 // What the database holds of a unit whose commit's answer was lost.
 enum class UnitCheck { Unknown, TookEffect, NoEffect };
@@ -99,11 +99,11 @@ class TdmBatch : public TDataModule {
   const std::string& ResultCode() const { return FResultCode; }
   const std::string& ResultMessage() const { return FResultMessage; }
   // The counts of the last run that reached its closing step.
-  const RunOutcome& Outcome() const { return FOutcome; }
+  const RunOutcome& Outcome() const { return FLedger.Outcome(); }
 
   // Everything below is the framework's side of a job: the steps a job
   // overrides, the operations it calls and the module's state. Tests reach
-  // them through the one probe that republishes them
+  // what they use through the one probe that republishes it
   // (tests/support/TdmBatchProbe.h).
  protected:
   // --- virtual steps, in slot order
@@ -174,7 +174,7 @@ class TdmBatch : public TDataModule {
   bool TransSingleBatch();
   // Commits the open group of vouchers, if any; see BatchGroup.cpp.
   void CommitOpenGroup() {
-    if (FGroup.open || FGroup.lost) CommitGroup();
+    if (FLedger.GroupPending()) CommitGroup();
   }
   std::string AddAuditColumns(const std::string& sql);
   // The audited form of an INSERT or UPDATE as a template whose one value is
@@ -219,6 +219,16 @@ class TdmBatch : public TDataModule {
   TQvADOQuery& qryMsg;
   TQvADOQuery& qryGetDay;
 
+  // What the framework keeps of the run beyond the fields below (RunLedger.h);
+  // read-only for jobs.
+  const RunLedger& Ledger() const { return FLedger; }
+
+ private:
+  // The run's ledger, replaced by a fresh one when a run begins; declared
+  // before the classic tallies that refer to it.
+  RunLedger FLedger;
+
+ protected:
   // --- fields, in declaration order
   std::unique_ptr<TStringList> FRuleCache;
   std::string FRuleOption;
@@ -241,8 +251,8 @@ class TdmBatch : public TDataModule {
   std::string FLastParam;
   std::string FToday;
   int32_t FParamHigh = -1;
-  int32_t FCommitCount = 0;
-  int32_t FRollbackCount = 0;
+  int32_t& FCommitCount = FLedger.commits;  // kept by the ledger
+  int32_t& FRollbackCount = FLedger.rollbacks;
   bool FUseRowLoop = true;
   std::string FModiPath, FPkgPath;
   Variant FTolvanServer, FVardekServer, FBrokmaServer;
@@ -267,44 +277,6 @@ class TdmBatch : public TDataModule {
   std::vector<std::string> FRowColumns;
   TfrmStatus* FStatus = nullptr;
   uint8_t FServerMask = 0;
-  // Vouchers per database transaction in the row loop: CommitInterval of
-  // "BATCH Setting", or the host's (HostHooks::commitInterval). 1 commits
-  // every voucher alone; see BatchGroup.cpp for more.
-  int32_t FCommitInterval = 1;
-
-  // --- beyond the framework's classic fields: what the host asked of the
-  // run (HostHooks.h) and the run's own record
-  RunOptions FRunOptions;
-  int64_t FSelectedCount = 0;      // rows the selection returned
-  int64_t FSkippedCount = 0;       // rows left alone on purpose
-  int64_t FFailedBeforeCount = 0;  // rows whose BeforeOneBatch or AfterOneBatch failed before their unit ran
-  int64_t FInDoubtCount = 0;       // units whose commit's answer was lost (BatchConnection.cpp)
-  // The connection was lost and could not be made again: the row loop ends.
-  bool FConnectionLost = false;
-  // Why a database of the run cannot be reached (the result's first text
-  // when the set-up cannot connect); empty while every one can.
-  std::string FUnreachable;
-  int64_t FRowNo = 0;              // the row in hand, from 1
-  int64_t FRowsDone = 0;           // rows the loop finished
-  bool FStopped = false;
-  bool FNoRows = false;
-  int32_t FErrorCount = 0;  // texts recorded since the run began
-  std::string FRunID;
-  std::string FSkipReason;
-  std::string FSummaryNote;   // the note after the closing summary
-  std::string FLogFile;       // the HTML log saved by this run
-  std::string FLogSaveError;  // why it could not be saved
-  std::unique_ptr<TResultsFile> FResults;
-  std::string FResultsError;
-  // The run's record (BatchRecord.cpp): the lock on its log name, the folder
-  // and name its files take, why it could not be kept (the run does no work)
-  // or was lost mid-run (the run stops), and how it differs from the name.
-  std::unique_ptr<FileLock> FLogLock, FResultsLock;
-  std::string FRecordBase;
-  std::string FNoRecord;
-  std::string FRecordLost;
-  std::string FRecordNote;
-  RunOutcome FOutcome;
 
   // Creates a query component owned by the module (jobs create theirs in
   // their constructor, after the framework's).
@@ -327,8 +299,8 @@ class TdmBatch : public TDataModule {
   // Records why a database cannot be reached, as the result's text.
   void Unreachable(const std::string& why);
   // Connects again after the connection was lost, trying for up to
-  // MainConnectionTimeOut; when that fails the run stops (FConnectionLost)
-  // and the result says why.
+  // MainConnectionTimeOut; when that fails the run stops (the ledger's
+  // connectionLost) and the result says why.
   bool RestoreConnection(const std::string& why);
   // A unit that ended Lost or InDoubt: connects again, asks the database
   // about an in-doubt commit, does a unit the database does not hold again
@@ -359,69 +331,40 @@ class TdmBatch : public TDataModule {
   // Reports the row in hand skipped when a key field of the walk is empty.
   bool SkippedForEmptyKey();
   std::string FWalkKeyFields;  // the key fields of the walk in hand
-  // Takes the options, the stop request and the observer of FHostHooks.
-  void TakeHostRunHooks();
-  bool StopRequested() const { return FStopRequest != nullptr && FStopRequest->load(); }
   // Before the first unit (once a run): checks the log name, takes the lock
   // on it, writes the HTML log's head and creates the results file with its
   // run line, beside the log or else in the user's private fallback folder.
-  // When no results file can be kept, FNoRecord says why and the run does
-  // no work.
+  // When no results file can be kept, the ledger's noRecord says why and the
+  // run does no work.
   void OpenRecord();
   // The results file at path with its run line; false (why the reason) when
   // it cannot be created or written.
   bool StartResults(const std::string& path, const nlohmann::ordered_json& fields, std::string* why);
   // The run's fields for the run line of its results file.
   nlohmann::ordered_json RunFields() const;
-  // A results line could not be written: the run stops after the unit in
-  // hand and its record goes on in the fallback folder.
+  // A results line could not be written (the ledger's record-loss handler):
+  // the run stops after the unit in hand and its record goes on in the
+  // fallback folder.
   void LoseRecord(const std::string& why);
   // Moves whatever is at stem + ext for each ext (an earlier run's files or
   // a planted link) aside under one time-stamped name, never following it.
   void KeepEarlierRecord(const std::string& stem, const std::vector<std::string>& exts);
-  // Fills FOutcome, writes the summary line, closes the results file and
-  // tells the host; closed False for a run that raised before its main phase,
-  // failure the exception that leaves the run (null when none).
+  // Opens the record if the run has not, then closes the ledger (the
+  // outcome, the summary line, the host told, the log name's lock released);
+  // closed False for a run that raised before its main phase, failure the
+  // exception that leaves the run (null when none).
   void CloseRecord(bool closed, const std::exception_ptr& failure = nullptr);
   const HostHooks* FHostHooks = nullptr;
-  const std::atomic<bool>* FStopRequest = nullptr;
-  RunObserver* FRunObserver = nullptr;
-  bool FUnitReported = false;
-  bool FResultsTried = false;
   // The qualifier for "$$", the company database attached where needed.
   std::string CompanyQualifier(const std::string& prefix, bool byLine);
 
-  // --- grouped commits (BatchGroup.cpp). ReportUnit holds a unit's tally,
-  // results-file line and observer call in FPending while a group of
-  // vouchers is open; FlushReports makes them final after the commit.
-  void FlushReports();
-  bool Grouping() const;
+  // --- grouped commits (BatchGroup.cpp): the ledger holds a unit's report
+  // while a group of vouchers is open; the group's commit makes it final.
   void GroupedOneBatch();
   void LoseGroup(const std::string& reason);
   void CommitGroup();
   void RedoGroup();
   void AbandonGroup();
-  struct PendingReport {
-    UnitOutcome outcome;
-    bool counted = true;
-    bool hasUnit = false;  // unit is filled for the results file and the observer
-    UnitReport unit;
-  };
-  std::vector<PendingReport> FPending;
-  // The keys of the unit being reported (DescribeUnit fills them); kept so
-  // their storage serves every unit of the run.
-  std::vector<std::pair<std::string, std::string>> FUnitKeys;
-  // The open group of vouchers (one database transaction).
-  struct Group {
-    bool open = false;   // its transaction is open
-    bool lost = false;   // the database rolled it back as a whole
-    std::string reason;  // why, for the log
-    int logMark = 0;     // the log lines from here on are its vouchers'
-    // qryMain's row and the walk's row number of each of its vouchers
-    std::vector<std::pair<int64_t, int64_t>> rows;
-  } FGroup;
-  bool FWalking = false;  // inside the walk, where vouchers may be grouped
-  bool FRedoing = false;  // a lost group's vouchers are done one by one
   bool FLogStarted = false;
   // The last reading of the server's clock (or that it could not be read),
   // with the steady-clock time it was taken at.

@@ -40,16 +40,16 @@ std::string EngineReason(const std::exception& e) {
 }
 
 void TdmBatch::Unreachable(const std::string& why) {
-  if (!FUnreachable.empty()) return;
-  FUnreachable = why + "; see btsvr check";
-  AddError(FUnreachable);
-  WriteLog(FUnreachable);
+  if (!FLedger.unreachable.empty()) return;
+  FLedger.unreachable = why + "; see btsvr check";
+  AddError(FLedger.unreachable);
+  WriteLog(FLedger.unreachable);
 }
 
 // One reconnection, tried for up to MainConnectionTimeOut: a server that
 // restarts is back within it, one that is gone refuses every try.
 bool TdmBatch::RestoreConnection(const std::string& why) {
-  if (FConnectionLost) return false;
+  if (FLedger.connectionLost) return false;
   WriteLog("The connection to the database was lost (" + why + "); connecting again");
   Env* env = CurrentEnv();
   const int64_t deadline = env->SteadyMicros() + int64_t{std::max(FConnectTimeOut, 0)} * 1000000;
@@ -64,7 +64,7 @@ bool TdmBatch::RestoreConnection(const std::string& why) {
         std::this_thread::sleep_for(std::chrono::microseconds(kReconnectPauseMicros));
         continue;
       }
-      FConnectionLost = true;
+      FLedger.connectionLost = true;
       Unreachable("lost the connection to the main database " + FMainDBName + " (" + FLostReason +
                   ") and cannot connect again: " + EngineReason(e));
       return false;
@@ -103,7 +103,7 @@ TdmBatch::UnitEnd TdmBatch::AfterConnectionLoss(UnitEnd end, void (TdmBatch::*wo
   UnitEnd again = RunUnit(work, reason);
   if (again == UnitEnd::Lost || again == UnitEnd::InDoubt) {
     // Lost twice in a row: the server is not to be relied on; the run stops.
-    FConnectionLost = true;
+    FLedger.connectionLost = true;
     Unreachable("lost the connection to the main database " + FMainDBName + " twice in a row (" + FLostReason + ")");
     if (again == UnitEnd::Lost) return UnitEnd::Failed;
     *reason = "the commit was sent but its answer was lost with the connection (" + *reason +

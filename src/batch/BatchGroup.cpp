@@ -4,9 +4,9 @@
 // A voucher that fails, or asks for its rollback, is rolled back to its
 // savepoint alone and reported as it would be alone. What a voucher reports
 // waits for the commit that makes it durable: its log lines go into the run
-// log from the group's mark on and its tallies wait in FPending; the commit
-// makes both final (FlushReports, with the results-file lines and the host's
-// observer). When the database rolls the whole
+// log from the group's mark on and its tallies wait in the ledger; the commit
+// makes both final (the ledger's Flush, with the results-file lines and the
+// host's observer). When the database rolls the whole
 // transaction back (the commit fails, or a savepoint can no longer be rolled
 // back to: a lock time-out, a full disk, an I/O error, a lost connection),
 // the group's log lines and held reports are taken back and its vouchers
@@ -27,16 +27,10 @@
 
 namespace helmsor {
 
-// A dry run rolls every voucher back on its own.
-bool TdmBatch::Grouping() const {
-  return FCommitInterval > 1 && FWalking && !FRedoing && !FRunOptions.dryRun &&
-         ProductFor(FDBType).savepoints != nullptr;
-}
-
 void TdmBatch::GroupedOneBatch() {
   const Savepoints& sp = *ProductFor(FDBType).savepoints;
-  FSkipReason.clear();
-  if (!FGroup.open) {
+  FLedger.skipReason.clear();
+  if (!FLedger.GroupOpen()) {
     try {
       dbBatch.StartTransaction();
     } catch (const std::exception& e) {
@@ -49,10 +43,9 @@ void TdmBatch::GroupedOneBatch() {
       ReportEnd(end, reason, FCountCommit);
       return;
     }
-    FGroup.open = true;
-    FGroup.logMark = FLogLines ? FLogLines->Count() : 0;
+    FLedger.OpenGroup(FLogLines ? FLogLines->Count() : 0);
   }
-  FGroup.rows.emplace_back(qryMain.RecNo(), FRowNo);
+  FLedger.AddToGroup(qryMain.RecNo());
   try {
     dbBatch.ExecDirect(sp.set);
   } catch (const std::exception& e) {
@@ -67,7 +60,7 @@ void TdmBatch::GroupedOneBatch() {
       FRollbackRequested = false;
       dbBatch.ExecDirect(sp.rollbackTo);
       end = UnitEnd::RollbackRequested;
-      failure = FSkipReason;
+      failure = FLedger.skipReason;
     }
     dbBatch.ExecDirect(sp.release);
   } catch (const std::exception& e) {
@@ -95,90 +88,81 @@ void TdmBatch::GroupedOneBatch() {
 void TdmBatch::LoseGroup(const std::string& reason) {
   FRollbackRequested = false;
   RollbackQuietly(dbBatch);
-  FGroup.open = false;
-  FGroup.lost = true;
-  FGroup.reason = reason;
+  FLedger.LoseGroup(reason);
 }
 
 void TdmBatch::CommitGroup() {
-  if (FGroup.open) {
-    FGroup.open = false;
+  if (FLedger.GroupOpen()) {
     try {
       dbBatch.Commit();  // a failed commit leaves no transaction open
-      FlushReports();
-      FGroup.rows.clear();
-      return;
     } catch (const std::exception& e) {
       if (dbBatch.Lost()) {
         FLostReason = EngineReason(e);
         ResolveGroupInDoubt(e.what());
         return;
       }
-      FGroup.lost = true;
-      FGroup.reason = e.what();
+      FLedger.LoseGroup(e.what());
+    }
+    if (!FLedger.GroupLost()) {
+      FLedger.GroupCommitted();
+      return;
     }
   }
-  if (FGroup.lost) RedoGroup();
+  if (FLedger.GroupLost()) RedoGroup();
 }
 
 void TdmBatch::RedoGroup() {
-  FGroup.lost = false;
-  FPending.clear();
-  if (FLogLines) FLogLines->TakeBack(FGroup.logMark);
-  std::vector<std::pair<int64_t, int64_t>> rows;
-  rows.swap(FGroup.rows);
-  WriteLog("The database rolled back the transaction of " + std::to_string(rows.size()) +
-           " vouchers (" + FGroup.reason + "); they are done again one by one");
+  RunLedger::LostGroup lost = FLedger.TakeLostGroup();
+  if (FLogLines) FLogLines->TakeBack(lost.logMark);
+  WriteLog("The database rolled back the transaction of " + std::to_string(lost.rows.size()) +
+           " vouchers (" + lost.reason + "); they are done again one by one");
   // The walk goes on where it was once the group's vouchers are redone.
-  const int64_t resume = qryMain.RecNo(), resumeNo = FRowNo;
+  const int64_t resume = qryMain.RecNo(), resumeNo = FLedger.rowNo;
   const bool wasEof = qryMain.Eof();
   const bool moveNext = FMoveNext;
-  FRedoing = true;
+  FLedger.redoing = true;
   try {
-    for (size_t i = 0; i < rows.size(); ++i) {
+    for (size_t i = 0; i < lost.rows.size(); ++i) {
       // A connection that cannot be made again leaves the rest unreached.
-      if (FConnectionLost) {
-        FRowsDone -= static_cast<int64_t>(rows.size() - i);
+      if (FLedger.connectionLost) {
+        FLedger.rowsDone -= static_cast<int64_t>(lost.rows.size() - i);
         break;
       }
-      qryMain.SetRecNo(rows[i].first);
-      FRowNo = rows[i].second;
-      FUnitReported = false;
+      qryMain.SetRecNo(lost.rows[i].first);
+      FLedger.rowNo = lost.rows[i].second;
+      FLedger.unitReported = false;
       if (!SkippedForEmptyKey()) RunRow();
     }
   } catch (...) {
-    FRedoing = false;
+    FLedger.redoing = false;
     throw;
   }
-  FRedoing = false;
+  FLedger.redoing = false;
   qryMain.SetRecNo(resume);
   if (wasEof) qryMain.Next();
-  FRowNo = resumeNo;
+  FLedger.rowNo = resumeNo;
   FMoveNext = moveNext;
-  rows.clear();
-  FGroup.rows.swap(rows);  // keeps the storage for the next group
+  FLedger.KeepGroupStorage(std::move(lost.rows));
 }
 
 // The group's commit was sent and its answer lost. Its vouchers are one
-// transaction: the database holds all of them or none, which the first of
-// them tells. None: the group is done again one by one, as after a rollback.
+// transaction: the database holds all of them or none, which every voucher
+// it committed is asked about. None: the group is done again one by one, as
+// after a rollback.
 void TdmBatch::ResolveGroupInDoubt(const std::string& why) {
-  FGroup.open = false;
-  const size_t n = std::min(FPending.size(), FGroup.rows.size());
-  bool anyToCommit = false;
-  for (size_t i = 0; i < n; ++i) anyToCommit |= FPending[i].outcome == UnitOutcome::Committed;
+  FLedger.CloseGroup();
+  const std::vector<RunLedger::GroupRow> committed = FLedger.HeldCommits();
   UnitCheck held = UnitCheck::Unknown;
-  if (RestoreConnection(why) && anyToCommit) {
+  if (RestoreConnection(why) && !committed.empty()) {
     // The group is one transaction, but another run may have done some of its
     // vouchers since: every one is asked. One not done means the commit did
     // not take effect; all done means it did (or the database holds them so).
-    const int64_t resume = qryMain.RecNo(), resumeNo = FRowNo;
+    const int64_t resume = qryMain.RecNo(), resumeNo = FLedger.rowNo;
     const bool wasEof = qryMain.Eof();
     held = UnitCheck::TookEffect;
-    for (size_t i = 0; i < n && held != UnitCheck::NoEffect; ++i) {
-      if (FPending[i].outcome != UnitOutcome::Committed) continue;
-      qryMain.SetRecNo(FGroup.rows[i].first);
-      FRowNo = FGroup.rows[i].second;
+    for (size_t i = 0; i < committed.size() && held != UnitCheck::NoEffect; ++i) {
+      qryMain.SetRecNo(committed[i].first);
+      FLedger.rowNo = committed[i].second;
       UnitCheck one = UnitCheck::Unknown;
       try {
         one = UnitTookEffect();
@@ -189,14 +173,13 @@ void TdmBatch::ResolveGroupInDoubt(const std::string& why) {
     }
     qryMain.SetRecNo(resume);
     if (wasEof) qryMain.Next();
-    FRowNo = resumeNo;
-  } else if (!anyToCommit) {
+    FLedger.rowNo = resumeNo;
+  } else if (committed.empty()) {
     held = UnitCheck::TookEffect;  // nothing of the group was to commit
   }
   if (held == UnitCheck::NoEffect) {
-    FGroup.lost = true;
-    FGroup.reason = why;
-    if (!FConnectionLost) RedoGroup();
+    FLedger.LoseGroup(why);
+    if (!FLedger.connectionLost) RedoGroup();
     return;
   }
   if (held == UnitCheck::TookEffect) {
@@ -204,28 +187,17 @@ void TdmBatch::ResolveGroupInDoubt(const std::string& why) {
   } else {
     const std::string reason = "the commit was sent but its answer was lost with the connection (" + why +
                                "); the database " +
-                               (FConnectionLost ? "could not be asked" : "cannot tell") + " whether it took effect";
+                               (FLedger.connectionLost ? "could not be asked" : "cannot tell") + " whether it took effect";
     WriteLog("In doubt: " + reason);
-    for (PendingReport& p : FPending) {
-      if (p.outcome != UnitOutcome::Committed) continue;
-      p.outcome = UnitOutcome::InDoubt;
-      if (p.hasUnit) {
-        p.unit.outcome = "in_doubt";
-        p.unit.reason = reason;
-      }
-    }
+    FLedger.HeldCommitsInDoubt(reason);
   }
-  FlushReports();
-  FGroup.rows.clear();
+  FLedger.GroupCommitted();
 }
 
 void TdmBatch::AbandonGroup() {
   // The walk ends with a group open: the connection's closing rolls it back,
   // and nothing of it was durable, so nothing of it is reported.
-  if (!FGroup.open && !FGroup.lost) return;
-  FGroup = Group{};
-  FPending.clear();
-  FRedoing = false;
+  FLedger.AbandonGroup();
 }
 
 }  // namespace helmsor

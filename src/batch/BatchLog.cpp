@@ -41,8 +41,7 @@ constexpr const char kFailureClose[] = "</SPAN>";
 }  // namespace
 
 void TdmBatch::StartLog() {
-  // A preview writes nothing.
-  if (!FWriteLog || FRunOptions.preview) return;
+  if (!FWriteLog || !FLedger.KeepsRecord()) return;
   FLogLines = std::make_unique<TLogLines>();
   FLogLines->Add("<HTML>");
   FLogLines->Add("<BODY>");
@@ -50,7 +49,7 @@ void TdmBatch::StartLog() {
   FLogLines->Add("<FONT SIZE=3>");
   FLogLines->Add("<PRE>");
   FLogLines->AddEscaped("LogFile of " + FBatchID + " User :" + FUserID + " DateTime: " + FormatDisplayDateTime(Now()));
-  if (FRunOptions.dryRun) FLogLines->Add("DRY RUN: every unit of work was rolled back; nothing was committed");
+  if (FLedger.DryRun()) FLogLines->Add("DRY RUN: every unit of work was rolled back; nothing was committed");
   FLogLines->Add(kSeparatorLine);
   FLogStarted = true;
 }
@@ -95,12 +94,12 @@ bool TdmBatch::SaveLog() {
       if (!env->DirExists(FLogPath)) env->CreateDirs(FLogPath);
       if (env->DirExists(FLogPath)) {
         env->WriteFileAtomic(base + ".htm", FLogLines->Text(), FileAccess::Private);
-        FLogFile = base + ".htm";
+        FLedger.logFile = base + ".htm";
       }
     } catch (const std::exception& e) {
       // The host is told the path and the reason; the result keeps its one
       // classic text.
-      FLogSaveError = (base.empty() ? FLogPath + FQueueID + FLogName + ".htm" : base + ".htm") + ": " + e.what();
+      FLedger.logSaveError = (base.empty() ? FLogPath + FQueueID + FLogName + ".htm" : base + ".htm") + ": " + e.what();
       ok = false;
     }
   }

@@ -65,8 +65,8 @@ bool IsPlainFileNamePart(const std::string& part) {
 }
 
 bool TdmBatch::LogBaseName(std::string* base) const {
-  if (!FRecordBase.empty()) {
-    *base = FRecordBase;
+  if (!FLedger.recordBase.empty()) {
+    *base = FLedger.recordBase;
     return true;
   }
   if (FLogPath.empty() || !IsPlainFileNamePart(FQueueID) || !IsPlainFileNamePart(FLogName)) return false;
@@ -101,11 +101,11 @@ nlohmann::ordered_json TdmBatch::RunFields() const {
   nlohmann::ordered_json fields = {{"queue", ToUtf8(FQueueID)},         {"company", ToUtf8(FCompanyID)},
                                    {"user", ToUtf8(FUserID)},           {"batch", ToUtf8(FBatchID)},
                                    {"connection", ToUtf8(FConnection)}, {"log_name", ToUtf8(FLogName)},
-                                   {"job_params", JsonOf(FJobParams)},  {"dry_run", FRunOptions.dryRun},
+                                   {"job_params", JsonOf(FJobParams)},  {"dry_run", FLedger.DryRun()},
                                    {"log", ToUtf8(log)}};
-  if (!FLogSaveError.empty()) fields["log_error"] = ToUtf8(FLogSaveError);
-  if (!FRecordNote.empty()) fields["note"] = ToUtf8(FRecordNote);
-  if (!FResultsError.empty()) fields["results_error"] = ToUtf8(FResultsError);
+  if (!FLedger.logSaveError.empty()) fields["log_error"] = ToUtf8(FLedger.logSaveError);
+  if (!FLedger.recordNote.empty()) fields["note"] = ToUtf8(FLedger.recordNote);
+  if (!FLedger.resultsError.empty()) fields["results_error"] = ToUtf8(FLedger.resultsError);
   return fields;
 }
 
@@ -115,8 +115,8 @@ bool TdmBatch::StartResults(const std::string& path, const nlohmann::ordered_jso
     std::string dir = ExtractFilePath(path);
     if (!dir.empty() && !env->DirExists(dir)) env->CreateDirs(dir);
     auto results = std::make_unique<TResultsFile>(env->NewAppendableFile(path));
-    results->WriteRun(FRunID, fields, env->Now());
-    FResults = std::move(results);
+    results->WriteRun(FLedger.RunId(), fields, env->Now());
+    FLedger.results = std::move(results);
     return true;
   } catch (const std::exception& e) {
     *why = e.what();
@@ -125,21 +125,21 @@ bool TdmBatch::StartResults(const std::string& path, const nlohmann::ordered_jso
 }
 
 void TdmBatch::OpenRecord() {
-  if (FResultsTried || FRunOptions.preview) return;
-  FResultsTried = true;
+  if (FLedger.resultsTried || !FLedger.KeepsRecord()) return;
+  FLedger.resultsTried = true;
   Env* env = CurrentEnv();
   const std::string name = FQueueID + FLogName;
   // The name first: one the file system refuses would be found only when
   // the run ends, after every unit.
   if (!IsPlainFileNamePart(FQueueID) || !IsPlainFileNamePart(FLogName)) {
-    FNoRecord = "the log name " + name + " is not a plain file name (it holds a folder separator, \"..\", a colon "
+    FLedger.noRecord = "the log name " + name + " is not a plain file name (it holds a folder separator, \"..\", a colon "
                 "or a control character)";
   } else if (name.size() + kAddedToName > kNameMax) {
-    FNoRecord = "the log name " + name.substr(0, 40) + "... is " + std::to_string(name.size()) +
+    FLedger.noRecord = "the log name " + name.substr(0, 40) + "... is " + std::to_string(name.size()) +
                 " bytes long; the record's file names take at most " + std::to_string(kNameMax - kAddedToName);
   }
-  if (!FNoRecord.empty()) {
-    AddError("The run is refused: no record can be kept: " + FNoRecord);
+  if (!FLedger.noRecord.empty()) {
+    AddError("The run is refused: no record can be kept: " + FLedger.noRecord);
     return;
   }
 
@@ -150,45 +150,45 @@ void TdmBatch::OpenRecord() {
     std::string base = FLogPath + name;
     try {
       if (!env->DirExists(FLogPath)) env->CreateDirs(FLogPath);
-      FLogLock = env->LockFile(base + ".lock");
-      if (!FLogLock) {
-        FRecordBase = base + "-" + RunIdText(FRunID);
-        FRecordNote = "another run holds the log name " + name + " (" + base +
+      FLedger.logLock = env->LockFile(base + ".lock");
+      if (!FLedger.logLock) {
+        FLedger.recordBase = base + "-" + RunIdText(FLedger.RunId());
+        FLedger.recordNote = "another run holds the log name " + name + " (" + base +
                       ".lock): this run's log and results file carry its run id";
-        WriteLog(FRecordNote);
+        WriteLog(FLedger.recordNote);
       } else {
-        FRecordBase = base;
+        FLedger.recordBase = base;
         std::vector<std::string> exts = {".jsonl"};
         if (FWriteLog) exts.push_back(".htm");
         KeepEarlierRecord(base, exts);
       }
-      besideLog = FRecordBase + ".jsonl";
+      besideLog = FLedger.recordBase + ".jsonl";
     } catch (const std::exception& e) {
-      FResultsError = e.what();
+      FLedger.resultsError = e.what();
     }
   } else {
-    FResultsError = "no log folder (BATCHPath) is configured";
+    FLedger.resultsError = "no log folder (BATCHPath) is configured";
   }
 
   // The HTML log is proved writable by writing its head now.
   if (FWriteLog && FLogLines) {
     std::string base;
     if (!LogBaseName(&base)) {
-      FLogSaveError = "no folder for the run log (BATCHPath is not set)";
+      FLedger.logSaveError = "no folder for the run log (BATCHPath is not set)";
     } else {
       try {
         env->WriteFileAtomic(base + ".htm", std::string(FLogLines->Text()) + "</PRE>\r\n</BODY>\r\n</HTML>\r\n",
                              FileAccess::Private);
       } catch (const std::exception& e) {
-        FLogSaveError = base + ".htm: " + e.what();
+        FLedger.logSaveError = base + ".htm: " + e.what();
       }
     }
   }
 
-  std::string path = FRunOptions.resultsFile.empty() ? besideLog : FRunOptions.resultsFile;
-  std::string why = FResultsError;
+  std::string path = FLedger.Options().resultsFile.empty() ? besideLog : FLedger.Options().resultsFile;
+  std::string why = FLedger.resultsError;
   if (!path.empty()) {
-    if (!FRunOptions.resultsFile.empty()) {
+    if (!FLedger.Options().resultsFile.empty()) {
       // A file at the asked-for path is an earlier record too, unless a run
       // that is still going on holds it (then this run's goes to the fallback).
       std::string file = ExtractFileName(path);
@@ -197,41 +197,41 @@ void TdmBatch::OpenRecord() {
       try {
         std::string dir = ExtractFilePath(path);
         if (!dir.empty() && !env->DirExists(dir)) env->CreateDirs(dir);
-        FResultsLock = env->LockFile(path + ".lock");
-        if (FResultsLock) KeepEarlierRecord(path.substr(0, path.size() - ext.size()), {ext});
+        FLedger.resultsLock = env->LockFile(path + ".lock");
+        if (FLedger.resultsLock) KeepEarlierRecord(path.substr(0, path.size() - ext.size()), {ext});
       } catch (const std::exception& e) {
         why = e.what();
       }
     }
-    FResultsError.clear();
+    FLedger.resultsError.clear();
     if (StartResults(path, RunFields(), &why)) return;
     why = path + ": " + why;
   }
-  FResultsError = why;
+  FLedger.resultsError = why;
   std::string fallback;
   try {
-    fallback = PrivateStateFolder("results") + name + "-" + RunIdText(FRunID) + ".jsonl";
+    fallback = PrivateStateFolder("results") + name + "-" + RunIdText(FLedger.RunId()) + ".jsonl";
   } catch (const std::exception& e) {
-    FNoRecord = "the results file cannot be written (" + why + "), nor in the fallback folder: " + e.what();
+    FLedger.noRecord = "the results file cannot be written (" + why + "), nor in the fallback folder: " + e.what();
   }
   std::string fallbackWhy;
-  if (FNoRecord.empty() && !StartResults(fallback, RunFields(), &fallbackWhy))
-    FNoRecord = "the results file cannot be written (" + why + "), nor in the fallback folder: " + fallback + ": " +
+  if (FLedger.noRecord.empty() && !StartResults(fallback, RunFields(), &fallbackWhy))
+    FLedger.noRecord = "the results file cannot be written (" + why + "), nor in the fallback folder: " + fallback + ": " +
                 fallbackWhy;
-  if (!FNoRecord.empty()) AddError("The run is refused: no record can be kept: " + FNoRecord);
+  if (!FLedger.noRecord.empty()) AddError("The run is refused: no record can be kept: " + FLedger.noRecord);
 }
 
 void TdmBatch::LoseRecord(const std::string& why) {
   Env* env = CurrentEnv();
-  std::string lost = FResults ? FResults->Path() : std::string();
-  FResults.reset();
-  FRecordLost = why;
+  std::string lost = FLedger.results ? FLedger.results->Path() : std::string();
+  FLedger.results.reset();
+  FLedger.recordLost = why;
   AddError("The results file cannot be written: " + why + "; the run stops after the unit in hand");
   // The rest of the record goes to the user's fallback folder, which names
   // the file it continues.
   std::string fallbackWhy;
   try {
-    std::string name = FQueueID + FLogName + "-" + RunIdText(FRunID);
+    std::string name = FQueueID + FLogName + "-" + RunIdText(FLedger.RunId());
     std::string path = PrivateStateFolder("results") + name + ".jsonl";
     for (int n = 2; env->PathExists(path) || path == lost; ++n)
       path = ExtractFilePath(path) + name + "_" + std::to_string(n) + ".jsonl";
@@ -239,82 +239,25 @@ void TdmBatch::LoseRecord(const std::string& why) {
     fields["continues"] = ToUtf8(lost);
     fields["record_lost"] = ToUtf8(why);
     if (StartResults(path, fields, &fallbackWhy)) {
-      FRecordLost += "; the rest of the record is in " + path;
+      FLedger.recordLost += "; the rest of the record is in " + path;
       return;
     }
   } catch (const std::exception& e) {
     fallbackWhy = e.what();
   }
-  FRecordLost += "; the fallback folder cannot take the rest either (" + fallbackWhy + ")";
+  FLedger.recordLost += "; the fallback folder cannot take the rest either (" + fallbackWhy + ")";
 }
 
 void TdmBatch::CloseRecord(bool closed, const std::exception_ptr& failure) {
   // A run refused before its preparation still leaves its record.
   OpenRecord();
-  RunOutcome& o = FOutcome;
-  o = RunOutcome{};
-  o.closed = closed;
-  o.preview = FRunOptions.preview;
-  o.dryRun = FRunOptions.dryRun;
-  o.noRows = FNoRows;
-  o.stopped = FStopped;
-  o.selected = FSelectedCount;
-  o.committed = FCommitCount;
-  o.rolledBack = FRollbackCount;
-  o.skipped = FSkippedCount;
-  o.failedBefore = FFailedBeforeCount;
-  o.inDoubt = FInDoubtCount;
-  o.notReached = FStopped || FConnectionLost ? FSelectedCount - FRowsDone : 0;
-  if (o.notReached > 0)
-    o.notReachedReason = FConnectionLost ? "connection lost" : !FRecordLost.empty() ? "record lost" : "stopped";
-  o.unreachable = ToUtf8(FUnreachable);
-  o.errors = FErrorCount - (FInitialized ? 1 : 0);
-  if (o.errors < 0) o.errors = 0;
-  o.note = ToUtf8(Trim(FSummaryNote));
-  o.runId = FRunID;
-  o.logFile = ToUtf8(FLogFile);
-  o.logError = ToUtf8(FLogSaveError);
-  o.resultsError = ToUtf8(FResultsError);
-  o.noRecord = ToUtf8(FNoRecord);
-  o.recordLost = ToUtf8(FRecordLost);
-  o.recordNote = ToUtf8(FRecordNote);
-  o.resultCode = ToUtf8(FResultCode);
-  o.resultMessage = ToUtf8(FResultMessage);
-  if (failure) {
-    // The result strings do not hold the exception: the record must.
-    try {
-      std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-      o.raised = ToUtf8(e.what());
-    } catch (...) {
-      o.raised = "unknown exception";
-    }
-  }
-  bool summaryLost = !FRecordLost.empty();
-  if (FResults) {
-    o.resultsFile = ToUtf8(FResults->Path());
-    try {
-      FResults->WriteSummary(FRunID, o, CurrentEnv()->Now());
-      summaryLost = false;
-    } catch (const std::exception& e) {
-      // Too late to record in the result: the host hears of it.
-      o.resultsError = e.what();
-      o.resultsFile.clear();
-      summaryLost = true;
-    }
-    FResults.reset();
-  }
-  if (summaryLost) {
-    // Neither the results file nor the fallback takes the summary: the
-    // process's standard error is the last place left for it.
-    std::string line = TResultsFile::SummaryLine(FRunID, o, CurrentEnv()->Now());
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
-  }
-  if (FRunObserver) FRunObserver->RunClosed(o);
-  // The name is free for the next run only once its record is closed.
-  FLogLock.reset();
-  FResultsLock.reset();
+  RunLedger::Closing c;
+  c.closed = closed;
+  c.failure = failure;
+  c.resultCode = FResultCode;
+  c.resultMessage = FResultMessage;
+  c.summaryRecorded = FInitialized;
+  FLedger.Close(c);
 }
 
 }  // namespace helmsor

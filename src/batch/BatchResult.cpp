@@ -20,10 +20,10 @@ void TdmBatch::AddError(const std::string& text) {
   if (t.empty()) {
     FResultCode.clear();
     FResultMessage.clear();
-    FErrorCount = 0;
+    FLedger.errors = 0;
     return;
   }
-  ++FErrorCount;
+  ++FLedger.errors;
   FResultCode += "E;-1; ";
   if (FResultMessage.find(t) == std::string::npos) FResultMessage += t + "; ";
 }
@@ -76,12 +76,12 @@ void TdmBatch::ReadBatchSettings(const std::string& iniFileName, const std::stri
   // the configuration is (never below the current folder, which under cron
   // is the home folder).
   FLogPath = logPath.empty() ? std::string() : IncludeTrailingSeparator(ResolvePath(logPath, serverPath));
-  FCommitInterval = CommitIntervalSetting(file);
+  FLedger.SetCommitInterval(CommitIntervalSetting(file));
 }
 
 void TdmBatch::SetCompanyID(const std::string& companyID) {
   FCompanyID = companyID;
-  FCommitInterval = 1;
+  FLedger.SetCommitInterval(1);
   FWorkDLLPaths = std::make_unique<TStringList>();
   // A failure of the set-up is recorded with its cause (the run then goes on
   // and fails at its first statement, as before): otherwise the operator

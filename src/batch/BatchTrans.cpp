@@ -39,7 +39,7 @@ const std::string& AuditValue(const std::string& override, const std::string& va
 // is lost ends the unit Lost, or InDoubt when it was the commit that failed:
 // the database may hold it committed.
 TdmBatch::UnitEnd TdmBatch::RunUnit(void (TdmBatch::*work)(), std::string* reason) {
-  FSkipReason.clear();
+  FLedger.skipReason.clear();
   try {
     dbBatch.StartTransaction();
   } catch (const std::exception& e) {
@@ -54,10 +54,10 @@ TdmBatch::UnitEnd TdmBatch::RunUnit(void (TdmBatch::*work)(), std::string* reaso
     if (FRollbackRequested) {
       FRollbackRequested = false;
       RollbackQuietly(dbBatch);
-      *reason = FSkipReason;
+      *reason = FLedger.skipReason;
       return UnitEnd::RollbackRequested;
     }
-    if (FRunOptions.dryRun) {
+    if (!FLedger.CommitsUnits()) {
       dbBatch.Rollback();
       return UnitEnd::Rehearsed;
     }
@@ -88,7 +88,7 @@ void TdmBatch::ReportEnd(UnitEnd end, const std::string& reason, bool counted) {
 }
 
 void TdmBatch::TransOneBatch() {
-  if (Grouping()) {
+  if (FLedger.Grouping(ProductFor(FDBType).savepoints != nullptr)) {
     GroupedOneBatch();
     return;
   }

@@ -41,29 +41,23 @@ std::string UnitLine(const char* label, int64_t row, const Keys& keys, const std
 
 void TdmBatch::DescribeUnit(Keys& /*keys*/, std::string& /*action*/) {}
 
-void TdmBatch::TakeHostRunHooks() {
-  const HostHooks* h = FHostHooks;
-  FRunOptions = h != nullptr && h->runOptions != nullptr ? *h->runOptions : RunOptions{};
-  FStopRequest = h != nullptr ? h->stopRequest : nullptr;
-  FRunObserver = h != nullptr ? h->runObserver : nullptr;
-}
-
 void TdmBatch::SkipUnit(const std::string& reason) {
-  FSkipReason = reason;
+  FLedger.skipReason = reason;
   FRollbackRequested = true;
 }
 
 void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool counted) {
-  FUnitReported = true;
+  FLedger.unitReported = true;
   const bool failed = outcome != UnitOutcome::Committed && outcome != UnitOutcome::WouldCommit;
   // A commit is described only for the results file or the host; a unit that
   // did not commit always names itself in the log.
   // The keys' list is the module's, so a unit reuses the storage of the one
   // before it instead of growing a new list.
-  Keys& keys = FUnitKeys;
+  Keys& keys = FLedger.unitKeys;
   keys.clear();
   std::string action;
-  if (failed || FResults || FRunObserver) {
+  const bool described = FLedger.WantsUnits();
+  if (failed || described) {
     try {
       DescribeUnit(keys, action);
     } catch (const std::exception&) {
@@ -71,38 +65,33 @@ void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool c
     }
   }
   // The log lines go in now (a group's are taken back if it is redone); the
-  // tally, the results-file line and the observer wait in FPending.
+  // tally, the results-file line and the observer wait in the ledger.
   switch (outcome) {
     case UnitOutcome::Committed:
     case UnitOutcome::WouldCommit:
       if (counted) WriteLog(outcome == UnitOutcome::Committed ? "Commit !!" : "Commit !! (dry run: rolled back)");
       break;
     case UnitOutcome::RolledBack:
-      WriteFailedUnitToLog("RollBack !!", UnitLine("RollBack reason", FRowNo, keys, reason));
+      WriteFailedUnitToLog("RollBack !!", UnitLine("RollBack reason", FLedger.rowNo, keys, reason));
       break;
     case UnitOutcome::InDoubt:
-      WriteFailedUnitToLog("In doubt ??", UnitLine("In doubt", FRowNo, keys, reason));
+      WriteFailedUnitToLog("In doubt ??", UnitLine("In doubt", FLedger.rowNo, keys, reason));
       break;
     case UnitOutcome::Skipped:
       // A bare rollback request (no reason given) stays out of the log.
-      if (!reason.empty()) WriteLog(UnitLine("Skipped", FRowNo, keys, reason));
+      if (!reason.empty()) WriteLog(UnitLine("Skipped", FLedger.rowNo, keys, reason));
       break;
     case UnitOutcome::FailedBefore:
-      WriteFailureToLog(UnitLine("Failed before", FRowNo, keys, reason));
+      WriteFailureToLog(UnitLine("Failed before", FLedger.rowNo, keys, reason));
       break;
   }
   // A row reported while a group is open is one of the group's, also when
   // it ended before a unit of its own (its key, its preparation): a redone
   // group walks it again, and the group's reports stay one per row.
-  if (FGroup.open && (FGroup.rows.empty() || FGroup.rows.back().second != FRowNo))
-    FGroup.rows.emplace_back(qryMain.RecNo(), FRowNo);
-  PendingReport& p = FPending.emplace_back();
-  p.outcome = outcome;
-  p.counted = counted;
-  p.hasUnit = FResults || FRunObserver;
-  if (p.hasUnit) {
-    UnitReport& u = p.unit;
-    u.row = FRowNo;
+  FLedger.JoinGroup(qryMain.RecNo());
+  if (UnitReport* held = FLedger.Hold(outcome, counted, described)) {
+    UnitReport& u = *held;
+    u.row = FLedger.rowNo;
     u.keys.clear();
     u.keys.reserve(keys.size());
     for (auto& [name, value] : keys) u.keys.emplace_back(name, ToUtf8(value));
@@ -110,43 +99,7 @@ void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool c
     u.outcome = OutcomeName(outcome);
     u.reason = ToUtf8(reason);
   }
-  if (!FGroup.open) FlushReports();
-}
-
-// The one place where a unit's report becomes final: after the commit that
-// makes it durable (at once for a unit in a transaction of its own).
-void TdmBatch::FlushReports() {
-  for (PendingReport& p : FPending) {
-    switch (p.outcome) {
-      case UnitOutcome::Committed:
-      case UnitOutcome::WouldCommit:
-        if (p.counted) ++FCommitCount;
-        break;
-      case UnitOutcome::RolledBack: ++FRollbackCount; break;
-      case UnitOutcome::InDoubt: ++FInDoubtCount; break;
-      case UnitOutcome::Skipped: ++FSkippedCount; break;
-      case UnitOutcome::FailedBefore: ++FFailedBeforeCount; break;
-    }
-    if (!p.hasUnit) continue;
-    if (FResults) {
-      try {
-        FResults->WriteUnit(FRunID, p.unit, CurrentEnv()->Now());
-      } catch (const std::exception& e) {
-        // The unit is done in the database: its line goes on in the
-        // fallback, and the run stops after the unit in hand.
-        LoseRecord(e.what());
-        if (FResults) {
-          try {
-            FResults->WriteUnit(FRunID, p.unit, CurrentEnv()->Now());
-          } catch (const std::exception&) {
-            FResults.reset();
-          }
-        }
-      }
-    }
-    if (FRunObserver) FRunObserver->UnitEnded(p.unit);
-  }
-  FPending.clear();
+  FLedger.Settle();
 }
 
 }  // namespace helmsor

@@ -150,7 +150,7 @@ TEST_F(Trans, SkippedUnitIsCountedApartAndLoggedWithItsReason) {
   probe.TransOneBatch();
   EXPECT_EQ(Count(), "0");
   EXPECT_EQ(probe.FCommitCount + probe.FRollbackCount, 0);
-  EXPECT_EQ(probe.FSkippedCount, 1);
+  EXPECT_EQ(probe.Ledger().skipped, 1);
   EXPECT_EQ(LastLog(), "Skipped: already handled by another run");
 }
 

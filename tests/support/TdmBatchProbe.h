@@ -1,7 +1,8 @@
 // The tests' one way into a batch data module: TdmBatchProbe<Module> is the
-// module (TdmBatch or a job derived from it) with the framework's protected
-// steps, operations and state republished, so a test can drive each step and
-// read each field. Only tests include it; a test module derives from it where
+// module (TdmBatch or a job derived from it) with the protected steps,
+// operations and fields that tests drive or read republished; the run's
+// ledger is read through Ledger() (its own tests need no module:
+// tests/batch/LedgerTest.cpp). Only tests include it; a test module derives from it where
 // a job would derive from the module.
 #pragma once
 
@@ -15,11 +16,6 @@ class TdmBatchProbe : public Module {
   using Module::Module;
 
   // --- virtual steps
-  using Module::AfterBatch;
-  using Module::AfterOneBatch;
-  using Module::BeforeBatch;
-  using Module::BeforeOneBatch;
-  using Module::CheckBatch;
   using Module::DoOneBatch;
   using Module::DoSingleBatch;
   using Module::ExecQuery;
@@ -28,11 +24,8 @@ class TdmBatchProbe : public Module {
   using Module::GetProgramRuleField;
   using Module::InitBatch;
   using Module::LoadModiServer;
-  using Module::OneBatch;
   using Module::PrepareBatch;
-  using Module::ProcessBatch;
   using Module::SetQuerySQL;
-  using Module::SingleBatch;
   using Module::StartModiTrans;
   using Module::StartServers;
 
@@ -43,20 +36,15 @@ class TdmBatchProbe : public Module {
   using Module::CallServerFunc;
   using Module::CheckBatchContext;
   using Module::ForgetServerClock;
-  using Module::GetBatchText;
   using Module::GetRunGUID;
   using Module::GetServerTimestamp;
   using Module::GetSysValue;
   using Module::GetUserGroup;
   using Module::GetWebPage;
-  using Module::HasEmptyKey;
   using Module::LogLines;
   using Module::LogStarted;
   using Module::NewQuery;
-  using Module::Queries;
   using Module::ReplaceTablePrefix;
-  using Module::RunBatchLoop;
-  using Module::RunSingleStep;
   using Module::SaveLog;
   using Module::SetBatchID;
   using Module::SetCompanyID;
@@ -64,7 +52,6 @@ class TdmBatchProbe : public Module {
   using Module::StartLog;
   using Module::WriteResultToLog;
   using Module::WriteFailedUnitToLog;
-  using Module::TablePrefixFor;
   using Module::TransOneBatch;
   using Module::TransSingleBatch;
   using Module::UpdateUDFFields;
@@ -79,7 +66,6 @@ class TdmBatchProbe : public Module {
   using Module::qryTemp;
 
   // --- state
-  using Module::FAuditCompany;
   using Module::FAuditDate;
   using Module::FAuditGroup;
   using Module::FAuditUser;
@@ -92,21 +78,12 @@ class TdmBatchProbe : public Module {
   using Module::FCountCommit;
   using Module::FDBType;
   using Module::FHomePath;
-  using Module::FInitialized;
   using Module::FJobParams;
-  using Module::FKeyFields;
-  using Module::FLanguage;
-  using Module::FLastParam;
-  using Module::FLogLines;
   using Module::FLogName;
   using Module::FLogPath;
-  using Module::FMainAlias;
   using Module::FModiPath;
   using Module::FModiTransKey;
   using Module::FModiTransProgID;
-  using Module::FMoveNext;
-  using Module::FMsgPrefix;
-  using Module::FParamHigh;
   using Module::FPkgPath;
   using Module::FQueueID;
   using Module::FResultCode;
@@ -114,11 +91,9 @@ class TdmBatchProbe : public Module {
   using Module::FRollbackCount;
   using Module::FRollbackRequested;
   using Module::FRuleCache;
-  using Module::FRuleOption;
   using Module::FRunGUID;
   using Module::FServerMask;
   using Module::FSQLVersion;
-  using Module::FStatus;
   using Module::FSysInfo;
   using Module::FToday;
   using Module::FTolvanServer;
@@ -131,12 +106,7 @@ class TdmBatchProbe : public Module {
   using Module::FWriteLog;
 
   // --- the run's own record
-  using Module::DescribeUnit;
-  using Module::FFailedBeforeCount;
-  using Module::FRunOptions;
-  using Module::FSelectedCount;
-  using Module::FSkippedCount;
-  using Module::ReportUnit;
+  using Module::Ledger;
   using Module::SkipUnit;
 };
 
