@@ -32,27 +32,10 @@ make_locales() {
   locale-gen >/dev/null
 }
 
-missing=()
-for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$p")
-done
-if [[ ${#missing[@]} -eq 0 ]]; then
-  if locales_missing; then
-    [[ $(id -u) -eq 0 ]] || { echo "missing locales: ${chinese_locales[*]} (add them to /etc/locale.gen, run locale-gen)" >&2; exit 1; }
-    make_locales
-  fi
-  exit 0
+# shellcheck source=install-packages.sh
+source "$(dirname "$0")/install-packages.sh"
+install_packages "${packages[@]}"
+if locales_missing; then
+  [[ $(id -u) -eq 0 ]] || { echo "missing locales: ${chinese_locales[*]} (add them to /etc/locale.gen, run locale-gen)" >&2; exit 1; }
+  make_locales
 fi
-
-if [[ $(id -u) -ne 0 ]]; then
-  echo "missing Debian packages: ${missing[*]}" >&2
-  echo "install them with: sudo apt-get install ${missing[*]}" >&2
-  exit 1
-fi
-echo "installing: ${missing[*]}" >&2
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
-locales_missing && make_locales
-exit 0
