@@ -29,6 +29,18 @@ const char* OutcomeName(UnitOutcome o) {
 
 using Keys = std::vector<std::pair<std::string, std::string>>;
 
+// to := text in UTF-8. Plain ASCII (what keys nearly always are) reads the
+// same in every code page and is copied as it is.
+void AssignUtf8(std::string& to, const std::string& text) {
+  for (unsigned char c : text) {
+    if (c >= 0x80) {
+      to = ToUtf8(text);
+      return;
+    }
+  }
+  to.assign(text);
+}
+
 // "label: row n name=value name=value: reason", one log line naming the
 // unit (a unit outside the row loop has no row number).
 std::string UnitLine(const char* label, int64_t row, const Keys& keys, const std::string& reason) {
@@ -90,14 +102,18 @@ void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool c
   // group walks it again, and the group's reports stay one per row.
   FLedger.JoinGroup(qryMain.RecNo());
   if (UnitReport* held = FLedger.Hold(outcome, counted, described)) {
+    // The held report reuses the storage of an earlier one: its texts are
+    // assigned in place, not built anew.
     UnitReport& u = *held;
     u.row = FLedger.rowNo;
-    u.keys.clear();
-    u.keys.reserve(keys.size());
-    for (auto& [name, value] : keys) u.keys.emplace_back(name, ToUtf8(value));
-    u.action = ToUtf8(action);
-    u.outcome = OutcomeName(outcome);
-    u.reason = ToUtf8(reason);
+    u.keys.resize(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+      u.keys[i].first.assign(keys[i].first);
+      AssignUtf8(u.keys[i].second, keys[i].second);
+    }
+    AssignUtf8(u.action, action);
+    u.outcome.assign(OutcomeName(outcome));
+    AssignUtf8(u.reason, reason);
   }
   FLedger.Settle();
 }

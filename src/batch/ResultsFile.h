@@ -35,6 +35,8 @@ class TResultsFile {
   void WriteLine(const nlohmann::ordered_json& line);
   std::unique_ptr<AppendableFile> file_;
   std::string unitLine_;  // the buffer of every unit line
+  // The head every unit line of the run unitLineRun_ begins with.
+  std::string unitLineRun_, unitLineHead_;
 };
 
 }  // namespace helmsor
