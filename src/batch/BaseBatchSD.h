@@ -57,6 +57,7 @@
 namespace helmsor {
 
 class TfrmStatus;
+struct Savepoints;
 
 // What the database holds of a unit whose commit's answer was lost.
 enum class UnitCheck { Unknown, TookEffect, NoEffect };
@@ -361,6 +362,10 @@ class TdmBatch : public TDataModule {
   // --- grouped commits (BatchGroup.cpp): the ledger holds a unit's report
   // while a group of vouchers is open; the group's commit makes it final.
   void GroupedOneBatch();
+  struct SavepointTexts {
+    const Savepoints* of = nullptr;  // the product's forms these are
+    std::string set, rollbackTo, release;
+  } FSavepoints;
   void LoseGroup(const std::string& reason);
   void CommitGroup();
   void RedoGroup();

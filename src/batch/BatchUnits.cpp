@@ -29,6 +29,9 @@ const char* OutcomeName(UnitOutcome o) {
 
 using Keys = std::vector<std::pair<std::string, std::string>>;
 
+const std::string kCommitLine = "Commit !!";
+const std::string kRehearsedLine = "Commit !! (dry run: rolled back)";
+
 // to := text in UTF-8. Plain ASCII (what keys nearly always are) reads the
 // same in every code page and is copied as it is.
 void AssignUtf8(std::string& to, const std::string& text) {
@@ -98,7 +101,7 @@ void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool c
   switch (outcome) {
     case UnitOutcome::Committed:
     case UnitOutcome::WouldCommit:
-      if (counted) WriteLog(outcome == UnitOutcome::Committed ? "Commit !!" : "Commit !! (dry run: rolled back)");
+      if (counted) WriteLog(outcome == UnitOutcome::Committed ? kCommitLine : kRehearsedLine);
       break;
     case UnitOutcome::RolledBack:
       WriteFailedUnitToLog("RollBack !!", UnitLine("RollBack reason", FLedger.rowNo, keys, reason));
