@@ -52,6 +52,7 @@
 #include "helmsor/Variant.h"
 #include "platform/os/Env.h"
 #include "platform/components/Forms.h"
+#include "platform/values/DateTime.h"
 #include "platform/values/StringList.h"
 
 namespace helmsor {
@@ -379,6 +380,7 @@ class TdmBatch : public TDataModule {
     double serverTime = 0;
     int64_t takenAt = 0;
   } FServerClock;
+  StampMemo FStampMemo;  // the last audit stamp's second
 };
 
 // Reads a text element of a variant array the way the framework reads the

@@ -96,7 +96,8 @@ void TResultsFile::WriteUnit(const std::string& runId, const UnitReport& unit, d
   AppendField(line, "action", unit.action);
   AppendField(line, "outcome", unit.outcome);
   if (!unit.reason.empty()) AppendField(line, "reason", unit.reason);
-  AppendField(line, "time", FormatIsoDateTime(time, 'T'));
+  FormatIsoDateTimeTo(time, 'T', timeText_, timeMemo_);
+  AppendField(line, "time", timeText_);
   line.append("}\n");
   file_->Append(line);
 }
