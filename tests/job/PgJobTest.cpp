@@ -220,7 +220,7 @@ TEST_F(PgJobLink, GroupWhoseCommitAnswerIsLostAsksEveryVoucher) {
       {"committed, last made again", TcpProxy::Cut::AfterForwarding, Meanwhile::LastRegenerated, 2, 7, 3, 0, 0, 9,
        "the database cannot tell whether it took effect"},
       {"committed, the question cut", TcpProxy::Cut::AfterForwarding, Meanwhile::QuestionCut, 2, 7, 3, 0, 0, 10,
-       "Whether the vouchers took effect cannot be read"},
+       "the database could not be asked whether it took effect"},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
@@ -277,7 +277,8 @@ TEST_F(PgJobLink, GroupWhoseCommitAnswerIsLostAsksEveryVoucher) {
     for (const auto& line : ReadResults(inst_->Root() + "log/Q001group" + std::to_string(i) + ".jsonl")) {
       if (line["type"] != "unit") continue;
       ++units;
-      const bool ofGroup = std::find(group.begin(), group.end(), line["keys"]["journal_no"].get<std::string>()) != group.end();
+      const std::string no = line["keys"]["journal_no"];
+      const bool ofGroup = std::find(group.begin(), group.end(), no) != group.end();
       if (c.inDoubt > 0) {
         EXPECT_EQ(line["outcome"] == "in_doubt", ofGroup) << line.dump();
       }
