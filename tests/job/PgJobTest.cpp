@@ -284,11 +284,12 @@ TEST_F(PgJobLink, GroupWhoseCommitAnswerIsLostAsksEveryVoucher) {
       }
     }
     EXPECT_EQ(units, 10);
-    // btsvr names the vouchers in doubt.
+    // btsvr names the vouchers in doubt, each on a line of its own.
     for (const std::string& no : group) {
-      if (c.inDoubt > 0) {
-        EXPECT_NE(r.output.find(no), std::string::npos) << no << ": " << r.output;
-      }
+      const size_t at = r.output.find("journal_no=" + no + " ");
+      const std::string line = at == std::string::npos ? "" : r.output.substr(at, r.output.find('\n', at) - at);
+      EXPECT_EQ(line.find(": in doubt: the commit was sent") != std::string::npos, c.inDoubt > 0)
+          << no << ": " << r.output;
     }
     const std::string log = ReadFile(inst_->Root() + "log/Q001group" + std::to_string(i) + ".htm");
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
