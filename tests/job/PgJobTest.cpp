@@ -195,31 +195,38 @@ TEST_F(PgJobLink, InDoubtWhenTheServerCannotBeAskedAndTheRunStops) {
 // A group of three (rows 4 to 6 in the job's order) whose COMMIT's answer is
 // lost; between the cut and the reconnection another connection waits for
 // the group's transaction to end and may change what the question will find.
-// Every voucher of the group is asked: all done, the group is committed and
-// nothing is redone; none done, it is redone once; a voucher another run
-// cancelled meanwhile is skipped in the redo; an answer that cannot be read
-// or fits neither leaves the whole group in doubt, named, never counted
-// committed, and the run goes on.
+// Every voucher the group committed is asked (one rolled back to its
+// savepoint is not): all done, the group is committed and nothing is redone;
+// none done, it is redone once; a voucher another run cancelled meanwhile is
+// skipped in the redo; an answer that cannot be read or fits neither leaves
+// the group's committed vouchers in doubt, named, never counted committed,
+// and the run goes on.
 TEST_F(PgJobLink, GroupWhoseCommitAnswerIsLostAsksEveryVoucher) {
   enum class Meanwhile { Nothing, OtherRunCancelsFirst, FirstRegenerated, LastRegenerated, QuestionCut };
+  using Cut = TcpProxy::Cut;
   struct Case {
     const char* name;
-    TcpProxy::Cut how;
+    Cut how;
     Meanwhile meanwhile;
-    int status, committed, inDoubt, skipped, redone, done;
+    bool middleFails;  // the group's second voucher is refused and rolled back to its savepoint
+    int status, committed, rolledBack, inDoubt, skipped, redone, done, voided;
     const char* logged;
   } cases[] = {
-      {"committed", TcpProxy::Cut::AfterForwarding, Meanwhile::Nothing, 0, 10, 0, 0, 0, 10,
+      {"committed", Cut::AfterForwarding, Meanwhile::Nothing, false, 0, 10, 0, 0, 0, 0, 10, 10,
        "the database holds the vouchers committed"},
-      {"rolled back", TcpProxy::Cut::BeforeForwarding, Meanwhile::Nothing, 0, 10, 0, 0, 1, 10,
+      {"rolled back", Cut::BeforeForwarding, Meanwhile::Nothing, false, 0, 10, 0, 0, 0, 1, 10, 10,
        "done again one by one"},
-      {"rolled back, one cancelled by another run", TcpProxy::Cut::BeforeForwarding, Meanwhile::OtherRunCancelsFirst, 0,
-       9, 0, 1, 1, 10, "was reset meanwhile, skipped"},
-      {"committed, first made again", TcpProxy::Cut::AfterForwarding, Meanwhile::FirstRegenerated, 2, 7, 3, 0, 0, 9,
+      {"committed, middle refused", Cut::AfterForwarding, Meanwhile::Nothing, true, 2, 9, 1, 0, 0, 0, 9, 9,
+       "the database holds the vouchers committed"},
+      {"rolled back, middle refused", Cut::BeforeForwarding, Meanwhile::Nothing, true, 2, 9, 1, 0, 0, 1, 9, 9,
+       "done again one by one"},
+      {"rolled back, one cancelled by another run", Cut::BeforeForwarding, Meanwhile::OtherRunCancelsFirst, false, 0,
+       9, 0, 0, 1, 1, 10, 10, "was reset meanwhile, skipped"},
+      {"committed, first made again", Cut::AfterForwarding, Meanwhile::FirstRegenerated, false, 2, 7, 0, 3, 0, 0, 9,
+       10, "the database cannot tell whether it took effect"},
+      {"committed, last made again", Cut::AfterForwarding, Meanwhile::LastRegenerated, false, 2, 7, 0, 3, 0, 0, 9, 10,
        "the database cannot tell whether it took effect"},
-      {"committed, last made again", TcpProxy::Cut::AfterForwarding, Meanwhile::LastRegenerated, 2, 7, 3, 0, 0, 9,
-       "the database cannot tell whether it took effect"},
-      {"committed, the question cut", TcpProxy::Cut::AfterForwarding, Meanwhile::QuestionCut, 2, 7, 3, 0, 0, 10,
+      {"committed, the question cut", Cut::AfterForwarding, Meanwhile::QuestionCut, false, 2, 7, 0, 3, 0, 0, 10, 10,
        "the database could not be asked whether it took effect"},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -231,6 +238,7 @@ TEST_F(PgJobLink, GroupWhoseCommitAnswerIsLostAsksEveryVoucher) {
     for (const auto& row : inst_->Query("SELECT TA002 FROM demo.AJSTA ORDER BY TA001, TA002 OFFSET 3 LIMIT 3"))
       group.push_back(row.at(0));
     const std::string inGroup = "('" + group[0] + "','" + group[1] + "','" + group[2] + "')";
+    if (c.middleFails) inst_->FailUpdatesOf("AJSTA", "TA002", group[1]);
     proxy_->CutAt("COMMIT", 2, c.how, kFirstVoid);
     proxy_->BeforeReconnecting([&] {
       // The row locks are held until the server has committed or rolled back.
@@ -254,7 +262,7 @@ TEST_F(PgJobLink, GroupWhoseCommitAnswerIsLostAsksEveryVoucher) {
           break;
         }
         case Meanwhile::QuestionCut:
-          proxy_->CutAt("SELECT TA014", 1, TcpProxy::Cut::BeforeForwarding);
+          proxy_->CutAt("SELECT TA014", 1, Cut::BeforeForwarding);
           break;
       }
     });
@@ -263,11 +271,12 @@ TEST_F(PgJobLink, GroupWhoseCommitAnswerIsLostAsksEveryVoucher) {
     EXPECT_EQ(proxy_->HookFailure(), "");
     EXPECT_EQ(proxy_->Cuts(), c.meanwhile == Meanwhile::QuestionCut ? 2 : 1);
     EXPECT_EQ(r.status, c.status) << r.output;
-    const std::string counts = "selected 10, committed " + std::to_string(c.committed) + ", rolled back 0, in doubt " +
-                               std::to_string(c.inDoubt) + ", skipped " + std::to_string(c.skipped) +
-                               ", failed before 0, not reached 0\n";
+    const std::string counts = "selected 10, committed " + std::to_string(c.committed) + ", rolled back " +
+                               std::to_string(c.rolledBack) + ", in doubt " + std::to_string(c.inDoubt) +
+                               ", skipped " + std::to_string(c.skipped) + ", failed before 0, not reached 0\n";
     EXPECT_NE(r.output.find(counts), std::string::npos) << r.output;
     EXPECT_EQ(rec.outcomes["committed"], c.committed) << r.output;
+    EXPECT_EQ(rec.outcomes["rolled_back"], c.rolledBack) << r.output;
     EXPECT_EQ(rec.outcomes["in_doubt"], c.inDoubt) << r.output;
     EXPECT_EQ(rec.summary["committed"], c.committed);
     EXPECT_EQ(rec.summary["in_doubt"], c.inDoubt);
@@ -281,6 +290,9 @@ TEST_F(PgJobLink, GroupWhoseCommitAnswerIsLostAsksEveryVoucher) {
       const bool ofGroup = std::find(group.begin(), group.end(), no) != group.end();
       if (c.inDoubt > 0) {
         EXPECT_EQ(line["outcome"] == "in_doubt", ofGroup) << line.dump();
+      }
+      if (c.middleFails) {
+        EXPECT_EQ(line["outcome"] == "rolled_back", no == group[1]) << line.dump();
       }
     }
     EXPECT_EQ(units, 10);
@@ -301,8 +313,9 @@ TEST_F(PgJobLink, GroupWhoseCommitAnswerIsLostAsksEveryVoucher) {
     EXPECT_EQ(redone, c.redone) << log;
     proxy_.reset();
     EXPECT_EQ(inst_->Done(), c.done);
-    // Each voucher was voided once: by this run, or the other one.
-    EXPECT_EQ(inst_->Count("SELECT COUNT(*) FROM demo.ACTTA WHERE FLAG = 2 AND TA010 = 'V'"), 10);
+    // Voided once, by this run or the other one; the refused voucher not at all.
+    EXPECT_EQ(inst_->Count("SELECT COUNT(*) FROM demo.ACTTA WHERE FLAG = 2 AND TA010 = 'V'"), c.voided);
+    EXPECT_EQ(inst_->Count("SELECT COUNT(*) FROM demo.ACTTA WHERE FLAG = 1 AND TA010 = 'N'"), 10 - c.voided);
   }
 }
 
