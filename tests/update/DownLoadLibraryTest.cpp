@@ -1,4 +1,4 @@
-// The download library QVDownLoad.so through its C entry points: the stamp
+// The download library QVDownLoad.so (.dll) through its C entry points: the stamp
 // compare, the sources it fetches from and the ones it refuses, time-outs,
 // redirects, and the archives it unpacks or refuses.
 #include <gtest/gtest.h>
@@ -89,7 +89,7 @@ TEST_F(DownLoadLibraryTest, FetchesFromHttpFileUrlsAndFolders) {
   server.Publish("a b.zip", "over http");
   EXPECT_EQ(Fetch(server.Url() + "/a%20b.zip"), "");
   EXPECT_EQ(ReadFile(Got()), "over http");
-  for (std::string source : {"file://" + server.Folder() + "a%20b.zip", server.Folder() + "a b.zip"}) {
+  for (std::string source : {FileUrl(server.Folder() + "a%20b.zip"), server.Folder() + "a b.zip"}) {
     std::remove(Got().c_str());
     EXPECT_EQ(Fetch(source), "") << source;
     EXPECT_EQ(ReadFile(Got()), "over http");
@@ -206,10 +206,11 @@ TEST_F(DownLoadLibraryTest, RedirectsStayOnTheirServer) {
 
   // The same library, installed with the other server allowed.
   TempDir installed;
-  WriteFile(installed.Path() + "QVDownLoad.so", ReadFile(BuiltLibrary("QVDownLoad")));
+  const std::string copy = installed.Path() + "QVDownLoad" + HELMSOR_LIBRARY_SUFFIX;
+  WriteFile(copy, ReadFile(BuiltLibrary("QVDownLoad")));
   std::string port = other.Url().substr(other.Url().rfind(':') + 1);
   WriteFile(installed.Path() + "QVDownLoad.ini", "[Redirects]\r\nAllowedHosts = mirror.example.com, 127.0.0.1:" + port + "\r\n");
-  lib_ = Env::Default()->LoadLibrary(installed.Path() + "QVDownLoad.so");
+  lib_ = Env::Default()->LoadLibrary(copy);
   std::remove(Got().c_str());
   EXPECT_EQ(Fetch(via(other.Url() + "/secret.zip")), "");
   EXPECT_EQ(ReadFile(Got()), "from the other server");

@@ -28,9 +28,10 @@ class DownloadNewFileTest : public ::testing::Test {
   // Every file below the test's root, but the alert log.
   std::vector<std::string> Files() const {
     std::vector<std::string> out;
+    const std::string root = std::filesystem::path(env_.Root()).generic_string();
     for (const auto& e : std::filesystem::recursive_directory_iterator(env_.Root()))
-      if (!e.is_directory() && e.path().string().find("/Log/") == std::string::npos)
-        out.push_back(e.path().string().substr(env_.Root().size()));
+      if (!e.is_directory() && e.path().generic_string().find("/Log/") == std::string::npos)
+        out.push_back(e.path().generic_string().substr(root.size()));
     std::sort(out.begin(), out.end());
     return out;
   }
