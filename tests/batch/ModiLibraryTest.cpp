@@ -4,6 +4,8 @@
 // download: ModiLoadTest.cpp.)
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "batch/ModiFixture.h"
 #include "platform/values/DateTime.h"
 #include "platform/values/Text.h"
@@ -94,6 +96,17 @@ TEST_F(ModiLibraryTest, ALoadedLibraryIsReplacedWhileItsControllerRuns) {
   std::unique_ptr<DynLib> loaded = Env::Default()->LoadLibrary(file);
   EXPECT_NE(loaded->Symbol("GetSvrController"), nullptr);
   EXPECT_EQ(loaded->Symbol("TestJobLiveModules"), nullptr);
+  loaded.reset();
+
+  // The next update of the file takes away what the last one moved aside.
+  inst().ExecMain("UPDATE FILELIST SET MODIFY='" + StampOf(testJob_) + "';");
+  Publish(Listed("TestJobS"), Lib("TestJobS"), testJob_);
+  EXPECT_TRUE(CheckFileUpdate(file, &error, probe().dbBatch)) << error;
+  EXPECT_EQ(ReadFile(file), testJob_);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(inst().Root() + "s_pkg/"))
+    left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{Lib("TestJobS")});
 }
 
 TEST_F(ModiLibraryTest, CheckFileUpdateOnTheFileList) {
