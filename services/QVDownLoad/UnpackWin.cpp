@@ -78,7 +78,8 @@ void ForEachEntry(unzFile z, const std::string& file, const std::function<void(c
 
 // The entry's data (inflated here, at most its declared size, checksum
 // compared) into a new file beside dest; returns its name.
-std::string WriteBeside(unzFile z, const unz_file_info64& info, const Entry& entry, const std::string& dest) {
+std::string WriteBeside(unzFile z, const std::string& archive, const unz_file_info64& info, const Entry& entry,
+                        const std::string& dest) {
   static std::atomic<unsigned> counter{0};
   std::string temp;
   HANDLE h = INVALID_HANDLE_VALUE;
@@ -102,7 +103,11 @@ std::string WriteBeside(unzFile z, const unz_file_info64& info, const Entry& ent
   if (info.compression_method != 0 && info.compression_method != Z_DEFLATED)
     fail("archive entry \"" + Shown(entry.name) + "\" refused: it is packed with a method this reader lacks");
   int method = 0, level = 0;
-  if (unzOpenCurrentFile2(z, &method, &level, /*raw=*/1) != UNZ_OK) fail("cannot unpack \"" + dest + "\": it cannot be read");
+  // minizip refuses an entry whose local header disagrees with the central
+  // directory (sizes, method, name): the archive is not what it says.
+  if (unzOpenCurrentFile2(z, &method, &level, /*raw=*/1) != UNZ_OK)
+    fail("cannot read archive \"" + archive + "\": entry \"" + Shown(entry.name) +
+         "\" is recorded differently in its local header and in the central directory");
   const bool deflated = info.compression_method == Z_DEFLATED;
   if (deflated) {
     if (inflateInit2(&inflater, -MAX_WBITS) != Z_OK) fail("out of memory");
@@ -186,7 +191,7 @@ int Unpack(const std::string& archiveFile, const std::string& folder) {
       // A name marked UTF-8 is converted from it; others are in the code
       // page of the machine that made the archive, taken to be this one's.
       std::string name = info.flag & kUtf8Names ? Narrow(Wide(e.name, CP_UTF8)) : e.name;
-      written.emplace_back(WriteBeside(z.get(), info, e, dir + name), dir + name);
+      written.emplace_back(WriteBeside(z.get(), archiveFile, info, e, dir + name), dir + name);
     });
     if (written.size() != check.Count()) throw DownloadError(ChangedText(archiveFile));
     for (const auto& [temp, dest] : written)

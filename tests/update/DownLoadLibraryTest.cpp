@@ -223,11 +223,15 @@ TEST_F(DownLoadLibraryTest, ArchivesBeyondTheirLimitsWriteNothing) {
   std::vector<ZipEntry> many;
   for (int i = 0; i <= 64; ++i) many.push_back({"f" + std::to_string(i), "x"});
   std::vector<ZipEntry> enough(many.begin(), many.end() - 1);
-  // One entry whose central directory says 1 byte while it holds 1000.
+  // One entry whose central directory says 1 byte while it holds 1000 (and
+  // its local header says so).
   std::string lying = ZipOf({{"a.so", std::string(1000, 'a')}});
   size_t central = lying.find("PK\x01\x02");
   ASSERT_NE(central, std::string::npos);
   lying.replace(central + 24, 4, std::string("\x01\x00\x00\x00", 4));
+  // The same lie in both records: only the data show it.
+  std::string consistent = lying;
+  consistent.replace(consistent.find("PK\x03\x04") + 22, 4, std::string("\x01\x00\x00\x00", 4));
   struct Case {
     const char* what;
     std::string archive;
@@ -237,7 +241,12 @@ TEST_F(DownLoadLibraryTest, ArchivesBeyondTheirLimitsWriteNothing) {
       {"65 entries", ZipOf(many), "refused: it has more than 64 entries"},
       {"a bomb", ZipOf({{"zeros.so", std::string(20 << 20, '\0')}}), "bytes, more than 100 times its size"},
       {"small and dense", ZipOf({{"zeros.so", std::string(1 << 20, '\0')}}), ""},
-      {"more than declared", lying, "cannot "},
+      // Both readers see that the local header says 1000 (libarchive:
+      // "Inconsistent uncompressed size").
+      {"more than declared", lying, "cannot read archive"},
+      // libarchive: "ZIP uncompressed data is wrong size"; minizip's reader
+      // here: "it holds more than the 1 bytes it declares".
+      {"more than declared twice", consistent, "cannot unpack"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
