@@ -79,6 +79,10 @@ def launcher(state):
     import urllib.request
 
     watched = os.getppid()
+    try:
+        os.remove(state)  # one a stopped run left would be taken for this one's
+    except OSError:
+        pass
     if os.fork() > 0:
         for _ in range(300):
             if os.path.exists(state):
