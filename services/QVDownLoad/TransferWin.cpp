@@ -9,6 +9,8 @@
 #include <winhttp.h>
 #include <winsock2.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <memory>
 #include <optional>

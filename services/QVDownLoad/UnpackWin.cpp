@@ -13,6 +13,7 @@
 #include <minizip/unzip.h>
 #include <minizip/iowin32.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
