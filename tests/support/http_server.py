@@ -109,6 +109,9 @@ def launcher(state):
             pass
         os._exit(0)
 
+    import signal
+    signal.signal(signal.SIGTERM, lambda *_: threading.Thread(target=stop_all).start())
+
     def watch():
         while True:
             try:
