@@ -47,7 +47,8 @@ void TdmBatch::GroupedOneBatch() {
   }
   FLedger.AddToGroup(qryMain.RecNo());
   try {
-    dbBatch.ExecDirect(sp.set);
+    // Sent with the voucher's first statement where the backend can.
+    dbBatch.ExecLater(sp.set);
   } catch (const std::exception& e) {
     LoseGroup(e.what());
     return;

@@ -34,6 +34,11 @@ class BackendStatement {
   virtual std::unique_ptr<RowSet> Query(std::unique_ptr<RowSet> into = nullptr) = 0;
   // Runs a statement without a row set; returns the rows affected.
   virtual int64_t Execute() = 0;
+  // Runs a statement whose row count nobody reads. Inside a transaction a
+  // backend may hold it and send it with the connection's next statement or
+  // commit, saving a round trip; its failure is then raised there, naming
+  // it, and a rollback drops it. Leaves the statement as Execute does.
+  virtual void ExecuteLater() { Execute(); }
 };
 
 class BackendConnection {

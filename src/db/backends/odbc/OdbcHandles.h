@@ -33,8 +33,10 @@ template <SQLSMALLINT Type>
 class Handle {
  public:
   Handle() = default;
-  ~Handle() {
+  ~Handle() { Free(); }
+  void Free() {
     if (h_ != SQL_NULL_HANDLE) SQLFreeHandle(Type, h_);
+    h_ = SQL_NULL_HANDLE;
   }
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
@@ -113,6 +115,41 @@ class Watchdog {
   bool armed_ = false, fired_ = false, stop_ = false, idle_ = false;
 };
 
+// One parameter's value, kept alive until its statement has run.
+struct OdbcParam {
+  SQLSMALLINT cType = SQL_C_WCHAR;
+  SQLSMALLINT sqlType = SQL_WVARCHAR;
+  SQLULEN size = 1;
+  SQLSMALLINT digits = 0;
+  int64_t integer = 0;
+  double real = 0;
+  SQL_TIMESTAMP_STRUCT stamp{};
+  std::u16string text;
+  SQLLEN indicator = SQL_NULL_DATA;
+};
+
+// Binds params to stmt as parameters 1, 2, ...; false when the driver refuses
+// one (its number in *failed).
+bool BindParams(SQLHSTMT stmt, std::vector<OdbcParam>& params, size_t* failed);
+
+// Statements held to go to the server with the next one (OdbcBatch.cpp), on
+// a driver that sends a text of several statements in one round trip: the
+// texts joined by "; ", their values in order, their heads for messages.
+struct HeldStatements {
+  std::u16string text;
+  std::vector<OdbcParam> params;
+  std::vector<std::string> heads;
+  // The transaction was begun and nothing has gone yet: the first text goes
+  // as a batch too, so that the driver's BEGIN goes with it.
+  bool beginDue = false;
+  bool Empty() const { return heads.empty() && !beginDue; }
+  void Add(const std::u16string& sql, const std::vector<OdbcParam>& values, const std::string& head);
+  // The text of the held statements followed by sql, in one batch.
+  std::u16string Before(const std::u16string& sql) const;
+  std::string Heads(const std::string& last) const;
+  void Clear();
+};
+
 class OdbcConnection final : public BackendConnection {
  public:
   explicit OdbcConnection(const OdbcTarget& target);  // connects; raises
@@ -132,9 +169,17 @@ class OdbcConnection final : public BackendConnection {
   // Notes a failure's records: a communication failure (SQLSTATE class 08)
   // marks the connection lost.
   void NoteFailure(const std::vector<EDBEngineError::NativeError>& records);
+  // Statements may be held: inside a transaction, on a driver that sends
+  // several together.
+  bool Holds() const { return sendsTogether_ && inTransaction_; }
+  HeldStatements& Held() { return held_; }
+  SQLHDBC Dbc() const { return dbc_; }
 
  private:
   void EndTransaction(SQLSMALLINT completion, const char* what);
+  // Sends the held statements with COMMIT in one batch; raises as a failed
+  // commit does, naming the statements.
+  void CommitHeld();
 
   // Declared in this order, so the connection is freed before its environment.
   Handle<SQL_HANDLE_ENV> env_;
@@ -142,6 +187,9 @@ class OdbcConnection final : public BackendConnection {
   bool connected_ = false;
   bool inTransaction_ = false;
   bool bindsLiterals_ = false;
+  bool sendsTogether_ = false;
+  HeldStatements held_;
+  Handle<SQL_HANDLE_STMT> commitStmt_;  // for CommitHeld, allocated at its first use
   long queryTimeout_ = -1;
   std::string where_;  // "database 'X' on server 'Y'"
   bool lost_ = false;
@@ -159,30 +207,28 @@ class OdbcStatement final : public BackendStatement {
   void Bind(int index, const Variant& value) override;
   std::unique_ptr<RowSet> Query(std::unique_ptr<RowSet> into) override;
   int64_t Execute() override;
+  void ExecuteLater() override;
 
  private:
-  // One parameter's value, kept alive until the statement has run.
-  struct Param {
-    SQLSMALLINT cType = SQL_C_WCHAR;
-    SQLSMALLINT sqlType = SQL_WVARCHAR;
-    SQLULEN size = 1;
-    SQLSMALLINT digits = 0;
-    int64_t integer = 0;
-    double real = 0;
-    SQL_TIMESTAMP_STRUCT stamp{};
-    std::u16string text;
-    SQLLEN indicator = SQL_NULL_DATA;
-  };
+  using Param = OdbcParam;
 
-  void Run();  // binds every parameter and executes; raises
+  // Binds every parameter and executes, with the held statements where there
+  // are any; returns the handle whose results are the statement's; raises.
+  SQLHSTMT Run();
+  SQLHSTMT RunBatch();
   SQLRETURN Compile();  // SQLPrepare of the statement's text
   // ThrowDiagnostics of the statement's handle, noted by the connection.
-  [[noreturn]] void Fail(const std::string& what);
+  [[noreturn]] void Fail(const std::string& what) { FailOn(stmt_, what); }
+  [[noreturn]] void FailOn(SQLHSTMT stmt, const std::string& what);
 
   OdbcConnection& connection_;
 
   Handle<SQL_HANDLE_STMT> stmt_;
+  // For a run together with held statements: the prepared stmt_ keeps its text.
+  Handle<SQL_HANDLE_STMT> batch_;
+  std::vector<Param> batchParams_;
   std::u16string text_;
+  long queryTimeout_ = -1;
   int runs_ = 0;  // 0, 1, or 2 for "more than once"
   std::string head_;
   std::vector<Param> params_;

@@ -1,0 +1,127 @@
+// Statements sent together: on a driver that sends a text of several
+// statements in one round trip (PostgreSQL's), the statements whose row count
+// nobody reads wait for the next statement or the commit and go with it.
+//
+// PostgreSQL's driver sends a prepared statement alone, by the extended
+// protocol, and its BEGIN on a round trip of its own before the first one; a
+// text of several statements goes by the simple protocol, its values put in
+// as literals by the driver, BEGIN in front when it opens the transaction.
+// So a voucher is the check (with the BEGIN or savepoint before it) and its
+// changes with the commit or the savepoint's release: two round trips, where
+// one statement each took six. A failure of any statement of a batch fails
+// the batch: the server ran none after it, and the message names them all.
+#include "db/backends/odbc/OdbcHandles.h"
+
+namespace helmsor::db::odbc {
+
+bool BindParams(SQLHSTMT stmt, std::vector<OdbcParam>& params, size_t* failed) {
+  for (size_t i = 0; i < params.size(); ++i) {
+    OdbcParam& p = params[i];
+    SQLPOINTER data = nullptr;
+    SQLLEN length = 0;
+    switch (p.cType) {
+      case SQL_C_SBIGINT: data = &p.integer; break;
+      case SQL_C_DOUBLE: data = &p.real; break;
+      case SQL_C_TYPE_TIMESTAMP: data = &p.stamp; length = sizeof p.stamp; break;
+      default: data = p.text.data(); length = p.indicator > 0 ? p.indicator : 0; break;
+    }
+    SQLRETURN r = SQLBindParameter(stmt, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, p.cType, p.sqlType,
+                                   p.size, p.digits, data, length, &p.indicator);
+    if (!Succeeded(r)) {
+      *failed = i;
+      return false;
+    }
+  }
+  return true;
+}
+
+void HeldStatements::Add(const std::u16string& sql, const std::vector<OdbcParam>& values, const std::string& head) {
+  text += sql;
+  text += u"; ";
+  params.insert(params.end(), values.begin(), values.end());
+  heads.push_back(head);
+}
+
+std::u16string HeldStatements::Before(const std::u16string& sql) const {
+  // A lone statement after BEGIN goes as a batch of an empty one and itself.
+  return heads.empty() ? u";" + sql : text + sql;
+}
+
+std::string HeldStatements::Heads(const std::string& last) const {
+  std::string all;
+  for (const std::string& h : heads) all += h + "; ";
+  return all + last;
+}
+
+void HeldStatements::Clear() {
+  text.clear();
+  params.clear();
+  heads.clear();
+  beginDue = false;
+}
+
+void OdbcConnection::CommitHeld() {
+  const std::string heads = held_.Heads("COMMIT");
+  std::u16string text = held_.Before(u"COMMIT");
+  std::vector<OdbcParam> params = std::move(held_.params);
+  held_.Clear();
+  if (commitStmt_ == SQL_NULL_HANDLE && !commitStmt_.Allocate(dbc_))
+    ThrowDiagnostics("Cannot allocate a statement to commit on " + where_, SQL_HANDLE_DBC, dbc_);
+  size_t failed = 0;
+  SQLRETURN r = SQL_ERROR;
+  {
+    Watchdog::Call watched(watchdog_);
+    if (BindParams(commitStmt_, params, &failed))
+      r = SQLExecDirectW(commitStmt_, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+  }
+  if (Succeeded(r) || r == SQL_NO_DATA) {
+    SQLFreeStmt(commitStmt_, SQL_CLOSE);
+    SQLFreeStmt(commitStmt_, SQL_RESET_PARAMS);
+    return;
+  }
+  std::vector<EDBEngineError::NativeError> records = Diagnostics(SQL_HANDLE_STMT, commitStmt_);
+  SQLFreeStmt(commitStmt_, SQL_CLOSE);
+  SQLFreeStmt(commitStmt_, SQL_RESET_PARAMS);
+  NoteFailure(records);
+  std::string message = "Cannot commit the transaction on " + where_;
+  if (Lost()) message += ": the connection is lost";
+  message += " (statements sent with the commit: " + heads + ")";
+  if (!records.empty()) message += ": " + records.front().message + " (SQLSTATE " + records.front().sqlState + ")";
+  // Nothing more goes to a server that is gone; otherwise the driver's
+  // transaction is rolled back and auto-commit switched back on.
+  if (!Lost()) {
+    SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+    SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+  }
+  inTransaction_ = false;
+  throw EDBEngineError(message, std::move(records));
+}
+
+void OdbcStatement::ExecuteLater() {
+  if (!connection_.Holds()) {
+    Execute();
+    return;
+  }
+  connection_.Held().Add(text_, params_, head_);
+  for (Param& p : params_) p = Param{};
+}
+
+SQLHSTMT OdbcStatement::RunBatch() {
+  HeldStatements& held = connection_.Held();
+  const std::string heads = held.Heads(head_);
+  std::u16string text = held.Before(text_);
+  batchParams_ = std::move(held.params);
+  batchParams_.insert(batchParams_.end(), params_.begin(), params_.end());
+  held.Clear();
+  if (batch_ == SQL_NULL_HANDLE && !batch_.Allocate(connection_.Dbc()))
+    ThrowDiagnostics("Cannot allocate a statement for " + heads, SQL_HANDLE_DBC, connection_.Dbc());
+  SQLFreeStmt(batch_, SQL_RESET_PARAMS);
+  size_t failed = 0;
+  if (!BindParams(batch_, batchParams_, &failed))
+    FailOn(batch_, "Cannot bind parameter " + std::to_string(failed + 1) + " of " + heads);
+  SQLRETURN r = SQLExecDirectW(batch_, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+  if (!Succeeded(r) && r != SQL_NO_DATA) FailOn(batch_, "Statement failed: " + heads);
+  return batch_;
+}
+
+}  // namespace helmsor::db::odbc
