@@ -63,7 +63,9 @@ void TdmBatch::GroupedOneBatch() {
       end = UnitEnd::RollbackRequested;
       failure = FLedger.skipReason;
     }
-    dbBatch.ExecDirect(sp.release);
+    dbBatch.SendHeld();
+    // Sent with the next voucher's first statement, or with the commit.
+    dbBatch.ExecLater(sp.release);
   } catch (const std::exception& e) {
     end = UnitEnd::Failed;
     failure = e.what();

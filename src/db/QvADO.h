@@ -84,6 +84,9 @@ class TQvADOConnection : public TComponent {
   // the commit where the backend can send them together (BackendStatement::
   // ExecuteLater); its failure is raised there.
   void ExecLater(const std::string& sql);
+  // Sends what ExecLater and the queries' held ExecSQL left, raising a
+  // failure of theirs now.
+  void SendHeld();
 
   // Makes the company database name reachable as name.TABLE; a name that is
   // not letters, digits and underscores raises EDatabaseError, and so does a

@@ -103,7 +103,12 @@ void TQvADOConnection::ExecDirect(const std::string& sql) {
 void TQvADOConnection::ExecLater(const std::string& sql) {
   RequireConnected("ExecLater");
   std::shared_ptr<db::BackendStatement> st = CachedStatement(sql);
-  db::Named(Name(), [&] { st->ExecuteLater(); });
+  db::Named(Name(), [&] { st->ExecuteLater(""); });
+}
+
+void TQvADOConnection::SendHeld() {
+  RequireConnected("SendHeld");
+  db::Named(Name(), [&] { backend_->SendHeld(); });
 }
 
 void TQvADOConnection::AttachCompanyDatabase(const std::string& name) {

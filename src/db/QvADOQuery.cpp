@@ -176,7 +176,7 @@ void TQvADOQuery::ExecSQL() {
   db::BackendStatement* st = Bound();
   if (countNotRead_) {
     rowsAffected_ = -1;
-    db::Named(Name(), [&] { st->ExecuteLater(); });
+    db::Named(Name(), [&] { st->ExecuteLater(Name()); });
     return;
   }
   rowsAffected_ = db::Named(Name(), [&] { return st->Execute(); });

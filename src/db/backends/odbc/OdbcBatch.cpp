@@ -6,10 +6,10 @@
 // protocol, and its BEGIN on a round trip of its own before the first one; a
 // text of several statements goes by the simple protocol, its values put in
 // as literals by the driver, BEGIN in front when it opens the transaction.
-// So a voucher is the check (with the BEGIN or savepoint before it) and its
-// changes with the commit or the savepoint's release: two round trips, where
-// one statement each took six. A failure of any statement of a batch fails
-// the batch: the server ran none after it, and the message names them all.
+// So a voucher is the check (with the BEGIN, or the last voucher's release and
+// its own savepoint, before it), its changes together, and at K=1 the
+// commit. A failure of any statement of a batch fails the batch: the server
+// runs none after it, and the message names them all.
 #include "db/backends/odbc/OdbcHandles.h"
 
 namespace helmsor::db::odbc {
@@ -49,8 +49,9 @@ std::u16string HeldStatements::Before(const std::u16string& sql) const {
 
 std::string HeldStatements::Heads(const std::string& last) const {
   std::string all;
-  for (const std::string& h : heads) all += h + "; ";
-  return all + last;
+  for (const std::string& h : heads) all += (all.empty() ? "" : ", ") + h;
+  if (all.empty()) return last;
+  return last.empty() ? all : all + ", " + last;
 }
 
 void HeldStatements::Clear() {
@@ -60,49 +61,50 @@ void HeldStatements::Clear() {
   beginDue = false;
 }
 
-void OdbcConnection::CommitHeld() {
-  const std::string heads = held_.Heads("COMMIT");
-  std::u16string text = held_.Before(u"COMMIT");
+void OdbcConnection::SendHeld(const char* tail) {
+  if (held_.heads.empty()) return;
+  const bool committing = tail != nullptr;
+  const std::string heads = held_.Heads(committing ? tail : "");
+  std::u16string text = held_.Before(committing ? ToDriverText(tail) : u"");
   std::vector<OdbcParam> params = std::move(held_.params);
   held_.Clear();
-  if (commitStmt_ == SQL_NULL_HANDLE && !commitStmt_.Allocate(dbc_))
-    ThrowDiagnostics("Cannot allocate a statement to commit on " + where_, SQL_HANDLE_DBC, dbc_);
+  if (sendStmt_ == SQL_NULL_HANDLE && !sendStmt_.Allocate(dbc_))
+    ThrowDiagnostics("Cannot allocate a statement for " + heads, SQL_HANDLE_DBC, dbc_);
   size_t failed = 0;
   SQLRETURN r = SQL_ERROR;
   {
     Watchdog::Call watched(watchdog_);
-    if (BindParams(commitStmt_, params, &failed))
-      r = SQLExecDirectW(commitStmt_, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+    if (BindParams(sendStmt_, params, &failed))
+      r = SQLExecDirectW(sendStmt_, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
   }
-  if (Succeeded(r) || r == SQL_NO_DATA) {
-    SQLFreeStmt(commitStmt_, SQL_CLOSE);
-    SQLFreeStmt(commitStmt_, SQL_RESET_PARAMS);
-    return;
-  }
-  std::vector<EDBEngineError::NativeError> records = Diagnostics(SQL_HANDLE_STMT, commitStmt_);
-  SQLFreeStmt(commitStmt_, SQL_CLOSE);
-  SQLFreeStmt(commitStmt_, SQL_RESET_PARAMS);
+  std::vector<EDBEngineError::NativeError> records;
+  if (!Succeeded(r) && r != SQL_NO_DATA) records = Diagnostics(SQL_HANDLE_STMT, sendStmt_);
+  SQLFreeStmt(sendStmt_, SQL_CLOSE);
+  SQLFreeStmt(sendStmt_, SQL_RESET_PARAMS);
+  if (records.empty() && (Succeeded(r) || r == SQL_NO_DATA)) return;
   NoteFailure(records);
-  std::string message = "Cannot commit the transaction on " + where_;
-  if (Lost()) message += ": the connection is lost";
-  message += " (statements sent with the commit: " + heads + ")";
+  std::string message = committing ? "Cannot commit the transaction on " + where_ + ": " : std::string();
+  if (committing && Lost()) message += "the connection is lost: ";
+  message += "Statement failed: " + heads;
   if (!records.empty()) message += ": " + records.front().message + " (SQLSTATE " + records.front().sqlState + ")";
-  // Nothing more goes to a server that is gone; otherwise the driver's
-  // transaction is rolled back and auto-commit switched back on.
-  if (!Lost()) {
-    SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
-    SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+  if (committing) {
+    // As a failed commit: nothing more goes to a server that is gone;
+    // otherwise the transaction is rolled back and auto-commit switched back.
+    if (!Lost()) {
+      SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+      SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    }
+    inTransaction_ = false;
   }
-  inTransaction_ = false;
   throw EDBEngineError(message, std::move(records));
 }
 
-void OdbcStatement::ExecuteLater() {
+void OdbcStatement::ExecuteLater(const std::string& who) {
   if (!connection_.Holds()) {
     Execute();
     return;
   }
-  connection_.Held().Add(text_, params_, head_);
+  connection_.Held().Add(text_, params_, who.empty() ? head_ : who + " (" + head_ + ")");
   for (Param& p : params_) p = Param{};
 }
 

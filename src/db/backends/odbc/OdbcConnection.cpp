@@ -64,7 +64,7 @@ OdbcConnection::OdbcConnection(const OdbcTarget& target)
 
 OdbcConnection::~OdbcConnection() {
   if (inTransaction_) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
-  commitStmt_.Free();  // a statement goes before its connection
+  sendStmt_.Free();  // a statement goes before its connection
   if (connected_) SQLDisconnect(dbc_);
 }
 
@@ -97,7 +97,7 @@ void OdbcConnection::Begin() {
 void OdbcConnection::EndTransaction(SQLSMALLINT completion, const char* what) {
   if (!inTransaction_) throw EDatabaseError(std::string("no transaction to ") + what + " on " + where_);
   // Held statements go with the commit; a rollback drops them.
-  if (completion == SQL_COMMIT && !held_.heads.empty()) CommitHeld();
+  if (completion == SQL_COMMIT) SendHeld("COMMIT");
   held_.Clear();
   inTransaction_ = false;
   SQLRETURN r;

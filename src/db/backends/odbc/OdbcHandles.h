@@ -162,6 +162,7 @@ class OdbcConnection final : public BackendConnection {
   void Commit() override;
   void Rollback() override;
   void AttachCompanyDatabase(const std::string& name) override;
+  void SendHeld() override { SendHeld(nullptr); }
   bool BindsLiteralsAsText() const override { return bindsLiterals_; }
   bool Lost() const override;
   // Used by the statements: every call to the server runs under it.
@@ -177,9 +178,9 @@ class OdbcConnection final : public BackendConnection {
 
  private:
   void EndTransaction(SQLSMALLINT completion, const char* what);
-  // Sends the held statements with COMMIT in one batch; raises as a failed
-  // commit does, naming the statements.
-  void CommitHeld();
+  // Sends the held statements in one batch, followed by tail (COMMIT) when
+  // given; raises naming the statements, as a failed commit with a tail.
+  void SendHeld(const char* tail);
 
   // Declared in this order, so the connection is freed before its environment.
   Handle<SQL_HANDLE_ENV> env_;
@@ -189,7 +190,7 @@ class OdbcConnection final : public BackendConnection {
   bool bindsLiterals_ = false;
   bool sendsTogether_ = false;
   HeldStatements held_;
-  Handle<SQL_HANDLE_STMT> commitStmt_;  // for CommitHeld, allocated at its first use
+  Handle<SQL_HANDLE_STMT> sendStmt_;  // for SendHeld, allocated at its first use
   long queryTimeout_ = -1;
   std::string where_;  // "database 'X' on server 'Y'"
   bool lost_ = false;
@@ -207,7 +208,7 @@ class OdbcStatement final : public BackendStatement {
   void Bind(int index, const Variant& value) override;
   std::unique_ptr<RowSet> Query(std::unique_ptr<RowSet> into) override;
   int64_t Execute() override;
-  void ExecuteLater() override;
+  void ExecuteLater(const std::string& who) override;
 
  private:
   using Param = OdbcParam;
