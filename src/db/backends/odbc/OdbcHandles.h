@@ -225,11 +225,13 @@ class OdbcStatement final : public BackendStatement {
   OdbcConnection& connection_;
 
   Handle<SQL_HANDLE_STMT> stmt_;
-  // For a run together with held statements: the prepared stmt_ keeps its text.
+  // For a run together with held statements: the prepared stmt_ keeps its
+  // text. It carries no query time-out: PostgreSQL's driver would set and
+  // reset the server's statement_timeout around each batch, two round trips
+  // more; the watchdog still abandons a call that outlasts the time-out.
   Handle<SQL_HANDLE_STMT> batch_;
   std::vector<Param> batchParams_;
   std::u16string text_;
-  long queryTimeout_ = -1;
   int runs_ = 0;  // 0, 1, or 2 for "more than once"
   std::string head_;
   std::vector<Param> params_;

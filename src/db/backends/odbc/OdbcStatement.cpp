@@ -17,7 +17,7 @@ struct CursorGuard {
 }  // namespace
 
 OdbcStatement::OdbcStatement(OdbcConnection& connection, SQLHDBC dbc, const std::string& sql, long queryTimeout)
-    : connection_(connection), queryTimeout_(queryTimeout), head_(StatementHead(sql)) {
+    : connection_(connection), head_(StatementHead(sql)) {
   if (!stmt_.Allocate(dbc))
     ThrowDiagnostics("Cannot allocate a statement for " + head_, SQL_HANDLE_DBC, dbc);
   if (queryTimeout >= 0)
@@ -74,11 +74,7 @@ void OdbcStatement::Bind(int index, const Variant& value) {
 }
 
 SQLHSTMT OdbcStatement::Run() {
-  if (connection_.Holds() && !connection_.Held().Empty()) {
-    if (batch_ == SQL_NULL_HANDLE && queryTimeout_ >= 0 && batch_.Allocate(connection_.Dbc()))
-      SQLSetStmtAttr(batch_, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(queryTimeout_)), 0);
-    return RunBatch();
-  }
+  if (connection_.Holds() && !connection_.Held().Empty()) return RunBatch();
   size_t failed = 0;
   if (!BindParams(stmt_, params_, &failed)) Fail("Cannot bind parameter " + std::to_string(failed + 1) + " of " + head_);
   // The first run goes to the server in one piece, as a direct execution; a
