@@ -99,12 +99,78 @@ void OdbcConnection::SendHeld(const char* tail) {
   throw EDBEngineError(message, std::move(records));
 }
 
+std::u16string OdbcConnection::ServerPrepared(const std::u16string& text, size_t params, std::u16string* prepare) {
+  auto known = prepared_.find(text);
+  std::u16string name;
+  if (known != prepared_.end()) {
+    name = known->second;
+  } else {
+    // A bound on the names a connection keeps: texts made anew for every
+    // row would otherwise pile up on the server.
+    if (prepared_.size() >= kMaxPrepared) return {};
+    name = ToDriverText("helmsor_held_" + std::to_string(prepared_.size() + 1));
+    // '?' outside quotes becomes $1, $2, ...
+    std::u16string positional;
+    char16_t quote = 0;
+    int n = 0;
+    for (char16_t c : text) {
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == u'\'' || c == u'"') {
+        quote = c;
+      } else if (c == u'?') {
+        positional += ToDriverText("$" + std::to_string(++n));
+        continue;
+      }
+      positional += c;
+    }
+    *prepare = u"PREPARE " + name + u" AS " + positional;
+    prepared_.emplace(text, name);
+  }
+  std::u16string form = u"EXECUTE " + name + u"(";
+  for (size_t i = 0; i < params; ++i) form += i ? u", ?" : u"?";
+  return form + u")";
+}
+
+void OdbcConnection::SendNow(const std::u16string& text, const std::string& what) {
+  if (sendStmt_ == SQL_NULL_HANDLE && !sendStmt_.Allocate(dbc_))
+    ThrowDiagnostics("Cannot allocate a statement for " + what, SQL_HANDLE_DBC, dbc_);
+  std::u16string copy = text;
+  SQLRETURN r = SQLExecDirectW(sendStmt_, reinterpret_cast<SQLWCHAR*>(copy.data()), static_cast<SQLINTEGER>(copy.size()));
+  std::vector<EDBEngineError::NativeError> records;
+  if (!Succeeded(r) && r != SQL_NO_DATA) records = Diagnostics(SQL_HANDLE_STMT, sendStmt_);
+  SQLFreeStmt(sendStmt_, SQL_CLOSE);
+  if (records.empty() && (Succeeded(r) || r == SQL_NO_DATA)) return;
+  NoteFailure(records);
+  std::string message = "Cannot prepare " + what;
+  if (!records.empty()) message += ": " + records.front().message + " (SQLSTATE " + records.front().sqlState + ")";
+  throw EDBEngineError(message, std::move(records));
+}
+
 void OdbcStatement::ExecuteLater(const std::string& who) {
   if (!connection_.Holds()) {
     Execute();
     return;
   }
-  connection_.Held().Add(text_, params_, who.empty() ? head_ : who + " (" + head_ + ")");
+  const std::string named = who.empty() ? head_ : who + " (" + head_ + ")";
+  // A statement with values is prepared on the server once (its own round
+  // trip) and held as its EXECUTE: the batch then costs the server no parse
+  // and plan of it per run, as the prepared statement alone did not.
+  if (!params_.empty() && executeForm_.empty()) {
+    std::u16string prepare;
+    executeForm_ = connection_.ServerPrepared(text_, params_.size(), &prepare);
+    if (!prepare.empty()) {
+      Watchdog::Call watched(connection_.CallWatch());
+      try {
+        connection_.SendNow(prepare, named);
+      } catch (...) {
+        connection_.ForgetPrepared(text_);
+        executeForm_.clear();
+        throw;
+      }
+    }
+  }
+  connection_.Held().Add(executeForm_.empty() ? text_ : executeForm_, params_, named);
   for (Param& p : params_) p = Param{};
 }
 

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -175,6 +176,13 @@ class OdbcConnection final : public BackendConnection {
   bool Holds() const { return sendsTogether_ && inTransaction_; }
   HeldStatements& Held() { return held_; }
   SQLHDBC Dbc() const { return dbc_; }
+  // The EXECUTE form of a statement prepared on the server under a name of
+  // the connection's; *prepare gets the PREPARE to send first when it is not
+  // yet. Empty when the connection keeps no more names.
+  std::u16string ServerPrepared(const std::u16string& text, size_t params, std::u16string* prepare);
+  void ForgetPrepared(const std::u16string& text) { prepared_.erase(text); }
+  // Runs a text without values at once; raises naming what.
+  void SendNow(const std::u16string& text, const std::string& what);
 
  private:
   void EndTransaction(SQLSMALLINT completion, const char* what);
@@ -190,6 +198,8 @@ class OdbcConnection final : public BackendConnection {
   bool bindsLiterals_ = false;
   bool sendsTogether_ = false;
   HeldStatements held_;
+  static constexpr size_t kMaxPrepared = 64;
+  std::map<std::u16string, std::u16string> prepared_;  // text -> name on the server
   Handle<SQL_HANDLE_STMT> sendStmt_;  // for SendHeld, allocated at its first use
   long queryTimeout_ = -1;
   std::string where_;  // "database 'X' on server 'Y'"
@@ -231,6 +241,7 @@ class OdbcStatement final : public BackendStatement {
   // more; the watchdog still abandons a call that outlasts the time-out.
   Handle<SQL_HANDLE_STMT> batch_;
   std::vector<Param> batchParams_;
+  std::u16string executeForm_;  // held as this EXECUTE once prepared on the server
   std::u16string text_;
   int runs_ = 0;  // 0, 1, or 2 for "more than once"
   std::string head_;
