@@ -108,7 +108,7 @@ std::u16string OdbcConnection::ServerPrepared(const std::u16string& text, size_t
     // A bound on the names a connection keeps: texts made anew for every
     // row would otherwise pile up on the server.
     if (prepared_.size() >= kMaxPrepared) return {};
-    name = ToDriverText("helmsor_held_" + std::to_string(prepared_.size() + 1));
+    name = ToDriverText("helmsor_held_" + std::to_string(++preparedNames_));
     // '?' outside quotes becomes $1, $2, ...
     std::u16string positional;
     char16_t quote = 0;

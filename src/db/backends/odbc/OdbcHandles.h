@@ -200,6 +200,7 @@ class OdbcConnection final : public BackendConnection {
   HeldStatements held_;
   static constexpr size_t kMaxPrepared = 64;
   std::map<std::u16string, std::u16string> prepared_;  // text -> name on the server
+  int preparedNames_ = 0;  // names given, forgotten ones included: none is given twice
   Handle<SQL_HANDLE_STMT> sendStmt_;  // for SendHeld, allocated at its first use
   long queryTimeout_ = -1;
   std::string where_;  // "database 'X' on server 'Y'"
