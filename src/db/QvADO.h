@@ -168,18 +168,25 @@ class TQvADOQuery : public TComponent {
   TQvADOConnection* Connection() const { return conn_; }
 
   // SQL text. Any change closes and unprepares the query.
-  const TStringList& SQL() const { return sql_; }
+  const TStringList& SQL() const {
+    MakeTemplateText();
+    return sql_;
+  }
   void SQLClear();
   void SQLAdd(const std::string& line);
   void SetSQLLine(int i, const std::string& line);
   // The lines joined by CR LF, as the VCL's Text; valid until the text changes.
   const std::string& SQLText() const;
+  // The text's first word (db::FirstWordOf), kept with the text: whether the
+  // statement is a SELECT is asked for every run. Valid until the text changes.
+  std::string_view FirstWord() const;
   void SetSQLText(const std::string& text);
   // A text in fixed pieces with values between them that change from run to
   // run (see db::SqlTemplate), as one line. Set again with the same template
   // only the values change: the parameters are cleared as with any new text,
   // and the compiled statement stays where the backend binds the values.
-  // SQL() and SQLText() give the text with the values in place; any other
+  // SQL() and SQLText() give the text with the values in place (made when
+  // first asked for: a statement bound and run needs no text); any other
   // change of the text ends the template.
   void SetSQLTemplate(std::shared_ptr<const db::SqlTemplate> sqlTemplate, std::span<const std::string_view> values);
   void SetSQLTemplate(std::shared_ptr<const db::SqlTemplate> sqlTemplate,
@@ -231,15 +238,24 @@ class TQvADOQuery : public TComponent {
 
  private:
   void Changed();
-  void SetTemplateText();
+  void MakeTemplateText() const;
+  void FindFirstWord();
   void ParseParams();
   void RequireActive() const;
   db::BackendStatement* Bound();
   static void CheckParamCount(int compiled, size_t named);
 
   TQvADOConnection* conn_ = nullptr;
-  TStringList sql_;
-  std::string text_;  // the lines joined, made with every change of the text
+  // The lines, and the lines joined, made with every change of the text; a
+  // template's when first asked for after its values changed.
+  mutable TStringList sql_;
+  mutable std::string text_;
+  mutable bool templateTextDue_ = false;
+  // A view into text_, or into the template's first piece when the word lies
+  // within it (as in every audited statement); firstWordInText_: the word
+  // reaches into a template's values, so it is read from the text each time.
+  std::string_view firstWord_;
+  bool firstWordInText_ = false;
   std::shared_ptr<const db::SqlTemplate> template_;  // when the text is one
   std::vector<std::string> values_;                  // the template's values
   bool prepared_ = false;

@@ -28,7 +28,36 @@ void TQvADOQuery::Changed() {
   compiled_ = {};
   template_.reset();
   values_.clear();
+  templateTextDue_ = false;
   text_ = sql_.Text();
+  FindFirstWord();
+}
+
+void TQvADOQuery::FindFirstWord() {
+  firstWordInText_ = false;
+  if (!template_) {
+    firstWord_ = db::FirstWordOf(text_);
+    return;
+  }
+  // The word ends within the first piece when a space follows it there and
+  // something other than blanks follows that space in the text.
+  const std::string& head = template_->Pieces().front();
+  size_t b = 0;
+  while (b < head.size() && static_cast<unsigned char>(head[b]) <= ' ') ++b;
+  size_t space = head.find(' ', b);
+  bool more = false;
+  if (b < head.size() && space != std::string::npos) {
+    for (size_t i = space; i < head.size() && !more; ++i) more = static_cast<unsigned char>(head[i]) > ' ';
+  }
+  if (more)
+    firstWord_ = std::string_view(head).substr(b, space - b);
+  else
+    firstWordInText_ = true;
+}
+
+std::string_view TQvADOQuery::FirstWord() const {
+  if (firstWordInText_) return db::FirstWordOf(SQLText());
+  return firstWord_;
 }
 
 void TQvADOQuery::SQLClear() {
@@ -37,6 +66,7 @@ void TQvADOQuery::SQLClear() {
 }
 
 void TQvADOQuery::SQLAdd(const std::string& line) {
+  MakeTemplateText();
   sql_.Add(line);
   Changed();
 }
@@ -44,11 +74,15 @@ void TQvADOQuery::SQLAdd(const std::string& line) {
 void TQvADOQuery::SetSQLLine(int i, const std::string& line) {
   if (i < 0 || i >= sql_.Count())
     throw EDatabaseError(Name() + ": SQL line " + std::to_string(i) + " does not exist");
+  MakeTemplateText();
   sql_[i] = line;
   Changed();
 }
 
-const std::string& TQvADOQuery::SQLText() const { return text_; }
+const std::string& TQvADOQuery::SQLText() const {
+  MakeTemplateText();
+  return text_;
+}
 
 void TQvADOQuery::SetSQLText(const std::string& text) {
   sql_.SetText(text);
@@ -72,16 +106,19 @@ void TQvADOQuery::SetSQLTemplate(std::shared_ptr<const db::SqlTemplate> sqlTempl
     sql_.Add(std::string());
     Changed();
     template_ = std::move(sqlTemplate);
+    FindFirstWord();
   }
   values_.resize(values.size());
   size_t k = 0;
   for (std::string_view v : values) values_[k++].assign(v);
-  SetTemplateText();
+  templateTextDue_ = true;
 }
 
 // The one line of a template's text and the joined text, in the buffers
 // they already hold.
-void TQvADOQuery::SetTemplateText() {
+void TQvADOQuery::MakeTemplateText() const {
+  if (!templateTextDue_) return;
+  templateTextDue_ = false;
   std::string& line = sql_[0];
   template_->Text(values_, line);
   text_.assign(line).append("\r\n");
@@ -133,7 +170,7 @@ db::BackendStatement* TQvADOQuery::Bound() {
       // what the literal means; elsewhere they are compiled into the text.
       compiled_.bindsValues = template_ && conn_->Backend().BindsLiteralsAsText();
       compiled_.statement = conn_->CachedStatement(compiled_.bindsValues ? template_->Positional()
-                                                                         : db::ParseSqlParams(text_).positional);
+                                                                         : db::ParseSqlParams(SQLText()).positional);
     }
     db::BackendStatement* st = compiled_.statement.get();
     if (!compiled_.bindsValues) {

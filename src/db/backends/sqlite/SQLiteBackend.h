@@ -96,7 +96,7 @@ class StatementClock {
   int timeoutMs_;
   bool running_ = false;
   bool expired_ = false;
-  int64_t deadlineNs_ = 0;  // steady clock
+  int64_t deadlineNs_ = 0;  // steady clock; 0 until the running statement's first callback
 };
 
 class SQLiteConnection : public BackendConnection {
