@@ -113,6 +113,11 @@ class Variant {
   const Variant& operator[](int32_t i) const;
   Variant& At(int32_t i, int32_t j);
   const Variant& At(int32_t i, int32_t j) const;
+  // The elements of a one-dimensional array indexed from 0 (element i is
+  // (*ItemsFromZero())[i]); nullptr for any other value, whose elements are
+  // reached through operator[] and its checks. For code that reads a value
+  // array for every row.
+  const std::vector<Variant>* ItemsFromZero() const noexcept;
   // Changes the high bound of a one-dimensional array, keeping its elements.
   void Redim(int32_t high);
 

@@ -198,15 +198,17 @@ void SetParam(TParam& p, const Variant& v) {
 
 bool TdmBatch::ExecQuery(TQvADOQuery& query, const Variant& values) {
   int n = query.ParamCount();
-  // Anything but an array carries no values.
-  int given = values.IsArray() ? values.HighBound() + 1 : 0;
+  // Anything but an array carries no values. A job's arrays are indexed
+  // from 0 and read directly; any other goes through the array's checks.
+  const std::vector<Variant>* items = values.ItemsFromZero();
+  int given = items ? static_cast<int>(items->size()) : values.IsArray() ? values.HighBound() + 1 : 0;
   if (given < n) {
     ShowMessage(GetBatchText("sNoEnoughPrams", "注意 !! Sql 参数值传不够 ....."));
     return false;
   }
   query.Close();
   query.UnPrepare();
-  for (int i = 0; i < n; ++i) SetParam(query.Params(i), values[i]);
+  for (int i = 0; i < n; ++i) SetParam(query.Params(i), items ? (*items)[static_cast<size_t>(i)] : values[i]);
   if (WordHas(query.FirstWord(), "SELECT")) {
     query.Open();
     query.First();

@@ -201,8 +201,14 @@ class TQvADOQuery : public TComponent {
   bool Prepared() const { return prepared_; }
 
   // Parameters are known after the text is set (prepared on demand).
-  int ParamCount();
-  TParam& Params(int i);
+  int ParamCount() {
+    if (!compiled_.parsed) ParseParams();
+    return static_cast<int>(params_.size());
+  }
+  TParam& Params(int i) {
+    if (compiled_.parsed && i >= 0 && static_cast<size_t>(i) < params_.size()) return *params_[static_cast<size_t>(i)];
+    return ParamChecked(i);
+  }
   TParam& ParamByName(const std::string& name);  // raises EDatabaseError naming it
 
   // Open raises EDBEngineError; opening an open query does nothing. Open and
@@ -241,6 +247,7 @@ class TQvADOQuery : public TComponent {
   void MakeTemplateText() const;
   void FindFirstWord();
   void ParseParams();
+  TParam& ParamChecked(int i);
   void RequireActive() const;
   db::BackendStatement* Bound();
   static void CheckParamCount(int compiled, size_t named);

@@ -140,12 +140,7 @@ void TQvADOQuery::UnPrepare() {
   prepared_ = false;
 }
 
-int TQvADOQuery::ParamCount() {
-  if (!compiled_.parsed) ParseParams();
-  return static_cast<int>(params_.size());
-}
-
-TParam& TQvADOQuery::Params(int i) {
+TParam& TQvADOQuery::ParamChecked(int i) {
   if (i < 0 || i >= ParamCount())
     throw EDatabaseError(Name() + ": parameter index " + std::to_string(i) + " out of range (" +
                          std::to_string(ParamCount()) + " parameters)");
@@ -173,9 +168,18 @@ db::BackendStatement* TQvADOQuery::Bound() {
                                                                          : db::ParseSqlParams(SQLText()).positional);
     }
     db::BackendStatement* st = compiled_.statement.get();
+    // The parameters' texts and the template's values stay as they are until
+    // the statement has run (ExecSQL and Open run it at once): they are bound
+    // where they are.
+    auto bind = [st](int i, const Variant& v) {
+      if (const std::string* text = v.TextPtr())
+        st->BindHeldText(i, *text);
+      else
+        st->Bind(i, v);
+    };
     if (!compiled_.bindsValues) {
       CheckParamCount(st->ParamCount(), params_.size());
-      for (size_t i = 0; i < params_.size(); ++i) st->Bind(static_cast<int>(i), params_[i]->Value());
+      for (size_t i = 0; i < params_.size(); ++i) bind(static_cast<int>(i), params_[i]->Value());
       return st;
     }
     const std::vector<int>& slots = template_->Slots();
@@ -183,9 +187,9 @@ db::BackendStatement* TQvADOQuery::Bound() {
     for (size_t i = 0; i < slots.size(); ++i) {
       int slot = slots[i];
       if (slot >= 0)
-        st->Bind(static_cast<int>(i), params_[slot]->Value());
+        bind(static_cast<int>(i), params_[slot]->Value());
       else
-        st->BindText(static_cast<int>(i), values_[-1 - slot]);
+        st->BindHeldText(static_cast<int>(i), values_[-1 - slot]);
     }
     return st;
   });

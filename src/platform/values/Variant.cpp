@@ -208,6 +208,12 @@ const Variant& Variant::operator[](int32_t i) const {
     return a.items[static_cast<size_t>(i - a.bounds[0].low)];
   return a.items[Offset(a, {i})];
 }
+const std::vector<Variant>* Variant::ItemsFromZero() const noexcept {
+  if (type_ != VarType::Array) return nullptr;
+  const VarArray& a = *std::get<std::unique_ptr<VarArray>>(value_);
+  return a.bounds.size() == 1 && a.bounds[0].low == 0 ? &a.items : nullptr;
+}
+
 Variant& Variant::At(int32_t i, int32_t j) {
   VarArray& a = Arr();
   return a.items[Offset(a, {i, j})];

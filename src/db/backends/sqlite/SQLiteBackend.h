@@ -149,12 +149,14 @@ class SQLiteStatement : public BackendStatement {
   int ParamCount() const override;
   void Bind(int index, const Variant& value) override;
   void BindText(int index, std::string_view value) override;
+  void BindHeldText(int index, std::string_view value) override;
   std::unique_ptr<RowSet> Query(std::unique_ptr<RowSet> into) override;
   int64_t Execute() override;
 
  private:
   // The step loop failed: a command time-out names itself, anything else is the engine's error.
   [[noreturn]] void Fail(int rc, const StatementClock::Running& running) const;
+  [[noreturn]] void FailBinding(int rc, int index) const;
 
   sqlite3* db_;
   sqlite3_stmt* stmt_;
