@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,7 +64,12 @@ class RowSet {
   // Appends a cell of kind with room for payload bytes; returns that room.
   char* BeginCell(CellKind kind, size_t payload);
 
-  std::vector<char> arena_;
+  // Takes bytes more of the arena; the pointer is valid until the next call.
+  char* Grow(size_t bytes);
+
+  std::unique_ptr<char[]> arena_;  // its first used_ bytes hold the rows
+  size_t capacity_ = 0;
+  size_t used_ = 0;
   std::vector<std::string> keepOnly_;
   std::vector<bool> kept_;  // per column of the result; empty: all kept
   int filled_ = 0;  // cells of the last row added so far
