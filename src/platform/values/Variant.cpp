@@ -201,11 +201,14 @@ Variant& Variant::operator[](int32_t i) {
   return const_cast<Variant&>(static_cast<const Variant*>(this)->operator[](i));
 }
 const Variant& Variant::operator[](int32_t i) const {
-  const VarArray& a = Arr();
   // Jobs index their one-dimensional value arrays for every row; any other
   // case, and every error, goes the general way.
-  if (a.bounds.size() == 1 && i >= a.bounds[0].low && i <= a.bounds[0].high)
-    return a.items[static_cast<size_t>(i - a.bounds[0].low)];
+  if (const auto* held = std::get_if<std::unique_ptr<VarArray>>(&value_); held && type_ == VarType::Array) {
+    const VarArray& a = **held;
+    if (a.bounds.size() == 1 && i >= a.bounds[0].low && i <= a.bounds[0].high)
+      return a.items[static_cast<size_t>(i - a.bounds[0].low)];
+  }
+  const VarArray& a = Arr();
   return a.items[Offset(a, {i})];
 }
 const std::vector<Variant>* Variant::ItemsFromZero() const noexcept {

@@ -162,6 +162,7 @@ class SQLiteStatement : public BackendStatement {
   sqlite3_stmt* stmt_;
   StatementClock* clock_;  // the connection's; outlives the statement
   std::vector<std::string> texts_;  // bound texts, one slot per parameter, sized once
+  std::vector<int> kept_;           // the columns a query's row set keeps, storage kept between runs
 };
 
 // EDBEngineError for the engine's last error on db: "SQLite error <code>

@@ -108,10 +108,13 @@ std::unique_ptr<RowSet> SQLiteStatement::Query(std::unique_ptr<RowSet> into) {
   rows->ColumnsNamed();
   StatementClock::Running running(clock_);
   int rc;
+  // The result's columns the row set keeps, in order.
+  kept_.clear();
+  for (int c = 0; c < cols; ++c)
+    if (rows->Keeps(c)) kept_.push_back(c);
   while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
     rows->BeginRow();
-    for (int c = 0; c < cols; ++c) {
-      if (!rows->Keeps(c)) continue;
+    for (int c : kept_) {
       switch (sqlite3_column_type(stmt_, c)) {
         case SQLITE_INTEGER:
           rows->AddInteger(sqlite3_column_int64(stmt_, c));
