@@ -22,6 +22,7 @@
 // a failed Commit or Rollback leaves no transaction open.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -114,6 +115,16 @@ class TQvADOConnection : public TComponent {
   };
   std::map<std::string, CachedEntry> statements_;
   uint64_t useTick_ = 0;
+  // The statements ExecDirect ran last: a group's savepoint texts run for
+  // every unit, and finding them here is a comparison or two. Emptied with
+  // the cache.
+  struct DirectEntry {
+    std::string sql;
+    std::shared_ptr<db::BackendStatement> statement;
+  };
+  std::array<DirectEntry, 4> direct_;
+  size_t directNext_ = 0;
+  void ForgetStatements();
   std::vector<TQvADOQuery*> clients_;  // every query attached to this connection
   std::vector<std::string> attached_;
   std::vector<TQvADOQuery*> openSets_;
