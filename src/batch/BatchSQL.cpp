@@ -206,8 +206,7 @@ bool TdmBatch::ExecQuery(TQvADOQuery& query, const Variant& values) {
     ShowMessage(GetBatchText("sNoEnoughPrams", "注意 !! Sql 参数值传不够 ....."));
     return false;
   }
-  query.Close();
-  query.UnPrepare();
+  query.UnPrepare();  // closes it
   for (int i = 0; i < n; ++i) SetParam(query.Params(i), items ? (*items)[static_cast<size_t>(i)] : values[i]);
   if (WordHas(query.FirstWord(), "SELECT")) {
     query.Open();

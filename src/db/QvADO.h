@@ -207,8 +207,11 @@ class TQvADOQuery : public TComponent {
   const std::shared_ptr<const db::SqlTemplate>& SQLTemplate() const { return template_; }
   const std::vector<std::string>& TemplateValues() const { return values_; }
 
-  void Prepare();
-  void UnPrepare();
+  void Prepare() { prepared_ = true; }
+  void UnPrepare() {
+    Close();
+    prepared_ = false;
+  }
   bool Prepared() const { return prepared_; }
 
   // Parameters are known after the text is set (prepared on demand).
@@ -228,7 +231,11 @@ class TQvADOQuery : public TComponent {
   // The next Open keeps only these columns of its result (names ignoring
   // case; the others are neither read nor held); later openings keep all.
   void KeepOnlyColumns(std::vector<std::string> names) { keepOnly_ = std::move(names); }
-  void Close();
+  void Close() {
+    if (rows_) CloseRows();
+    row_ = 0;
+    eof_ = true;
+  }
   bool Active() const { return rows_ != nullptr; }
   // The walk: Next at the last row sets Eof and stays on that row. First,
   // Next and RecordCount on a closed query raise; Eof and IsEmpty are true.
@@ -260,6 +267,7 @@ class TQvADOQuery : public TComponent {
   void ParseParams();
   TParam& ParamChecked(int i);
   void RequireActive() const;
+  void CloseRows();
   db::BackendStatement* Bound();
   static void CheckParamCount(int compiled, size_t named);
 

@@ -133,12 +133,6 @@ void TQvADOQuery::ParseParams() {
   compiled_.parsed = true;
 }
 
-void TQvADOQuery::Prepare() { prepared_ = true; }
-
-void TQvADOQuery::UnPrepare() {
-  Close();
-  prepared_ = false;
-}
 
 TParam& TQvADOQuery::ParamChecked(int i) {
   if (i < 0 || i >= ParamCount())
@@ -218,13 +212,10 @@ void TQvADOQuery::ExecSQL() {
   rowsAffected_ = db::Named(Name(), [&] { return st->Execute(); });
 }
 
-void TQvADOQuery::Close() {
-  if (rows_) {
-    spareRows_ = std::move(rows_);
-    if (conn_) conn_->NotifyClosed(this);
-  }
-  row_ = 0;
-  eof_ = true;
+// The rows are kept for the next opening to fill.
+void TQvADOQuery::CloseRows() {
+  spareRows_ = std::move(rows_);
+  if (conn_) conn_->NotifyClosed(this);
 }
 
 void TQvADOQuery::RequireActive() const {
