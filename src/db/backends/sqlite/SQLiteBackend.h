@@ -76,7 +76,9 @@ class StatementClock {
   // Installs the callback on db when there is a time-out at all.
   void Install(sqlite3* db);
 
-  // Runs while a statement steps: its deadline is set on creation.
+  // Runs while a statement steps. Its deadline is set at its first callback,
+  // a few thousand steps in: a statement that ends before that never reads
+  // the clock, and one that waited for a lock first starts counting after.
   class Running {
    public:
     explicit Running(StatementClock* clock);
