@@ -94,33 +94,11 @@ void RowSet::AddText(std::string_view v) {
   if (n) std::memcpy(payload + sizeof n, v.data(), v.size());
 }
 
-CellView RowSet::Cell(int64_t row, int col) const {
+CellView RowSet::CellChecked(int64_t row, int col) const {
   if (row < 0 || row >= RowCount() || col < 0 || col >= ColumnCount())
     throw EDatabaseError("Row set: cell (" + std::to_string(row) + ", " + std::to_string(col) + ") is out of range");
   if (row == RowCount() - 1 && col >= filled_) throw EDatabaseError("Row set: the last row is incomplete");
-  const char* block = arena_.get() + rowStart_[row];
-  Offset off;
-  std::memcpy(&off, block + sizeof(Offset) * col, sizeof off);
-  const char* p = block + off;
-  CellView v;
-  v.kind = static_cast<CellKind>(*p++);
-  switch (v.kind) {
-    case CellKind::Null:
-      break;
-    case CellKind::Integer:
-      std::memcpy(&v.i, p, sizeof v.i);
-      break;
-    case CellKind::Float:
-      std::memcpy(&v.f, p, sizeof v.f);
-      break;
-    case CellKind::Text: {
-      uint32_t n;
-      std::memcpy(&n, p, sizeof n);
-      v.text = std::string_view(p + sizeof n, n);
-      break;
-    }
-  }
-  return v;
+  return Decode(row, col);
 }
 
 size_t RowSet::MemoryBytes() const {

@@ -197,24 +197,14 @@ size_t Variant::Offset(const VarArray& a, std::initializer_list<int32_t> idx) co
   return offset;
 }
 
-Variant& Variant::operator[](int32_t i) {
-  return const_cast<Variant&>(static_cast<const Variant*>(this)->operator[](i));
-}
-const Variant& Variant::operator[](int32_t i) const {
-  // Jobs index their one-dimensional value arrays for every row; any other
-  // case, and every error, goes the general way.
-  if (const auto* held = std::get_if<std::unique_ptr<VarArray>>(&value_); held && type_ == VarType::Array) {
-    const VarArray& a = **held;
-    if (a.bounds.size() == 1 && i >= a.bounds[0].low && i <= a.bounds[0].high)
-      return a.items[static_cast<size_t>(i - a.bounds[0].low)];
-  }
-  const VarArray& a = Arr();
+Variant& Variant::Element(int32_t i) {
+  VarArray& a = Arr();
   return a.items[Offset(a, {i})];
 }
+
 const std::vector<Variant>* Variant::ItemsFromZero() const noexcept {
-  if (type_ != VarType::Array) return nullptr;
-  const VarArray& a = *std::get<std::unique_ptr<VarArray>>(value_);
-  return a.bounds.size() == 1 && a.bounds[0].low == 0 ? &a.items : nullptr;
+  const VarArray* a = OneDim();
+  return a && a->bounds[0].low == 0 ? &a->items : nullptr;
 }
 
 Variant& Variant::At(int32_t i, int32_t j) {
