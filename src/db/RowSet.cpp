@@ -1,7 +1,9 @@
 // The row arena of a materialised result.
 #include "db/RowSet.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "helmsor/Exceptions.h"
 #include "platform/values/Text.h"
@@ -18,7 +20,7 @@ void RowSet::Restart(int cols) {
   columns_.resize(static_cast<size_t>(cols));
   kept_.clear();
   rowStart_.clear();
-  arena_.clear();
+  size_ = 0;
   filled_ = cols;
 }
 
@@ -41,10 +43,30 @@ int RowSet::FindColumn(const std::string& name) const {
   return -1;
 }
 
+char* RowSet::Grow(size_t bytes) {
+  if (bytes > capacity_ - size_) {
+    size_t capacity = std::max({size_ + bytes, capacity_ * 2, size_t{4096}});
+    // realloc: a large block is moved by remapping its pages, not copied.
+    void* grown = std::realloc(arena_.get(), capacity);
+    if (grown == nullptr) throw std::bad_alloc();
+    arena_.release();
+    arena_.reset(static_cast<char*>(grown));
+    capacity_ = capacity;
+  }
+  char* at = arena_.get() + size_;
+  size_ += bytes;
+  return at;
+}
+
 void RowSet::BeginRow() {
   if (filled_ != ColumnCount()) throw EDatabaseError("Row set: a row was begun before the last one was complete");
-  rowStart_.push_back(arena_.size());
-  arena_.resize(arena_.size() + sizeof(Offset) * columns_.size());
+  rowStart_.push_back(size_);
+  try {
+    Grow(sizeof(Offset) * columns_.size());
+  } catch (...) {
+    rowStart_.pop_back();
+    throw;
+  }
   filled_ = 0;
 }
 
@@ -52,14 +74,12 @@ char* RowSet::BeginCell(CellKind kind, size_t payload) {
   if (rowStart_.empty() || filled_ >= ColumnCount())
     throw EDatabaseError("Row set: more cells than columns in a row");
   uint64_t start = rowStart_.back();
-  uint64_t rel = arena_.size() - start;
+  uint64_t rel = size_ - start;
   if (rel + 1 + payload > UINT32_MAX) throw EDatabaseError("Row set: a row is larger than 4 GB");
   Offset off = static_cast<Offset>(rel);
   // The cell grows the arena once: kind byte and payload together.
-  size_t at = arena_.size();
-  arena_.resize(at + 1 + payload);
-  char* cell = arena_.data() + at;
-  std::memcpy(arena_.data() + start + sizeof(Offset) * filled_, &off, sizeof off);
+  char* cell = Grow(1 + payload);
+  std::memcpy(arena_.get() + start + sizeof(Offset) * filled_, &off, sizeof off);
   *cell = static_cast<char>(kind);
   ++filled_;
   return cell + 1;
@@ -83,7 +103,7 @@ CellView RowSet::Cell(int64_t row, int col) const {
   if (row < 0 || row >= RowCount() || col < 0 || col >= ColumnCount())
     throw EDatabaseError("Row set: cell (" + std::to_string(row) + ", " + std::to_string(col) + ") is out of range");
   if (row == RowCount() - 1 && col >= filled_) throw EDatabaseError("Row set: the last row is incomplete");
-  const char* block = arena_.data() + rowStart_[row];
+  const char* block = arena_.get() + rowStart_[row];
   Offset off;
   std::memcpy(&off, block + sizeof(Offset) * col, sizeof off);
   const char* p = block + off;
@@ -111,7 +131,7 @@ CellView RowSet::Cell(int64_t row, int col) const {
 size_t RowSet::MemoryBytes() const {
   size_t names = 0;
   for (const auto& c : columns_) names += sizeof c + c.capacity();
-  return sizeof *this + names + rowStart_.capacity() * sizeof(uint64_t) + arena_.capacity();
+  return sizeof *this + names + rowStart_.capacity() * sizeof(uint64_t) + capacity_;
 }
 
 }  // namespace helmsor::db

@@ -4,11 +4,16 @@
 // a shared arena (no allocation per field), so a selection of many thousand
 // journal headers costs little more than its data. A row's block starts with
 // the offsets of its cells; each cell is a kind byte and its payload (eight
-// bytes for numbers, a length and the bytes for text). Text views stay valid
-// until the next row is added.
+// bytes for numbers, a length and the bytes for text). The arena grows in
+// place where the C library can move its pages rather than copy them, so a
+// selection of a million rows peaks at about its size, not at twice the half
+// it had before its last growth. Text views stay valid until the next row is
+// added. Raises std::bad_alloc when memory runs out.
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,7 +68,13 @@ class RowSet {
   // Appends a cell of kind with room for payload bytes; returns that room.
   char* BeginCell(CellKind kind, size_t payload);
 
-  std::vector<char> arena_;
+  // Makes room for bytes more at the end of the arena; returns where they begin.
+  char* Grow(size_t bytes);
+  struct Free {
+    void operator()(char* p) const { std::free(p); }
+  };
+  std::unique_ptr<char, Free> arena_;
+  size_t size_ = 0, capacity_ = 0;  // of the arena
   std::vector<std::string> keepOnly_;
   std::vector<bool> kept_;  // per column of the result; empty: all kept
   int filled_ = 0;  // cells of the last row added so far
