@@ -152,12 +152,13 @@ int PrintGrouped(const std::vector<GroupedResult>& results, bool pgAsked) {
       bool ok = t.atLeast == 0 || (p.pairs > 0 && p.median >= t.atLeast);
       if (!ok && p.pairs > 0) ++misses;
       if (t.atLeast > 0) {
+        const int number = g.setup.pg ? 6 : 7;
         std::string what = Fmt("%s N=%lld: %s >= %.2f", g.setup.pg ? "PostgreSQL (synchronous commit)" : "Durable",
                                static_cast<long long>(g.setup.shape.open), t.what, t.atLeast);
         if (p.pairs == 0)
-          AddVerdict(what, Verdict::NotMeasured, "no steady pair: the disk moved around every pair");
+          AddVerdict(number, what, Verdict::NotMeasured, "no steady pair: the disk moved around every pair");
         else
-          AddVerdict(what, Judge(ok),
+          AddVerdict(number, what, Judge(ok),
                      Fmt("%.2f (%.2f-%.2f, %zu of %zu pairs steady)", p.median, p.lo, p.hi, p.pairs, a->samples.size()));
       }
       if (p.pairs == 0) {
@@ -173,7 +174,7 @@ int PrintGrouped(const std::vector<GroupedResult>& results, bool pgAsked) {
     }
   }
   if (!pgAsked)
-    AddVerdict("PostgreSQL: K=100 >= 2.5 x K=1, btsvr K=1 >= 0.95 x libpq", Verdict::NotMeasured, "run with --pg");
+    AddVerdict(6, "PostgreSQL: K=100 >= 2.5 x K=1, btsvr K=1 >= 0.95 x libpq", Verdict::NotMeasured, "run with --pg");
   return misses;
 }
 
@@ -264,14 +265,14 @@ std::vector<InstructionCount> CountSyscalls(Runner& runner, const RunSetup& smal
 int PrintSyscalls(const std::vector<InstructionCount>& counts, int64_t vouchers, bool requested) {
   if (!requested) return 0;
   if (counts.size() < 2) {
-    AddVerdict("System calls per voucher <= hand + 1", Verdict::NotMeasured, "strace is not installed");
+    AddVerdict(3, "System calls per voucher <= hand + 1", Verdict::NotMeasured, "strace is not installed");
     return 0;
   }
   std::printf("\nSystem calls per voucher (strace -f -c, cpu regime, void, K=1: difference between N=%lld and N=%lld)\n",
               static_cast<long long>(vouchers), static_cast<long long>(2 * vouchers));
   for (const InstructionCount& c : counts) std::printf("  %-22s %6.1f\n", c.what.c_str(), c.perVoucher);
   const bool ok = counts[1].perVoucher <= counts[0].perVoucher + 1.05;
-  AddVerdict("System calls per voucher, log on: btsvr <= hand + 1", Judge(ok),
+  AddVerdict(3, "System calls per voucher, log on: btsvr <= hand + 1", Judge(ok),
              Fmt("%.1f against %.1f (strace -c, 2k->4k marginal)", counts[1].perVoucher, counts[0].perVoucher));
   return ok ? 0 : 1;
 }
@@ -299,7 +300,7 @@ int PrintInstructions(const std::vector<InstructionCount>& counts, int64_t vouch
     bool ok = target == 0 || c.perVoucher / base <= target;
     if (!ok) ++misses;
     if (target > 0)
-      AddVerdict("Instructions per voucher, " + c.what + ": <= 1.05 x hand", Judge(ok),
+      AddVerdict(2, "Instructions per voucher, " + c.what + ": <= 1.05 x hand", Judge(ok),
                  Fmt("%.1fk against %.1fk, %.3f (callgrind, 2k->4k marginal)", c.perVoucher / 1000, base / 1000,
                      c.perVoucher / base));
     std::printf("  %-22s %9.0f   ours/hand %5.3f", c.what.c_str(), c.perVoucher, c.perVoucher / base);

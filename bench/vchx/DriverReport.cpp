@@ -111,10 +111,11 @@ int PrintReport(const std::vector<CaseResult>& results) {
         std::string what = Fmt("%s N=%lld %s K=%d: btsvr/hand by %s >= 0.95", c.setup.pg ? "PostgreSQL" : byCpu ? "CPU-bound" : "Durable",
                                static_cast<long long>(c.setup.shape.open), c.setup.voidMode ? "void" : "delete",
                                c.setup.commitInterval, byCpu ? "CPU time" : "wall time");
+        const int number = c.setup.pg ? 6 : byCpu ? 1 : 7;
         if (!byCpu && PairedRatios(ours, c.hand).empty())
-          AddVerdict(what, Verdict::NotMeasured, "no steady pair: the disk moved around every pair");
+          AddVerdict(number, what, Verdict::NotMeasured, "no steady pair: the disk moved around every pair");
         else
-          AddVerdict(what, Judge(ok), text + (byCpu ? "" : " over steady repetitions"));
+          AddVerdict(number, what, Judge(ok), text + (byCpu ? "" : " over steady repetitions"));
       }
       char targetText[16] = "-";
       if (target > 0) snprintf(targetText, sizeof targetText, "%.2f", target);
@@ -156,7 +157,7 @@ int PrintReport(const std::vector<CaseResult>& results) {
                static_cast<long long>(big.setup.shape.open), static_cast<long long>(small.setup.shape.open),
                log ? "on" : "off", g, h);
         if (!big.setup.durable && !log)
-          AddVerdict(Fmt("Wall-time growth %lld/%lld, CPU-bound %s K=%d: <= 10.5", static_cast<long long>(big.setup.shape.open),
+          AddVerdict(5, Fmt("Wall-time growth %lld/%lld, CPU-bound %s K=%d: <= 10.5", static_cast<long long>(big.setup.shape.open),
                          static_cast<long long>(small.setup.shape.open), big.setup.voidMode ? "void" : "delete",
                          big.setup.commitInterval),
                      Judge(g <= 10.5), Fmt("btsvr %.2f, hand-written %.2f (medians)", g, h));
@@ -191,8 +192,16 @@ int PrintReport(const std::vector<CaseResult>& results) {
   if (largest[1]) {
     const CaseResult& c = *largest[1];
     double ours = MedianOf(c.oursOff, rss), hand = MedianOf(c.hand, rss);
-    AddVerdict(Fmt("Peak RSS at N=%lld (1M asked), K=1, log off: btsvr <= 1.15 x hand", static_cast<long long>(c.setup.shape.open)),
-               Judge(ours <= 1.15 * hand), Fmt("%.1f MB against %.1f MB, %.2f (medians)", Mb(ours), Mb(hand), ours / hand));
+    const std::string figures = Fmt("%.1f MB against %.1f MB, %.2f (medians)", Mb(ours), Mb(hand), ours / hand);
+    // Judged at a million vouchers, where what grows with N shows; a smaller
+    // largest size is shown for reading.
+    if (c.setup.shape.open >= kLargestAsked)
+      AddVerdict(4, Fmt("Peak RSS at N=%lld, K=1, log off: btsvr <= 1.15 x hand", static_cast<long long>(c.setup.shape.open)),
+                 Judge(ours <= 1.15 * hand), figures);
+    else
+      AddVerdict(4, "Peak RSS at N=1000000, K=1, log off: btsvr <= 1.15 x hand", Verdict::NotMeasured,
+                 Fmt("largest N run %lld: %s; add --sizes 1000000", static_cast<long long>(c.setup.shape.open),
+                     figures.c_str()));
   }
   printf("\nAgainst the Python sqlite3 loop, cpu regime, same K (by CPU time; target: btsvr at least 1.3 times)\n");
   for (const CaseResult& c : results) {
@@ -211,7 +220,7 @@ int PrintReport(const std::vector<CaseResult>& results) {
     if (c.setup.shape.open >= 10000) {
       double median = 0;
       std::string text = PairedText(c.oursOff, c.python, true, &median);
-      AddVerdict(Fmt("CPU-bound N=%lld %s K=%d: btsvr/python by CPU time >= 1.3", static_cast<long long>(c.setup.shape.open),
+      AddVerdict(1, Fmt("CPU-bound N=%lld %s K=%d: btsvr/python by CPU time >= 1.3", static_cast<long long>(c.setup.shape.open),
                      c.setup.voidMode ? "void" : "delete", c.setup.commitInterval),
                  Judge(median >= 1.3), text);
     }

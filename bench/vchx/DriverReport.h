@@ -27,6 +27,10 @@ struct CaseResult {
   std::vector<Sample> hand, oursOff, oursOn, setBased, python;
 };
 
+// The largest number of vouchers the targets ask for (peak memory is judged
+// there; the growth and the CPU-bound ratio are asked at 10k, 100k and 1M).
+inline constexpr int64_t kLargestAsked = 1000000;
+
 // The median; 0 for none.
 double Median(std::vector<double> v);
 
