@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -16,8 +18,8 @@ namespace vchx {
 
 namespace {
 
-// A run or a pair is steady when the disk's commit time, probed just before
-// and just after each run, moved by no more than kProbeFactor; the others are
+// A run or a pair is steady when the disk's commit time, probed just before,
+// during and just after each run, moved by no more than kProbeFactor; the others are
 // left out of the medians and the paired ratios, and counted.
 
 const GroupSlot* Find(const GroupedResult& g, Contender c, int k) {
@@ -85,6 +87,53 @@ double CommitProbeMs(const std::string& dir) {
   return Median(ms);
 }
 
+struct CommitProbeDuring::State {
+  std::atomic<bool> stop{false};
+  std::vector<double> ms;
+  std::string error;
+  std::thread thread;
+};
+
+CommitProbeDuring::CommitProbeDuring(const std::string& dir) : state_(std::make_unique<State>()) {
+  State* st = state_.get();
+  const std::string file = dir + "/commit-probe-during.db";
+  st->thread = std::thread([st, file] {
+    try {
+      for (const char* ext : {"", "-wal", "-shm"}) unlink((file + ext).c_str());
+      {
+        Db db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        db.Exec("PRAGMA journal_mode=WAL");
+        db.Exec("PRAGMA synchronous=FULL");
+        db.Exec("CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT); INSERT INTO t VALUES (1, '')");
+        Stmt begin(db, "BEGIN IMMEDIATE"), update(db, "UPDATE t SET v=?1 WHERE k=1"), commit(db, "COMMIT");
+        for (int i = 0; !st->stop.load(); ++i) {
+          auto start = std::chrono::steady_clock::now();
+          begin.Run();
+          update.Bind(1, std::to_string(i)).Run();
+          commit.Run();
+          st->ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+          for (int slept = 0; slept < 50 && !st->stop.load(); slept += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+      }
+      for (const char* ext : {"", "-wal", "-shm"}) unlink((file + ext).c_str());
+    } catch (const std::exception& e) {
+      st->error = e.what();
+    }
+  });
+}
+
+CommitProbeDuring::~CommitProbeDuring() {
+  if (state_->thread.joinable()) Stop();
+}
+
+double CommitProbeDuring::Stop() {
+  state_->stop = true;
+  state_->thread.join();
+  if (!state_->error.empty()) throw BenchError("commit probe during the run: " + state_->error);
+  return Median(state_->ms);
+}
+
 GroupedResult RunGrouped(Runner& runner, const RunSetup& base, int runs) {
   GroupedResult g;
   g.setup = base;
@@ -100,8 +149,11 @@ GroupedResult RunGrouped(Runner& runner, const RunSetup& base, int runs) {
       RunSetup s = base;
       s.commitInterval = slot.commitInterval;
       double before = CommitProbeMs(runner.tools().workDir);
+      CommitProbeDuring during(runner.tools().workDir);
       RunOutcome r = runner.Run(slot.contender, s);
-      slot.samples.push_back({r.m.wall, r.m.cpu, r.m.maxRssKb, 0, 0, before, CommitProbeMs(runner.tools().workDir)});
+      double duringMs = during.Stop();
+      slot.samples.push_back(
+          {r.m.wall, r.m.cpu, r.m.maxRssKb, 0, 0, before, CommitProbeMs(runner.tools().workDir), duringMs});
       std::fprintf(stderr, ".");
     }
   }
@@ -113,13 +165,13 @@ int PrintGrouped(const std::vector<GroupedResult>& results, bool pgAsked) {
   for (const GroupedResult& g : results) {
     const double n = static_cast<double>(SelectedCount(g.setup.shape, g.setup.sourceType));
     std::printf("\nGrouped commits, %s, N=%lld, %s, log off: vouchers per second, medians of the\n"
-                "steady runs (the commit probe just before and after each run; a run or pair whose probes moved\n"
+                "steady runs (the commit probe just before, during and after each run; a run or pair whose probes moved\n"
                 "more than %.1fx is left out)\n",
                 g.setup.pg ? "PostgreSQL through ODBC (synchronous_commit on)" : "SQLite durable",
                 static_cast<long long>(g.setup.shape.open), g.setup.voidMode ? "void" : "delete", kProbeFactor);
     double lo = 1e9, hi = 0;
     for (const GroupSlot& s : g.slots)
-      for (const Sample& x : s.samples) lo = std::min({lo, x.probeBefore, x.probeAfter}), hi = std::max({hi, x.probeBefore, x.probeAfter});
+      for (const Sample& x : s.samples) lo = std::min({lo, x.probeBefore, x.probeAfter}), hi = std::max({hi, x.probeBefore, x.probeAfter, x.probeDuring});
     std::printf("  commit probes %.2f-%.2f ms\n", lo, hi);
     std::printf("  %-6s %9s %9s %9s\n", "K", "btsvr/s", "hand/s", "python/s");
     for (int k : {1, 10, 100, 1000}) {

@@ -174,10 +174,12 @@ void Progress(const std::string& line) { std::cerr << line << std::flush; }
 // probe: time the disk's commits just before and just after the run.
 Sample Measure(Runner& runner, Contender c, const RunSetup& s, bool probe) {
   double before = probe ? CommitProbeMs(runner.tools().workDir) : 0;
+  std::unique_ptr<CommitProbeDuring> during = probe ? std::make_unique<CommitProbeDuring>(runner.tools().workDir) : nullptr;
   RunOutcome r = runner.Run(c, s);
+  double duringMs = during ? during->Stop() : 0;
   double after = probe ? CommitProbeMs(runner.tools().workDir) : 0;
   Progress(".");
-  return {r.m.wall, r.m.cpu, r.m.maxRssKb, r.logLines, r.logBytes, before, after};
+  return {r.m.wall, r.m.cpu, r.m.maxRssKb, r.logLines, r.logBytes, before, after, duringMs};
 }
 
 // One case: every contender, interleaved, `runs` times; the order turns with

@@ -19,7 +19,7 @@ double Median(std::vector<double> v) {
 
 bool PairSteady(const Sample& a, const Sample& b) {
   double lo = 0, hi = 0;
-  for (double p : {a.probeBefore, a.probeAfter, b.probeBefore, b.probeAfter}) {
+  for (double p : {a.probeBefore, a.probeAfter, a.probeDuring, b.probeBefore, b.probeAfter, b.probeDuring}) {
     if (p <= 0) continue;
     lo = lo == 0 ? p : std::min(lo, p);
     hi = std::max(hi, p);
@@ -130,13 +130,13 @@ int PrintReport(const std::vector<CaseResult>& results) {
     if (!c.hand.empty() && c.hand[0].probeBefore > 0) {
       double lo = 1e9, hi = 0;
       for (const auto* v : {&c.hand, &c.oursOff, &c.oursOn})
-        for (const Sample& x : *v) lo = std::min({lo, x.probeBefore, x.probeAfter}), hi = std::max({hi, x.probeBefore, x.probeAfter});
+        for (const Sample& x : *v) lo = std::min({lo, x.probeBefore, x.probeAfter}), hi = std::max({hi, x.probeBefore, x.probeAfter, x.probeDuring});
       size_t offLeft = 0, onLeft = 0;
       for (size_t i = 0; i < c.hand.size(); ++i) {
         offLeft += i < c.oursOff.size() && !PairSteady(c.oursOff[i], c.hand[i]);
         onLeft += i < c.oursOn.size() && !PairSteady(c.oursOn[i], c.hand[i]);
       }
-      printf("  commit probe %.2f-%.2f ms; pairs left out (their probes moved more than %.1fx): log off %zu, log on %zu of %zu\n",
+      printf("  commit probe %.2f-%.2f ms (before, during and after each run); pairs left out (their probes moved more than %.1fx): log off %zu, log on %zu of %zu\n",
              lo, hi, kProbeFactor, offLeft, onLeft, c.hand.size());
     }
   }

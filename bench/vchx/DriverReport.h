@@ -14,11 +14,11 @@ namespace vchx {
 struct Sample {
   double wall = 0, cpu = 0;
   int64_t maxRssKb = 0, logLines = 0, logBytes = 0;
-  // Durable runs: the commit probe just before and just after the run (ms;
-  // 0 when not probed).
-  double probeBefore = 0, probeAfter = 0;
+  // Durable runs: the commit probe just before and just after the run, and
+  // the median of the probe during it (ms; 0 when not probed).
+  double probeBefore = 0, probeAfter = 0, probeDuring = 0;
 };
-// Two runs met the same disk: their four probes lie within kProbeFactor of
+// Two runs met the same disk: their six probes lie within kProbeFactor of
 // each other (always true for runs that were not probed).
 bool PairSteady(const Sample& a, const Sample& b);
 
