@@ -171,8 +171,11 @@ int PrintGrouped(const std::vector<GroupedResult>& results, bool pgAsked) {
                 static_cast<long long>(g.setup.shape.open), g.setup.voidMode ? "void" : "delete", kProbeFactor);
     double lo = 1e9, hi = 0;
     for (const GroupSlot& s : g.slots)
-      for (const Sample& x : s.samples) lo = std::min({lo, x.probeBefore, x.probeAfter}), hi = std::max({hi, x.probeBefore, x.probeAfter, x.probeDuring});
-    std::printf("  commit probes %.2f-%.2f ms\n", lo, hi);
+      for (const Sample& x : s.samples) lo = std::min({lo, x.probeBefore, x.probeAfter}), hi = std::max({hi, x.probeBefore, x.probeAfter});
+    double dlo = 1e9, dhi = 0;
+    for (const GroupSlot& s : g.slots)
+      for (const Sample& x : s.samples) dlo = std::min(dlo, x.probeDuring), dhi = std::max(dhi, x.probeDuring);
+    std::printf("  commit probes %.2f-%.2f ms around the runs, %.2f-%.2f during them\n", lo, hi, dlo, dhi);
     std::printf("  %-6s %9s %9s %9s\n", "K", "btsvr/s", "hand/s", "python/s");
     for (int k : {1, 10, 100, 1000}) {
       auto rate = [&](Contender c) -> std::string {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace vchx {
@@ -17,14 +18,26 @@ double Median(std::vector<double> v) {
   return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
-bool PairSteady(const Sample& a, const Sample& b) {
+namespace {
+
+// The probes given lie within kProbeFactor of each other (those not taken, 0, left out).
+bool Within(std::initializer_list<double> probes) {
   double lo = 0, hi = 0;
-  for (double p : {a.probeBefore, a.probeAfter, a.probeDuring, b.probeBefore, b.probeAfter, b.probeDuring}) {
+  for (double p : probes) {
     if (p <= 0) continue;
     lo = lo == 0 ? p : std::min(lo, p);
     hi = std::max(hi, p);
   }
   return lo == 0 || hi <= kProbeFactor * lo;
+}
+
+}  // namespace
+
+// The probe during a run competes with the run's own commits and reads
+// slower than the idle probes around it: the two kinds are compared each
+// with its own.
+bool PairSteady(const Sample& a, const Sample& b) {
+  return Within({a.probeBefore, a.probeAfter, b.probeBefore, b.probeAfter}) && Within({a.probeDuring, b.probeDuring});
 }
 
 namespace {
@@ -130,14 +143,17 @@ int PrintReport(const std::vector<CaseResult>& results) {
     if (!c.hand.empty() && c.hand[0].probeBefore > 0) {
       double lo = 1e9, hi = 0;
       for (const auto* v : {&c.hand, &c.oursOff, &c.oursOn})
-        for (const Sample& x : *v) lo = std::min({lo, x.probeBefore, x.probeAfter}), hi = std::max({hi, x.probeBefore, x.probeAfter, x.probeDuring});
+        for (const Sample& x : *v) lo = std::min({lo, x.probeBefore, x.probeAfter}), hi = std::max({hi, x.probeBefore, x.probeAfter});
+      double dlo = 1e9, dhi = 0;
+      for (const auto* v : {&c.hand, &c.oursOff, &c.oursOn})
+        for (const Sample& x : *v) dlo = std::min(dlo, x.probeDuring), dhi = std::max(dhi, x.probeDuring);
       size_t offLeft = 0, onLeft = 0;
       for (size_t i = 0; i < c.hand.size(); ++i) {
         offLeft += i < c.oursOff.size() && !PairSteady(c.oursOff[i], c.hand[i]);
         onLeft += i < c.oursOn.size() && !PairSteady(c.oursOn[i], c.hand[i]);
       }
-      printf("  commit probe %.2f-%.2f ms (before, during and after each run); pairs left out (their probes moved more than %.1fx): log off %zu, log on %zu of %zu\n",
-             lo, hi, kProbeFactor, offLeft, onLeft, c.hand.size());
+      printf("  commit probe %.2f-%.2f ms around the runs, %.2f-%.2f during them; pairs left out (their probes moved more than %.1fx): log off %zu, log on %zu of %zu\n",
+             lo, hi, dlo, dhi, kProbeFactor, offLeft, onLeft, c.hand.size());
     }
   }
 

@@ -18,8 +18,9 @@ struct Sample {
   // the median of the probe during it (ms; 0 when not probed).
   double probeBefore = 0, probeAfter = 0, probeDuring = 0;
 };
-// Two runs met the same disk: their six probes lie within kProbeFactor of
-// each other (always true for runs that were not probed).
+// Two runs met the same disk: their four probes around the runs lie within
+// kProbeFactor of each other, and so do their two probes during the runs
+// (always true for runs that were not probed).
 bool PairSteady(const Sample& a, const Sample& b);
 
 struct CaseResult {
