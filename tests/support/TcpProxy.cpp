@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace helmsor::test {
 
@@ -91,6 +92,32 @@ void TcpProxy::CutAt(const std::string& text, int nth, Cut how, const std::strin
   how_ = how;
 }
 
+void TcpProxy::BeforeReconnecting(std::function<void()> hook) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  beforeReconnecting_ = std::move(hook);
+}
+
+std::string TcpProxy::HookFailure() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return hookFailure_;
+}
+
+void TcpProxy::RunHookAfterCut() {
+  std::function<void()> hook;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (cuts_ == 0) return;
+    hook.swap(beforeReconnecting_);
+  }
+  if (!hook) return;
+  try {
+    hook();
+  } catch (const std::exception& e) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hookFailure_ = e.what();
+  }
+}
+
 void TcpProxy::RefuseNew(bool refuse) { refuse_ = refuse; }
 void TcpProxy::HoldNew(bool hold) { hold_ = hold; }
 
@@ -105,6 +132,7 @@ void TcpProxy::Accept() {
       close(client);
       continue;
     }
+    RunHookAfterCut();
     auto link = std::make_shared<Link>();
     link->client = client;
     link->frozen = hold_.load();

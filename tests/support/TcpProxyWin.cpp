@@ -15,5 +15,7 @@ TcpProxy::~TcpProxy() = default;
 void TcpProxy::CutAt(const std::string&, int, Cut, const std::string&) {}
 void TcpProxy::RefuseNew(bool) {}
 void TcpProxy::HoldNew(bool) {}
+void TcpProxy::BeforeReconnecting(std::function<void()>) {}
+std::string TcpProxy::HookFailure() { return {}; }
 
 }  // namespace helmsor::test
