@@ -63,10 +63,12 @@ bool ProbesSteady(double before, double after) {
   return before > 0 && after > 0 && std::max(before, after) <= kProbeFactor * std::min(before, after);
 }
 
-double CommitProbeMs(const std::string& dir) {
-  // The workload's own shape: single-row SQLite commits, WAL and
-  // synchronous=FULL, on a scratch file in the work folder.
-  const std::string file = dir + "/commit-probe.db";
+namespace {
+
+// Times single-row SQLite commits (WAL and synchronous=FULL: the workload's
+// own shape) on a scratch file, removed before and after: count of them, or
+// with count 0 until *stop, pausing pauseMs after each.
+std::vector<double> TimeCommits(const std::string& file, int count, int pauseMs, const std::atomic<bool>* stop) {
   for (const char* ext : {"", "-wal", "-shm"}) unlink((file + ext).c_str());
   std::vector<double> ms;
   {
@@ -75,17 +77,24 @@ double CommitProbeMs(const std::string& dir) {
     db.Exec("PRAGMA synchronous=FULL");
     db.Exec("CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT); INSERT INTO t VALUES (1, '')");
     Stmt begin(db, "BEGIN IMMEDIATE"), update(db, "UPDATE t SET v=?1 WHERE k=1"), commit(db, "COMMIT");
-    for (int i = 0; i < 41; ++i) {
+    auto more = [&](int i) { return count > 0 ? i < count : !stop->load(); };
+    for (int i = 0; more(i); ++i) {
       auto start = std::chrono::steady_clock::now();
       begin.Run();
       update.Bind(1, std::to_string(i)).Run();
       commit.Run();
       ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      for (int slept = 0; slept < pauseMs && more(i + 1); slept += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
   for (const char* ext : {"", "-wal", "-shm"}) unlink((file + ext).c_str());
-  return Median(ms);
+  return ms;
 }
+
+}  // namespace
+
+double CommitProbeMs(const std::string& dir) { return Median(TimeCommits(dir + "/commit-probe.db", 41, 0, nullptr)); }
 
 struct CommitProbeDuring::State {
   std::atomic<bool> stop{false};
@@ -99,24 +108,7 @@ CommitProbeDuring::CommitProbeDuring(const std::string& dir) : state_(std::make_
   const std::string file = dir + "/commit-probe-during.db";
   st->thread = std::thread([st, file] {
     try {
-      for (const char* ext : {"", "-wal", "-shm"}) unlink((file + ext).c_str());
-      {
-        Db db(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        db.Exec("PRAGMA journal_mode=WAL");
-        db.Exec("PRAGMA synchronous=FULL");
-        db.Exec("CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT); INSERT INTO t VALUES (1, '')");
-        Stmt begin(db, "BEGIN IMMEDIATE"), update(db, "UPDATE t SET v=?1 WHERE k=1"), commit(db, "COMMIT");
-        for (int i = 0; !st->stop.load(); ++i) {
-          auto start = std::chrono::steady_clock::now();
-          begin.Run();
-          update.Bind(1, std::to_string(i)).Run();
-          commit.Run();
-          st->ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-          for (int slept = 0; slept < 50 && !st->stop.load(); slept += 5)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-      }
-      for (const char* ext : {"", "-wal", "-shm"}) unlink((file + ext).c_str());
+      st->ms = TimeCommits(file, 0, 50, &st->stop);
     } catch (const std::exception& e) {
       st->error = e.what();
     }
@@ -124,12 +116,13 @@ CommitProbeDuring::CommitProbeDuring(const std::string& dir) : state_(std::make_
 }
 
 CommitProbeDuring::~CommitProbeDuring() {
-  if (state_->thread.joinable()) Stop();
+  state_->stop = true;
+  if (state_->thread.joinable()) state_->thread.join();
 }
 
 double CommitProbeDuring::Stop() {
   state_->stop = true;
-  state_->thread.join();
+  if (state_->thread.joinable()) state_->thread.join();
   if (!state_->error.empty()) throw BenchError("commit probe during the run: " + state_->error);
   return Median(state_->ms);
 }
