@@ -138,7 +138,7 @@ int PrintReport(const std::vector<CaseResult>& results) {
       printf("%s %-3s %5zu %9.0f %9.0f %9.0f %6s %9s %6s %4s %6s %7.1fMB %7.1fMB\n", CaseName(c.setup).c_str(),
              log ? "on" : "off", ours.size(), n / MedianOf(ours, wall), n / MedianOf(c.hand, wall),
              n / MedianOf(c.setBased, wall), ratioText(byCpu).c_str(), Spread(ours, c.hand, byCpu).c_str(), targetText,
-             target == 0 ? "" : ok ? "yes" : "NO", ratioText(true).c_str(), Mb(MedianOf(ours, rss)), Mb(MedianOf(c.hand, rss)));
+             target == 0 ? "" : PairedRatios(ours, c.hand, byCpu).empty() ? "-" : ok ? "yes" : "NO", ratioText(true).c_str(), Mb(MedianOf(ours, rss)), Mb(MedianOf(c.hand, rss)));
     }
     if (!c.hand.empty() && c.hand[0].probeBefore > 0) {
       double lo = 1e9, hi = 0;
