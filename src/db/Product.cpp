@@ -165,6 +165,9 @@ const Product kProducts[] = {
         .dbmsName = "PostgreSQL",
         .bindsLiteralsAsText = true,
         .driverLogKeys = kPostgreSQLLogKeys,
+        .sendsStatementsTogether = true,
+        .sessionTimeoutSQL = "SET statement_timeout = ",
+        .sessionTimeoutMaxMs = 2147483647,
         .savepoints = &kSavepoints,
     },
 };

@@ -106,6 +106,19 @@ struct Product {
   // written into the connection string as "MainODBCLog" says; ends with
   // nullptr.
   const char* const* driverLogKeys;
+  // ODBC: the driver sends a text of several statements, its values put in
+  // as literals, in one round trip (the simple protocol), with its own BEGIN
+  // in front when it opens the transaction; a prepared statement alone goes
+  // by itself. The backend then holds the statements whose outcome nobody
+  // reads (ExecuteLater) and sends them with the next one.
+  bool sendsStatementsTogether = false;
+  // Statements sent together carry no driver time-out (the driver would set
+  // the server's around each batch, two round trips more): the server's own
+  // for the session, set once at connect, this text followed by the
+  // milliseconds, at most sessionTimeoutMaxMs (a longer one is as good as
+  // none and is not set); null where the driver's time-out is all there is.
+  const char* sessionTimeoutSQL = nullptr;
+  long long sessionTimeoutMaxMs = 0;
 
   // Grouped commits: the savepoint forms; null where they are not offered
   // (not tested there), and every voucher is its own transaction.
