@@ -169,7 +169,8 @@ class TdmBatch : public TDataModule {
   // Writes the head line ("RollBack !!", "In doubt ??") and the reason line
   // after it, marked to stand out.
   void WriteFailedUnitToLog(const char* head, const std::string& reasonLine);
-  // Writes a line about a unit that did not commit, marked to stand out.
+  // Writes a line about a unit or a group of them that did not commit,
+  // marked to stand out.
   void WriteFailureToLog(const std::string& line);
   std::string GetWebPage();
   void TransOneBatch();

@@ -121,8 +121,10 @@ void TdmBatch::CommitGroup() {
 void TdmBatch::RedoGroup() {
   RunLedger::LostGroup lost = FLedger.TakeLostGroup();
   if (FLogLines) FLogLines->TakeBack(lost.logMark);
-  WriteLog("The database rolled back the transaction of " + std::to_string(lost.rows.size()) +
-           " vouchers (" + lost.reason + "); they are done again one by one");
+  // Marked as a failed unit's lines are: the redo that follows may commit
+  // every voucher, and this line is then all the log shows of the failure.
+  WriteFailureToLog("The database rolled back the transaction of " + std::to_string(lost.rows.size()) +
+                    " vouchers (" + lost.reason + "); they are done again one by one");
   // The walk goes on where it was once the group's vouchers are redone.
   const int64_t resume = qryMain.RecNo(), resumeNo = FLedger.rowNo;
   const bool wasEof = qryMain.Eof();
@@ -199,7 +201,7 @@ void TdmBatch::ResolveGroupInDoubt(const std::string& why) {
     const std::string reason = "the commit was sent but its answer was lost with the connection (" + why +
                                "); the database " + (unasked ? "could not be asked" : "cannot tell") +
                                " whether it took effect";
-    WriteLog("In doubt: " + reason);
+    WriteFailureToLog("In doubt: " + reason);
     FLedger.HeldCommitsInDoubt(reason);
   }
   FLedger.GroupCommitted();

@@ -107,13 +107,16 @@ TEST_F(Log, ControlCharactersCannotForgeLines) {
 
 // What a browser makes of a rollback: the fixed "RollBack !!" line opens the
 // coloured element (the line break after its tag is dropped) and the lines
-// around it stay where they were, no blank line added.
+// around it stay where they were, no blank line added; a failure told in a
+// line of our own (a group the database rolled back) is coloured inline.
 TEST_F(Log, ABrowserShowsARollBackInColourWithoutBlankLines) {
   if (access("/usr/bin/chromium", X_OK) != 0) GTEST_SKIP() << "no Chromium (Debian package chromium)";
   m.StartLog();
   m.WriteLog("before");
   m.WriteFailedUnitToLog("RollBack !!", "RollBack reason: row 1: boom");
   m.WriteLog("after");
+  m.WriteFailureToLog("The database rolled back the transaction of 2 vouchers (disk full)");
+  m.WriteLog("last");
   ASSERT_TRUE(m.SaveLog());
   // The browser keeps its profile in the test's folder and its temporary
   // files in a folder of its own with a short name (its socket's path must
@@ -143,8 +146,10 @@ TEST_F(Log, ABrowserShowsARollBackInColourWithoutBlankLines) {
   }
   if (dom.find("<html") == std::string::npos)
     GTEST_SKIP() << "Chromium gave no page: " << ReadFile(dir.Path() + "stderr");
-  EXPECT_NE(dom.find("\nbefore\n<pre style=\"display:inline;white-space:pre-wrap;overflow-wrap:anywhere;"
-                     "color:#B00000;background:#FFE8E8\">RollBack !!\nRollBack reason: row 1: boom</pre>\nafter\n"),
+  const std::string style =
+      "style=\"display:inline;white-space:pre-wrap;overflow-wrap:anywhere;color:#B00000;background:#FFE8E8\">";
+  EXPECT_NE(dom.find("\nbefore\n<pre " + style + "RollBack !!\nRollBack reason: row 1: boom</pre>\nafter\n<span " +
+                     style + "The database rolled back the transaction of 2 vouchers (disk full)</span>\nlast\n"),
             std::string::npos)
       << dom;
 }

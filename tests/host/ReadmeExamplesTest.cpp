@@ -5,6 +5,7 @@
 // user's own installation, the machine's administrator, the test command
 // itself) says so and why in a "<!-- not run: WHY -->" line before it.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -113,6 +114,52 @@ TEST(Readme, ThePostgreSQLInstallationRuns) {
   EXPECT_EQ(o.out.find(server.password), std::string::npos) << o.out;
 }
 
+// The safe-run blocks of the operator's notes, on a demo installation whose
+// run.json (in the folder the blocks run from) selects two vouchers, btsvr
+// on the PATH and the registry file named by HELMSOR_REGISTRY, as an
+// installation of the operator's own would have them: the preview as
+// shown, its rows through jq, and the vouchers a run did not cancel, read
+// from its results file.
+TEST(Readme, TheSafeRunExamplesRunOnAnInstallation) {
+  ReadmeExample example;
+  const std::string inst = example.Dir() + "inst";
+  ASSERT_EQ(Btsvr("demo --install-only --dir " + inst).status, 0);
+  WriteFile(example.Dir() + "run.json",
+            R"({"queue": "Q001", "company": "DEMO", "user": "DS", "connection": "DEMO", "logName": "0001",
+ "job": {"cancel": "void", "source": "all", "journalType": {"list": ["NR01", "BK81"]},
+         "journalNumber": {"range": ["20240500001", "20240500003"]},
+         "created": {"all": true}, "creator": {"eq": "DS"}}})");
+  const std::string env = "PATH=" + example.Dir() + "build/bin:$PATH HELMSOR_REGISTRY=" + inst + "/registry.reg";
+
+  std::string shown = Block("output", "preview");
+  ASSERT_FALSE(shown.empty());
+  Outcome o = example.Run("preview", env);
+  EXPECT_EQ(o.status, 0) << o.out;
+  EXPECT_EQ(Comparable(o.out), Comparable(shown));
+  o = example.Run("preview-json", env);
+  EXPECT_EQ(o.status, 0) << o.out;
+  EXPECT_EQ(o.out, "20240500003\n20240500001\n");
+
+  // The notes document of journal 20240500001 is locked: its voucher is
+  // rolled back, the other one cancelled.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((inst + "/DEMO.db").c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db,
+                         "CREATE TRIGGER LOCKED BEFORE UPDATE ON NOTTD WHEN OLD.TD007='20240500001' "
+                         "BEGIN SELECT RAISE(ABORT, 'document locked by period close'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(db);
+  sqlite3_close(db);
+  o = Capture("cd " + example.Dir() + " && " + env + " build/bin/btsvr run --library build/lib/VCHX12S.so --params run.json");
+  ASSERT_NE(o.out.find("committed 1, rolled back 1,"), std::string::npos) << o.out;
+  o = example.Run("failed-units", "");
+  EXPECT_EQ(o.status, 0) << o.out;
+  EXPECT_EQ(o.out.rfind("NR01-20240500001 ", 0), 0u) << o.out;
+  EXPECT_NE(o.out.find("(document locked by period close)"), std::string::npos) << o.out;
+  EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 1) << o.out;
+}
+
 // The PostgreSQL section works on a root shell, which has no sudo on a
 // fresh server: the postgres user's commands go through runuser.
 TEST(Readme, ThePostgreSQLSectionNeedsNoSudo) {
@@ -150,7 +197,7 @@ TEST(Readme, ExitStatusTableIsBtsvrsOwn) {
 // fenced as sh, or an indented block, which the documents keep for commands
 // alone (output and files are fenced with their kind).
 TEST(Readme, EveryCommandBlockRunsOrSaysWhyNot) {
-  const std::set<std::string> run = {"demo", "sqlite", "postgresql"};
+  const std::set<std::string> run = {"demo", "sqlite", "postgresql", "preview", "preview-json", "failed-units"};
   std::vector<std::string> documents = {SourcePath("README.md")};
   for (const auto& entry : std::filesystem::directory_iterator(SourcePath("docs")))
     if (entry.path().extension() == ".md" && entry.path().filename() != "windows.md")

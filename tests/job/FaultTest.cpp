@@ -71,9 +71,7 @@ TEST_P(Conformance, FailedSyncOfAGroupsCommitRedoesTheGroupAndKeepsTheCommitted)
   EXPECT_EQ(o.rollbacks, 0) << o.message;
   EXPECT_EQ(o.commits, n) << o.message;
   std::vector<std::string> body = LogBody(o.logFile);
-  EXPECT_EQ(std::count_if(body.begin(), body.end(),
-                          [](const std::string& l) { return l.rfind("The database rolled back the transaction of ", 0) == 0; }),
-            1);
+  EXPECT_EQ(std::count_if(body.begin(), body.end(), IsGroupRolledBackLine), 1);
   EXPECT_EQ(std::count(body.begin(), body.end(), "Commit !!"), n);
   for (const Doc& d : docs) ExpectState(d, Cancelled(d, true));
 }

@@ -11,7 +11,6 @@ namespace helmsor::test {
 namespace {
 
 constexpr int kVouchers = 250;
-constexpr const char* kRedone = "The database rolled back the transaction of ";
 
 struct GroupRun {
   Outcome outcome;
@@ -88,9 +87,9 @@ TEST_P(Conformance, GroupTheDatabaseRollsBackIsRedoneOneByOne) {
   for (size_t i = 0; i < alone.states.size(); ++i)
     EXPECT_EQ(Describe(grouped.states[i]), Describe(alone.states[i])) << "voucher " << i;
   // The log says so once, and holds each voucher's lines once.
-  auto redone = std::find_if(grouped.log.begin(), grouped.log.end(),
-                             [](const std::string& l) { return l.rfind(kRedone, 0) == 0; });
-  ASSERT_NE(redone, grouped.log.end());
+  // It stands out, though every voucher of the group may commit when redone.
+  auto redone = std::find_if(grouped.log.begin(), grouped.log.end(), IsGroupRolledBackLine);
+  ASSERT_NE(redone, grouped.log.end()) << FirstDifference(grouped.log, alone.log);
   EXPECT_NE(redone->find("transaction refused by the test"), std::string::npos) << *redone;
   std::vector<std::string> log = grouped.log;
   log.erase(log.begin() + (redone - grouped.log.begin()));

@@ -19,6 +19,7 @@
 
 #include "job/JobRunner.h"
 #include "job/PgJobInstallation.h"
+#include "job/Sample.h"
 #include "support/TcpProxy.h"
 
 namespace helmsor::test {
@@ -305,6 +306,10 @@ TEST_F(PgJobLink, GroupWhoseCommitAnswerIsLostAsksEveryVoucher) {
     }
     const std::string log = ReadFile(inst_->Root() + "log/Q001group" + std::to_string(i) + ".htm");
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    // A group in doubt stands out in the log as a voucher in doubt does.
+    EXPECT_EQ(log.find(std::string(kFailureMarkOpen) + "In doubt: the commit was sent") != std::string::npos,
+              c.inDoubt > 0)
+        << log;
     // The group redone (a voucher after the cut question meets the lost
     // connection in a group of its own).
     const std::string redo = "transaction of 3 vouchers";

@@ -157,6 +157,16 @@ Rows Snapshot(Installation& inst) {
   return all;
 }
 
+const char kFailureMarkOpen[] =
+    "<SPAN STYLE=\"display:inline;white-space:pre-wrap;overflow-wrap:anywhere;color:#B00000;background:#FFE8E8\">";
+
+bool IsGroupRolledBackLine(const std::string& line) {
+  const std::string open = std::string(kFailureMarkOpen) + "The database rolled back the transaction of ";
+  const std::string close = "</SPAN>";
+  return line.size() > open.size() + close.size() && line.rfind(open, 0) == 0 &&
+         line.compare(line.size() - close.size(), close.size(), close) == 0;
+}
+
 std::vector<std::string> LogBody(const std::string& logFile) {
   std::vector<std::string> lines, body;
   std::istringstream in(ReadFile(logFile));

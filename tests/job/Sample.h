@@ -65,5 +65,11 @@ Rows Snapshot(Installation& inst);
 // The body lines of an HTML run log (between the header separator and the
 // closing separator).
 std::vector<std::string> LogBody(const std::string& logFile);
+// How the log marks a line of its own telling of a failure (of a unit, or of
+// a group of them): this, the line's text, then "</SPAN>".
+extern const char kFailureMarkOpen[];
+// The line saying the database rolled a group of vouchers back as a whole
+// (they are done again one by one), marked as a failure.
+bool IsGroupRolledBackLine(const std::string& line);
 
 }  // namespace helmsor::test

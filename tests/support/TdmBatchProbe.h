@@ -52,6 +52,7 @@ class TdmBatchProbe : public Module {
   using Module::StartLog;
   using Module::WriteResultToLog;
   using Module::WriteFailedUnitToLog;
+  using Module::WriteFailureToLog;
   using Module::TransOneBatch;
   using Module::TransSingleBatch;
   using Module::UpdateUDFFields;
