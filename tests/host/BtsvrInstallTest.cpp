@@ -259,8 +259,7 @@ TEST(BtsvrCheck, RemindsThatTheDriverLogHoldsThePasswordAndItsLogdirKeepsIt) {
   WriteFile(sys + "odbcinst.ini", drivers);
   inst.WriteIni("MainDBType=POSTGRESQL\r\nMainServerName=127.0.0.1\r\nMainServerPort=1\r\nMainDBName=x\r\n"
                 "MainUserName=u\r\nMainODBCLog=Y\r\n");
-  Outcome o = Capture("cd " + inst.Root() + " && ODBCSYSINI=" + sys + " " + BuiltProgram("btsvr") +
-                      " check --registry " + inst.Registry());
+  Outcome o = Btsvr("check --registry " + inst.Registry(), {.env = {"ODBCSYSINI=" + sys}, .dir = inst.Root()});
   EXPECT_NE(o.out.find("WARNING  MainODBCLog: Y: the ODBC driver logs every connection string, password included"),
             std::string::npos)
       << o.out;

@@ -63,8 +63,9 @@ class ReadmeExample {
   Outcome Run(const std::string& name, const std::string& env, const std::string& input = {}) const {
     WriteFile(dir_.Path() + "example.sh", Example(name));
     WriteFile(dir_.Path() + "input", input);
-    return Capture("cd " + dir_.Path() + " && env INST=" + dir_.Path() + "inst " + env +
-                   " bash -euo pipefail example.sh < input");
+    Finished f = RunProcess({"/bin/sh", "-c", "cd " + dir_.Path() + " && env INST=" + dir_.Path() + "inst " + env +
+                                                  " bash -euo pipefail example.sh < input"});
+    return {f.status, f.out};
   }
 
  private:

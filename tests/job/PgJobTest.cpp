@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
@@ -30,9 +29,8 @@ struct RunOutcome {
 };
 
 RunOutcome RunJob(PgJobInstallation& inst, const std::string& mode, const std::string& logName) {
-  std::string out = inst.Root() + logName + ".out";
-  int rc = std::system(inst.Command(mode, logName, out).c_str());
-  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ReadFile(out)};
+  Finished f = inst.Btsvr(mode, logName);
+  return {f.status, f.out};
 }
 
 // True when text appears in any file below folder.
@@ -233,10 +231,8 @@ class PgJobMidRun : public ::testing::Test {
   void Start(int n, const std::string& logName) {
     inst_->AddVouchers(n);
     logName_ = logName;
-    out_ = inst_->Root() + logName + ".out";
-    std::string cmd = inst_->Command("1", logName, out_);
-    run_ = std::thread([this, cmd] {
-      status_ = std::system(cmd.c_str());
+    run_ = std::thread([this] {
+      done_ = inst_->Btsvr("1", logName_);
       finished_ = true;
     });
     for (int i = 0; i < 4000 && inst_->Done() < 10; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -244,17 +240,17 @@ class PgJobMidRun : public ::testing::Test {
   // Waits for the run; its output.
   std::string Finish() {
     run_.join();
-    return ReadFile(out_);
+    return done_.out;
   }
-  int Status() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+  int Status() const { return done_.status; }
   Record Results() const { return ReadRecord(inst_->Root() + "log/Q001" + logName_ + ".jsonl"); }
 
   std::unique_ptr<PgPrivateServer> server_;
   std::unique_ptr<PgJobInstallation> inst_;
-  std::string logName_, out_;
+  std::string logName_;
   std::thread run_;
   std::atomic<bool> finished_{false};
-  int status_ = -1;
+  Finished done_;
 };
 
 // The server stops in the middle of a run: the run tries to connect again
