@@ -196,11 +196,12 @@ TEST_F(BtsvrOutput, ConfigurationErrorsAreStatus78AndNameTheCause) {
     EXPECT_EQ(o.status, 78) << c.fault << "\n" << o.out;
     EXPECT_NE(o.out.find(c.message), std::string::npos) << c.fault << "\n" << o.out;
   }
-  // The registry the environment names, unreadable: the reason is the system's.
+  // The registry the environment names, unreadable: the reason is the
+  // system's ("Is a directory"; "Access is denied." on Windows).
   WriteFile(inst_.IniFile(), ini);
   Outcome o = Btsvr(Run(job), {.env = {"HELMSOR_REGISTRY=" + inst_.Root()}});
   EXPECT_EQ(o.status, 78) << o.out;
-  EXPECT_NE(o.out.find("cannot read registry file " + inst_.Root() + ": Is a directory"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("cannot read registry file " + inst_.Root() + ": "), std::string::npos) << o.out;
 }
 
 TEST_F(BtsvrOutput, EveryCommandPrintsItsOwnUsage) {

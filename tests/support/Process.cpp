@@ -27,8 +27,8 @@ Finished RunProcess(const std::vector<std::string>& argv, const RunOptions& opti
   WriteFile(streams.input, options.input);
   Finished done;
   done.status = WaitProcess(StartProcess(argv, Overridden(CurrentEnvironment(), options.env), streams));
-  done.out = ReadFile(streams.output);
-  if (options.separateError) done.err = ReadFile(streams.error);
+  done.out = TextAsWritten(ReadFile(streams.output));
+  if (options.separateError) done.err = TextAsWritten(ReadFile(streams.error));
   return done;
 }
 

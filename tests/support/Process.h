@@ -46,12 +46,17 @@ struct RunOptions {
   std::string dir = {};               // its working folder; empty: this process's
 };
 
-// What a child left when it ended.
+// What a child left when it ended, its outputs as text: line ends as the
+// child wrote them (on Windows the C runtime's text mode ends every line it
+// writes with CR LF, and a CR LF of the text's own comes out as CR CR LF;
+// TextAsWritten undoes that, on Linux it changes nothing).
 struct Finished {
   int status = -1;  // its exit status; -1 when it did not exit normally
   std::string out;  // standard output (and error, unless kept apart)
   std::string err;  // standard error when kept apart
 };
+
+std::string TextAsWritten(std::string text);
 
 // Runs argv to its end. Throws as StartProcess does.
 Finished RunProcess(const std::vector<std::string>& argv, const RunOptions& options = {});

@@ -41,6 +41,8 @@ int WaitProcess(ProcessId id) {
   return WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
 }
 
+std::string TextAsWritten(std::string text) { return text; }
+
 std::vector<std::string> CurrentEnvironment() {
   std::vector<std::string> out;
   for (char** e = environ; *e != nullptr; ++e) out.emplace_back(*e);

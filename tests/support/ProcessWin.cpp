@@ -96,6 +96,14 @@ int WaitProcess(ProcessId id) {
   return exited && code < 256 ? static_cast<int>(code) : -1;
 }
 
+std::string TextAsWritten(std::string text) {
+  size_t kept = 0;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) text[kept++] = text[i];
+  text.resize(kept);
+  return text;
+}
+
 std::vector<std::string> CurrentEnvironment() {
   std::vector<std::string> out;
   wchar_t* block = GetEnvironmentStringsW();

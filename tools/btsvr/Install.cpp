@@ -7,6 +7,7 @@
 // library are registered with COM first (as regsvr32 does), so a run finds
 // them by program identifier; a registration that fails stops the install
 // before any table is made, naming the library and the system's reason.
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ std::vector<std::string> RegisterServices() {
   std::vector<std::string> failed;
   const std::string dir = ProgramLayout().libDir;
   for (const auto& s : helmsor::services::kServiceRegistrations) {
-    std::string path = dir + helmsor::PlatformLibraryName(s.library);
+    std::string path = std::filesystem::path(dir + helmsor::PlatformLibraryName(s.library)).lexically_normal().string();
     try {
       if (!helmsor::RegisterServer(path)) break;
       std::cout << "registered " << s.progID << " with COM: " << path << "\n";
