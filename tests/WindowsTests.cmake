@@ -32,8 +32,7 @@ set(HELMSOR_WINDOWS_SKIPPED_TESTS
   "BtsvrCheck.WarnsWhenAPasswordIsReadableByEveryUser|POSIX file modes (Windows files take their folder's ACL)"
   "BtsvrCheck.RemindsThatTheDriverLogHoldsThePasswordAndItsLogdirKeepsIt|sets the driver's Logdir in a host odbcinst.ini named by ODBCSYSINI: under Wine's odbc32 the driver wrote no log there (measured)"
   "OdbcPgLogin.PasswordsShapedLikeTheStringStillLogIn|changes the role's password through scripts/pg-test-server.sh, a Unix shell script"
-  "OdbcPg.CommitWhoseAnswerIsLostLeavesTheConnectionLost|needs the TCP proxy fixture (POSIX sockets)"
-  "OdbcPg.StatementOnAFrozenServerIsAbandonedAfterTheTimeOut|needs the TCP proxy fixture (POSIX sockets)"
+  "OdbcPg.StatementOnAFrozenServerIsAbandonedAfterTheTimeOut|the ODBC backend's watchdog (shutting the driver's sockets down after MainCommandTimeOut + 5 s) is not built for Windows"
   "Products/Conformance.FailedWriteSyncOrLockRollsOneVoucherBackAndKeepsTheCommitted/SQLite|registers its fault VFS in the test program's SQLite, while VCHX12S.dll links its own copy statically"
   "Products/Conformance.FailedSyncOfAGroupsCommitRedoesTheGroupAndKeepsTheCommitted/SQLite|registers its fault VFS in the test program's SQLite, while VCHX12S.dll links its own copy statically"
 )
