@@ -13,7 +13,6 @@ set(HELMSOR_WINDOWS_SKIPPED
   "job/DemoLangTest.cpp|runs btsvr under script(1) for a terminal (WindowsDemo.ChineseCodePages does so under Wine)"
   "job/PgJobTest.cpp|stops, freezes (SIGSTOP) and restarts a private PostgreSQL server of its own with pg_ctl"
   "host/ReadmeExamplesTest.cpp|runs the README's shell examples"
-  "host/BtsvrInDoubtTest.cpp|runs btsvr through the shell (popen) behind the TCP proxy"
 )
 # Single tests whose expectations are the Linux build's; the Windows side of
 # what they check is in the *Win tests.
