@@ -199,7 +199,7 @@ TEST_F(BtsvrTest, PreviewAndDryRunOfASingleStepRunChangeNothing) {
 
 TEST_F(BtsvrTest, IdentifierHoldingANulIsRefusedWithItsCause) {
   inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a')");
-  std::string file = inst_.Root() + "nul.json";
+  std::string file = inst_.Root() + "holds-nul.json";  // not "nul.json": NUL is a device name on Windows
   WriteFile(file, R"({"queue": "Q9", "company": "C1", "user": "U\u00001",
     "job": ["", "rows", "Y", ""], "connection": "COMP", "logName": "01"})");
   Outcome o = Btsvr(Run(file));
