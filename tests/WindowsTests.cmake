@@ -11,7 +11,6 @@ set(HELMSOR_WINDOWS_SKIPPED
   "job/RecordTest.cpp|runs btsvr as another user (setpriv), mounts a small file system, plants symbolic links"
   "job/ProcessTest.cpp|kills btsvr with SIGKILL halfway"
   "job/DemoLangTest.cpp|runs btsvr under script(1) for a terminal (WindowsDemo.ChineseCodePages does so under Wine)"
-  "job/PgJobTest.cpp|stops, freezes (SIGSTOP) and restarts a private PostgreSQL server of its own with pg_ctl"
   "host/ReadmeExamplesTest.cpp|runs the README's shell examples"
 )
 # Single tests whose expectations are the Linux build's; the Windows side of
@@ -31,7 +30,8 @@ set(HELMSOR_WINDOWS_SKIPPED_TESTS
   "BtsvrCheck.WarnsWhenAPasswordIsReadableByEveryUser|POSIX file modes (Windows files take their folder's ACL)"
   "BtsvrCheck.RemindsThatTheDriverLogHoldsThePasswordAndItsLogdirKeepsIt|sets the driver's Logdir in a host odbcinst.ini named by ODBCSYSINI: under Wine's odbc32 the driver wrote no log there (measured)"
   "OdbcPgLogin.PasswordsShapedLikeTheStringStillLogIn|changes the role's password through scripts/pg-test-server.sh, a Unix shell script"
-  "OdbcPg.StatementOnAFrozenServerIsAbandonedAfterTheTimeOut|the ODBC backend's watchdog (shutting the driver's sockets down after MainCommandTimeOut + 5 s) is not built for Windows"
+  "PgJobLink.InDoubtWhenTheServerCannotBeAskedAndTheRunStops|its frozen-server case waits for the ODBC backend's watchdog, which is not built for Windows (docs/windows.md says why)"
+  "OdbcPg.StatementOnAFrozenServerIsAbandonedAfterTheTimeOut|the ODBC backend's watchdog (shutting the driver's sockets down after MainCommandTimeOut + 5 s) is not built for Windows (docs/windows.md says why)"
   "Products/Conformance.FailedWriteSyncOrLockRollsOneVoucherBackAndKeepsTheCommitted/SQLite|registers its fault VFS in the test program's SQLite, while VCHX12S.dll links its own copy statically"
   "Products/Conformance.FailedSyncOfAGroupsCommitRedoesTheGroupAndKeepsTheCommitted/SQLite|registers its fault VFS in the test program's SQLite, while VCHX12S.dll links its own copy statically"
 )
