@@ -8,7 +8,7 @@ set(HELMSOR_WINDOWS_SKIPPED
   "config/PgConnectionTest.cpp|forks a stand-in server process"
   "batch/PgFileListTest.cpp|serves its files through the download fixtures (update tests, not built for Windows yet)"
   "job/SafeRunTest.cpp|stops btsvr with SIGTERM and SIGKILL"
-  "job/RecordTest.cpp|runs btsvr as another user (setpriv), mounts a small file system, plants symbolic links"
+  "job/RecordTest.cpp|runs btsvr as another user (setpriv), mounts a small file system, plants symbolic links and a named pipe"
   "job/ProcessTest.cpp|kills btsvr with SIGKILL halfway"
   "job/DemoLangTest.cpp|runs btsvr under script(1) for a terminal (WindowsDemo.ChineseCodePages does so under Wine)"
   "host/ReadmeExamplesTest.cpp|runs the README's shell examples"

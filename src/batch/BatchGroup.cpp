@@ -153,6 +153,7 @@ void TdmBatch::ResolveGroupInDoubt(const std::string& why) {
   FLedger.CloseGroup();
   const std::vector<RunLedger::GroupRow> committed = FLedger.HeldCommits();
   UnitCheck held = UnitCheck::Unknown;
+  bool askingLost = false;
   if (RestoreConnection(why) && !committed.empty()) {
     // The group is one transaction, but another run may have done some of its
     // vouchers since: every one is asked. One not done means the commit did
@@ -160,7 +161,7 @@ void TdmBatch::ResolveGroupInDoubt(const std::string& why) {
     const int64_t resume = qryMain.RecNo(), resumeNo = FLedger.rowNo;
     const bool wasEof = qryMain.Eof();
     held = UnitCheck::TookEffect;
-    for (size_t i = 0; i < committed.size() && held != UnitCheck::NoEffect; ++i) {
+    for (size_t i = 0; i < committed.size() && held != UnitCheck::NoEffect && !askingLost; ++i) {
       qryMain.SetRecNo(committed[i].first);
       FLedger.rowNo = committed[i].second;
       UnitCheck one = UnitCheck::Unknown;
@@ -168,6 +169,8 @@ void TdmBatch::ResolveGroupInDoubt(const std::string& why) {
         one = UnitTookEffect();
       } catch (const std::exception& e) {
         WriteLog(std::string("Whether the vouchers took effect cannot be read: ") + e.what());
+        // Lost again while asking: the rest cannot be asked either.
+        askingLost = dbBatch.Lost();
       }
       if (one != UnitCheck::TookEffect) held = one;
     }
@@ -185,9 +188,10 @@ void TdmBatch::ResolveGroupInDoubt(const std::string& why) {
   if (held == UnitCheck::TookEffect) {
     WriteLog("The commit's answer was lost (" + why + "); the database holds the vouchers committed");
   } else {
+    const bool unasked = FLedger.connectionLost || askingLost;
     const std::string reason = "the commit was sent but its answer was lost with the connection (" + why +
-                               "); the database " +
-                               (FLedger.connectionLost ? "could not be asked" : "cannot tell") + " whether it took effect";
+                               "); the database " + (unasked ? "could not be asked" : "cannot tell") +
+                               " whether it took effect";
     WriteLog("In doubt: " + reason);
     FLedger.HeldCommitsInDoubt(reason);
   }

@@ -9,7 +9,9 @@
 // its record is closed; a run that finds the name held names its files with
 // its run id instead. An earlier run's log and results file of the same name
 // (or links planted there) are moved aside with their time stamp, never
-// overwritten or written through. A results line that cannot be written in
+// overwritten or written through; a device, pipe or socket there (a results
+// file asked for at /dev/null) is left alone and the record goes to the
+// fallback folder. A results line that cannot be written in
 // the middle of the run stops it after the unit in hand; the record goes on
 // in the fallback folder, or the summary on standard error.
 #include <cstdio>
@@ -76,10 +78,12 @@ bool TdmBatch::LogBaseName(std::string* base) const {
 
 void TdmBatch::KeepEarlierRecord(const std::string& stem, const std::vector<std::string>& exts) {
   Env* env = CurrentEnv();
-  // lstat, not stat: a link that leads nowhere is moved aside like a file.
+  // lstat, not stat: a link that leads nowhere is moved aside like a file;
+  // a device is no record, and moving /dev/null would take it from everyone.
+  auto earlier = [&](const std::string& path) { return env->PathExists(path) && !env->SpecialFileAt(path); };
   std::string stamp;
   for (const std::string& ext : exts)
-    if (stamp.empty() && env->PathExists(stem + ext))
+    if (stamp.empty() && earlier(stem + ext))
       stamp = FormatTimestamp(env->FileExists(stem + ext) ? env->FileModifiedTime(stem + ext) : env->Now())
                   .substr(0, 14);
   if (stamp.empty()) return;
@@ -92,7 +96,7 @@ void TdmBatch::KeepEarlierRecord(const std::string& stem, const std::vector<std:
   std::string aside = stem + "-" + stamp;
   for (int n = 2; taken(aside); ++n) aside = stem + "-" + stamp + "_" + std::to_string(n);
   for (const std::string& ext : exts)
-    if (env->PathExists(stem + ext)) env->RenameFile(stem + ext, aside + ext);
+    if (earlier(stem + ext)) env->RenameFile(stem + ext, aside + ext);
 }
 
 nlohmann::ordered_json TdmBatch::RunFields() const {
@@ -187,7 +191,9 @@ void TdmBatch::OpenRecord() {
 
   std::string path = FLedger.Options().resultsFile.empty() ? besideLog : FLedger.Options().resultsFile;
   std::string why = FLedger.resultsError;
-  if (!path.empty()) {
+  if (!path.empty() && env->SpecialFileAt(path)) {
+    why = path + ": a device, a pipe or a socket is there, not a file";
+  } else if (!path.empty()) {
     if (!FLedger.Options().resultsFile.empty()) {
       // A file at the asked-for path is an earlier record too, unless a run
       // that is still going on holds it (then this run's goes to the fallback).

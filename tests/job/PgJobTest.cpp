@@ -165,5 +165,132 @@ TEST_F(PgJobLink, InDoubtWhenTheServerCannotBeAskedAndTheRunStops) {
   }
 }
 
+// A group of three (rows 4 to 6 in the job's order) whose COMMIT's answer is
+// lost; between the cut and the reconnection another connection waits for
+// the group's transaction to end and may change what the question will find.
+// Every voucher the group committed is asked (one rolled back to its
+// savepoint is not): all done, the group is committed and nothing is redone;
+// none done, it is redone once; a voucher another run cancelled meanwhile is
+// skipped in the redo; an answer that cannot be read or fits neither leaves
+// the group's committed vouchers in doubt, named, never counted committed,
+// and the run goes on.
+TEST_F(PgJobLink, GroupWhoseCommitAnswerIsLostAsksEveryVoucher) {
+  enum class Meanwhile { Nothing, OtherRunCancelsFirst, FirstRegenerated, LastRegenerated, QuestionCut };
+  using Cut = TcpProxy::Cut;
+  struct Case {
+    const char* name;
+    Cut how;
+    Meanwhile meanwhile;
+    bool middleFails;  // the group's second voucher is refused and rolled back to its savepoint
+    int status, committed, rolledBack, inDoubt, skipped, redone, done, voided;
+    const char* logged;
+  } cases[] = {
+      {"committed", Cut::AfterForwarding, Meanwhile::Nothing, false, 0, 10, 0, 0, 0, 0, 10, 10,
+       "the database holds the vouchers committed"},
+      {"rolled back", Cut::BeforeForwarding, Meanwhile::Nothing, false, 0, 10, 0, 0, 0, 1, 10, 10,
+       "done again one by one"},
+      {"committed, middle refused", Cut::AfterForwarding, Meanwhile::Nothing, true, 2, 9, 1, 0, 0, 0, 9, 9,
+       "the database holds the vouchers committed"},
+      {"rolled back, middle refused", Cut::BeforeForwarding, Meanwhile::Nothing, true, 2, 9, 1, 0, 0, 1, 9, 9,
+       "done again one by one"},
+      {"rolled back, one cancelled by another run", Cut::BeforeForwarding, Meanwhile::OtherRunCancelsFirst, false, 0,
+       9, 0, 0, 1, 1, 10, 10, "was reset meanwhile, skipped"},
+      {"committed, first made again", Cut::AfterForwarding, Meanwhile::FirstRegenerated, false, 2, 7, 0, 3, 0, 0, 9,
+       10, "the database cannot tell whether it took effect"},
+      {"committed, last made again", Cut::AfterForwarding, Meanwhile::LastRegenerated, false, 2, 7, 0, 3, 0, 0, 9, 10,
+       "the database cannot tell whether it took effect"},
+      {"committed, the question cut", Cut::AfterForwarding, Meanwhile::QuestionCut, false, 2, 7, 0, 3, 0, 0, 10, 10,
+       "the database could not be asked whether it took effect"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    if (i > 0) SetUp();
+    inst_->AddBatchSetting("CommitInterval=3");
+    std::vector<std::string> group;
+    for (const auto& row : inst_->Query("SELECT TA002 FROM demo.AJSTA ORDER BY TA001, TA002 OFFSET 3 LIMIT 3"))
+      group.push_back(row.at(0));
+    const std::string inGroup = "('" + group[0] + "','" + group[1] + "','" + group[2] + "')";
+    if (c.middleFails) inst_->FailUpdatesOf("AJSTA", "TA002", group[1]);
+    proxy_->CutAt("COMMIT", 2, c.how, kFirstVoid);
+    proxy_->BeforeReconnecting([&] {
+      // The row locks are held until the server has committed or rolled back.
+      inst_->Query("SELECT TA002 FROM demo.AJSTA WHERE TA002 IN " + inGroup + " FOR UPDATE");
+      const std::string& first = group[0];
+      switch (c.meanwhile) {
+        case Meanwhile::Nothing: break;
+        case Meanwhile::OtherRunCancelsFirst:
+          inst_->Exec("UPDATE demo.ACTTA SET TA010='V', FLAG=FLAG+1 WHERE TA002='" + first + "';"
+                      "UPDATE demo.AJSTA SET TA005='', TA014='N' WHERE TA002='" + first + "';"
+                      "UPDATE demo.NOTTB SET TB006='', TB007='' WHERE TB007='" + first + "';"
+                      "UPDATE demo.NOTTD SET TD006='', TD007='' WHERE TD007='" + first + "';"
+                      "UPDATE demo.NOTTF SET TF008='', TF009='' WHERE TF009='" + first + "';"
+                      "UPDATE demo.NOTTL SET TL016='', TL017='' WHERE TL017='" + first + "'");
+          break;
+        case Meanwhile::FirstRegenerated:
+        case Meanwhile::LastRegenerated: {
+          // The header is generated again while its old voucher stays void.
+          const std::string& no = c.meanwhile == Meanwhile::FirstRegenerated ? first : group[2];
+          inst_->Exec("UPDATE demo.AJSTA SET TA005='" + no + "', TA014='Y' WHERE TA002='" + no + "'");
+          break;
+        }
+        case Meanwhile::QuestionCut:
+          proxy_->CutAt("SELECT TA014", 1, Cut::BeforeForwarding);
+          break;
+      }
+    });
+    RunOutcome r;
+    Record rec = Run("group" + std::to_string(i), &r);
+    EXPECT_EQ(proxy_->HookFailure(), "");
+    EXPECT_EQ(proxy_->Cuts(), c.meanwhile == Meanwhile::QuestionCut ? 2 : 1);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    const std::string counts = "selected 10, committed " + std::to_string(c.committed) + ", rolled back " +
+                               std::to_string(c.rolledBack) + ", in doubt " + std::to_string(c.inDoubt) +
+                               ", skipped " + std::to_string(c.skipped) + ", failed before 0, not reached 0\n";
+    EXPECT_NE(r.output.find(counts), std::string::npos) << r.output;
+    EXPECT_EQ(rec.outcomes["committed"], c.committed) << r.output;
+    EXPECT_EQ(rec.outcomes["rolled_back"], c.rolledBack) << r.output;
+    EXPECT_EQ(rec.outcomes["in_doubt"], c.inDoubt) << r.output;
+    EXPECT_EQ(rec.summary["committed"], c.committed);
+    EXPECT_EQ(rec.summary["in_doubt"], c.inDoubt);
+    EXPECT_EQ(rec.summary["skipped"], c.skipped);
+    // One line a voucher, whatever was done again.
+    int units = 0;
+    for (const auto& line : ReadResults(inst_->Root() + "log/Q001group" + std::to_string(i) + ".jsonl")) {
+      if (line["type"] != "unit") continue;
+      ++units;
+      const std::string no = line["keys"]["journal_no"];
+      const bool ofGroup = std::find(group.begin(), group.end(), no) != group.end();
+      if (c.inDoubt > 0) {
+        EXPECT_EQ(line["outcome"] == "in_doubt", ofGroup) << line.dump();
+      }
+      if (c.middleFails) {
+        EXPECT_EQ(line["outcome"] == "rolled_back", no == group[1]) << line.dump();
+      }
+    }
+    EXPECT_EQ(units, 10);
+    // btsvr names the vouchers in doubt, each on a line of its own.
+    for (const std::string& no : group) {
+      const size_t at = r.output.find("journal_no=" + no + " ");
+      const std::string line = at == std::string::npos ? "" : r.output.substr(at, r.output.find('\n', at) - at);
+      EXPECT_EQ(line.find(": in doubt: the commit was sent") != std::string::npos, c.inDoubt > 0)
+          << no << ": " << r.output;
+    }
+    const std::string log = ReadFile(inst_->Root() + "log/Q001group" + std::to_string(i) + ".htm");
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    // The group redone (a voucher after the cut question meets the lost
+    // connection in a group of its own).
+    const std::string redo = "transaction of 3 vouchers";
+    int redone = 0;
+    for (size_t at = log.find(redo); at != std::string::npos; at = log.find(redo, at + 1)) ++redone;
+    EXPECT_EQ(redone, c.redone) << log;
+    proxy_.reset();
+    EXPECT_EQ(inst_->Done(), c.done);
+    // Voided once, by this run or the other one; the refused voucher not at all.
+    EXPECT_EQ(inst_->Count("SELECT COUNT(*) FROM demo.ACTTA WHERE FLAG = 2 AND TA010 = 'V'"), c.voided);
+    EXPECT_EQ(inst_->Count("SELECT COUNT(*) FROM demo.ACTTA WHERE FLAG = 1 AND TA010 = 'N'"), 10 - c.voided);
+  }
+}
+
 }  // namespace
 }  // namespace helmsor::test

@@ -312,6 +312,30 @@ TEST(PlantedLinks, NoRecordFileIsWrittenThroughALink) {
   fs::remove_all(inst->WorkDir() + "Log/");
 }
 
+// A results file asked for where a device or a pipe is (--results
+// /dev/null): the run neither moves it aside nor writes there, and keeps its
+// record in the fallback folder. A pipe stands in for the device here.
+TEST(RecordFiles, ADeviceAtTheAskedPathIsLeftInPlaceAndTheRecordKeptElsewhere) {
+  std::unique_ptr<Installation> inst = MakeSQLiteInstallation();
+  Seed(*inst, {D("J1", "0001")});
+  const std::string pipe = inst->WorkDir() + "results";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  int status = -1;
+  Outcome o = RunBtsvr(*inst, {}, "D", {"--results", pipe}, &status);
+  EXPECT_EQ(status, 0) << o.error;
+  struct stat st;
+  EXPECT_TRUE(lstat(pipe.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(inst->WorkDir()))
+    if (e.path().filename().string().rfind("results", 0) == 0) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"results"});
+  EXPECT_NE(o.resultsFile, pipe);
+  int committed = 0;
+  for (const Json& line : ReadResults(o.resultsFile)) committed += line["outcome"] == "committed";
+  EXPECT_EQ(committed, 1);
+  EXPECT_NE(o.error.find(pipe + ": a device, a pipe or a socket is there"), std::string::npos) << o.error;
+}
+
 // The run log and the results file may hold company data: the user's alone.
 // A run whose database cannot be reached keeps its record where BATCHPath
 // says, not in the fallback.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <utility>
 
 #include "support/TcpSockets.h"
 
@@ -46,6 +47,32 @@ void TcpProxy::CutAt(const std::string& text, int nth, Cut how, const std::strin
   how_ = how;
 }
 
+void TcpProxy::BeforeReconnecting(std::function<void()> hook) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  beforeReconnecting_ = std::move(hook);
+}
+
+std::string TcpProxy::HookFailure() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return hookFailure_;
+}
+
+void TcpProxy::RunHookAfterCut() {
+  std::function<void()> hook;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (cuts_ == 0) return;
+    hook.swap(beforeReconnecting_);
+  }
+  if (!hook) return;
+  try {
+    hook();
+  } catch (const std::exception& e) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hookFailure_ = e.what();
+  }
+}
+
 void TcpProxy::RefuseNew(bool refuse) { refuse_ = refuse; }
 void TcpProxy::HoldNew(bool hold) { hold_ = hold; }
 
@@ -60,6 +87,7 @@ void TcpProxy::Accept() {
       net::Close(client);
       continue;
     }
+    RunHookAfterCut();
     auto link = std::make_shared<Link>();
     link->client = client;
     link->frozen = hold_.load();

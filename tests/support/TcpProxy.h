@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,6 +46,12 @@ class TcpProxy {
     refuseAfterCut_ = refuse;
     holdAfterCut_ = hold;
   }
+  // Runs hook once, on the proxy's thread, when the first connection after a
+  // cut arrives and before it is relayed to the server: what another
+  // connection does to the database while the client reconnects. The client
+  // waits for its login meanwhile. What the hook threw is HookFailure().
+  void BeforeReconnecting(std::function<void()> hook);
+  std::string HookFailure();
   // How many times the cut happened.
   int Cuts() const { return cuts_; }
 
@@ -53,6 +60,7 @@ class TcpProxy {
   void Accept();
   void Pump(std::shared_ptr<Link> link);
   void CutAll();
+  void RunHookAfterCut();
 
   std::string host_, targetPort_;
   long long listener_ = -1;  // a net::Socket (TcpSockets.h)
@@ -60,6 +68,8 @@ class TcpProxy {
   std::atomic<bool> stop_{false}, refuse_{false}, hold_{false}, refuseAfterCut_{false}, holdAfterCut_{false};
   std::mutex mutex_;
   std::string trigger_, after_;
+  std::function<void()> beforeReconnecting_;
+  std::string hookFailure_;
   int triggerLeft_ = 0;
   Cut how_ = Cut::AfterForwarding;
   std::atomic<int> cuts_{0};

@@ -76,6 +76,9 @@ class Env {
   // True when anything is at the path, a link too (also one that leads
   // nowhere); the link itself is not followed.
   virtual bool PathExists(const std::string& path) = 0;
+  // True when a device, a pipe or a socket is at the path (not a file, a
+  // folder or a link): nothing that may be moved aside or replaced.
+  virtual bool SpecialFileAt(const std::string& path) = 0;
   // Writes a whole file in one piece through a temporary file in the same
   // folder and a rename, so readers never see half a file. A link at the
   // path is replaced, never followed. Raises EInOutError.
@@ -181,6 +184,7 @@ class EnvWrapper : public Env {
   void CreateDirs(const std::string& p) override { target_->CreateDirs(p); }
   bool ReadFile(const std::string& p, std::string* c) override { return target_->ReadFile(p, c); }
   bool PathExists(const std::string& p) override { return target_->PathExists(p); }
+  bool SpecialFileAt(const std::string& p) override { return target_->SpecialFileAt(p); }
   void WriteFileAtomic(const std::string& p, std::string_view c, FileAccess a = FileAccess::Shared) override {
     target_->WriteFileAtomic(p, c, a);
   }

@@ -128,6 +128,12 @@ class PosixEnv : public Env {
     return !path.empty() && lstat(path.c_str(), &st) == 0;
   }
 
+  bool SpecialFileAt(const std::string& path) override {
+    struct stat st;
+    return !path.empty() && lstat(path.c_str(), &st) == 0 &&
+           (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+  }
+
   void CreateDirs(const std::string& path) override {
     if (path.empty()) throw EOSError("Cannot create a folder with an empty name", ENOENT);
     std::string dir = IncludeTrailingSeparator(path);

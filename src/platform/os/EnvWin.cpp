@@ -232,6 +232,8 @@ class WinEnv : public Env {
 
   // Who may read a file is its ACL's business, which this does not read.
   bool OthersMayRead(const std::string&) override { return false; }
+  // Windows keeps its devices (NUL, CON) out of folders.
+  bool SpecialFileAt(const std::string&) override { return false; }
 
   void RenameFile(const std::string& from, const std::string& to) override {
     if (!MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
