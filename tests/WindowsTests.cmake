@@ -28,7 +28,7 @@ set(HELMSOR_WINDOWS_SKIPPED_TESTS
   "BtsvrTest.ProgressIsDrawnOnATerminalOnly|gives btsvr a terminal through script(1) (the console's progress is TerminalWin.cpp's)"
   "BtsvrTest.LogThatCannotBeWrittenIsNamedAndTheResultsFileFallsBack|expects the fallback below XDG_STATE_HOME with POSIX modes (on Windows it is below %LOCALAPPDATA%, the user's profile)"
   "BtsvrCheck.WarnsWhenAPasswordIsReadableByEveryUser|POSIX file modes (Windows files take their folder's ACL)"
-  "BtsvrCheck.RemindsThatTheDriverLogHoldsThePasswordAndItsLogdirKeepsIt|sets the driver's Logdir in a host odbcinst.ini named by ODBCSYSINI: under Wine's odbc32 the driver wrote no log there (measured)"
+  "BtsvrCheck.RemindsThatTheDriverLogHoldsThePasswordAndItsLogdirKeepsIt|sets the driver's Logdir in a host odbcinst.ini named by ODBCSYSINI in btsvr's environment: under Wine a variable a Windows parent hands its child did not reach the host's libraries (LC_MESSAGES=C left libpq's texts Chinese) and the driver wrote no log there"
   "OdbcPgLogin.PasswordsShapedLikeTheStringStillLogIn|changes the role's password through scripts/pg-test-server.sh, a Unix shell script"
   "PgJobLink.InDoubtWhenTheServerCannotBeAskedAndTheRunStops|its frozen-server case waits for the ODBC backend's watchdog, which is not built for Windows (docs/windows.md says why)"
   "OdbcPg.StatementOnAFrozenServerIsAbandonedAfterTheTimeOut|the ODBC backend's watchdog (shutting the driver's sockets down after MainCommandTimeOut + 5 s) is not built for Windows (docs/windows.md says why)"
