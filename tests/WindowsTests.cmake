@@ -2,11 +2,9 @@
 # has, less the test files that are POSIX by nature (each with its reason,
 # printed by scripts/test-windows.sh from windows-skipped.txt). Test programs
 # see the POSIX calls they use through platform/os/PosixCompatWin.h.
-set(HELMSOR_WINDOWS_TEST_FOLDERS platform lib db config batch job host lang services)
+set(HELMSOR_WINDOWS_TEST_FOLDERS platform lib db config update batch job host lang services)
 set(HELMSOR_WINDOWS_SKIPPED
-  "batch/ModiLibraryTest.cpp|serves its files through the download fixtures (the download library is not built for Windows yet: ModiLoadTest.cpp runs)"
   "config/PgConnectionTest.cpp|forks a stand-in server process"
-  "batch/PgFileListTest.cpp|serves its files through the download fixtures (update tests, not built for Windows yet)"
   "job/SafeRunTest.cpp|stops btsvr with SIGTERM and SIGKILL"
   "job/RecordTest.cpp|runs btsvr as another user (setpriv), mounts a small file system, plants symbolic links and a named pipe"
   "job/ProcessTest.cpp|kills btsvr with SIGKILL halfway"
@@ -34,7 +32,21 @@ set(HELMSOR_WINDOWS_SKIPPED_TESTS
   "OdbcPg.StatementOnAFrozenServerIsAbandonedAfterTheTimeOut|the ODBC backend's watchdog (shutting the driver's sockets down after MainCommandTimeOut + 5 s) is not built for Windows (docs/windows.md says why)"
   "Products/Conformance.FailedWriteSyncOrLockRollsOneVoucherBackAndKeepsTheCommitted/SQLite|registers its fault VFS in the test program's SQLite, while VCHX12S.dll links its own copy statically"
   "Products/Conformance.FailedSyncOfAGroupsCommitRedoesTheGroupAndKeepsTheCommitted/SQLite|registers its fault VFS in the test program's SQLite, while VCHX12S.dll links its own copy statically"
+  "DownloadNewFileTest.APlantedFileAtTheOldArchiveNameIsNotWrittenThrough|plants a POSIX symbolic link (the Windows transfer creates its file with CREATE_NEW, which a planted file or link makes fail)"
 )
+
+# The download tests under Wine ask their HTTP servers of a launcher started
+# on the Linux side (tests/support/http_server.py --launcher), since a Wine
+# process cannot start and stop Linux programs: CTest starts it before the
+# first of them and stops it after the last.
+add_test(NAME DownloadServer.Start
+         COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/support/http_server.py --launcher ${CMAKE_BINARY_DIR}/download-server.port)
+add_test(NAME DownloadServer.Stop
+         COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/support/http_server.py --stop ${CMAKE_BINARY_DIR}/download-server.port)
+set_tests_properties(DownloadServer.Start PROPERTIES FIXTURES_SETUP download-server)
+set_tests_properties(DownloadServer.Stop PROPERTIES FIXTURES_CLEANUP download-server)
+set(HELMSOR_TEST_PROPERTIES_update FIXTURES_REQUIRED download-server)
+set(HELMSOR_TEST_PROPERTIES_batch FIXTURES_REQUIRED download-server)
 
 set(skipped_text "")
 # The COM registration tests write the machine's (the Wine prefix's)
@@ -62,7 +74,7 @@ foreach(entry ${HELMSOR_WINDOWS_SKIPPED})
   list(GET parts 1 reason)
   string(APPEND skipped_text "tests/${file}: ${reason}\n")
 endforeach()
-foreach(folder ui update install)
+foreach(folder ui install)
   string(APPEND skipped_text "tests/${folder}/: not built for Windows yet\n")
 endforeach()
 file(WRITE ${CMAKE_BINARY_DIR}/windows-skipped.txt "${skipped_text}")
@@ -89,7 +101,8 @@ foreach(check "VCHX12S|GetSvrController,SetHostHooks" "TestJobS|GetSvrController
               "TolvanS|DllCanUnloadNow,DllGetClassObject,DllRegisterServer,DllUnregisterServer,HelmsorCreateObject,SetHostHooks"
               "VardekS|DllCanUnloadNow,DllGetClassObject,DllRegisterServer,DllUnregisterServer,HelmsorCreateObject"
               "BrokmaS|DllCanUnloadNow,DllGetClassObject,DllRegisterServer,DllUnregisterServer,HelmsorCreateObject" "RaiseJobS|GetSvrController"
-              "Dodaradadi|BIG5toGB,DodaradadiLastError,GBtoBIG5,GetBIG5Data,GetGBData,SaveOrder")
+              "Dodaradadi|BIG5toGB,DodaradadiLastError,GBtoBIG5,GetBIG5Data,GetGBData,SaveOrder"
+              "QVDownLoad|CompareFileToDown,QVDownLoadFileEx,UnZipFilesOrDir")
   string(REPLACE "|" ";" parts "${check}")
   list(GET parts 0 target)
   list(GET parts 1 expected)

@@ -1,4 +1,4 @@
-// QVDownLoad.so: the download library of the file update.
+// QVDownLoad.so / QVDownLoad.dll: the download library of the file update.
 //
 // Three C entry points with 8-bit zero-terminated texts and byte results
 // (non-zero: yes or success). Failures are reported in the caller's 256-byte
@@ -14,6 +14,7 @@
 
 #include "QVDownLoad.h"
 
+// Visible on Linux; on Windows QVDownLoad.def names the exports.
 #define QVDOWNLOAD_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
@@ -55,6 +56,12 @@ uint8_t Reported(char* error, F&& work) {
 }
 
 }  // namespace
+
+namespace qvdownload {
+RedirectPolicy RedirectPolicy::OfInstallation() {
+  return RedirectPolicy(AllowedHosts(LibraryFolder() + "QVDownLoad.ini"));
+}
+}  // namespace qvdownload
 
 // Non-zero when the local file must be downloaded: it is missing or differs
 // from the stamp, or the stamp cannot be read.

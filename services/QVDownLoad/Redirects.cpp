@@ -1,7 +1,5 @@
 // Where a transfer may be redirected: the same scheme or a stronger one on
 // the same server, or a server the installation names beside the library.
-#include <dlfcn.h>
-
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -22,25 +20,8 @@ std::string Trimmed(const std::string& s) {
   return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
-std::string Part(CURLU* url, CURLUPart part, unsigned flags = 0) {
-  char* text = nullptr;
-  if (curl_url_get(url, part, &text, flags) != CURLUE_OK || text == nullptr) return {};
-  std::string out = text;
-  curl_free(text);
-  return out;
-}
+}  // namespace
 
-// The folder this library was loaded from, with a trailing '/'.
-std::string LibraryFolder() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&LibraryFolder), &info) == 0 || info.dli_fname == nullptr) return {};
-  std::string path = info.dli_fname;
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// AllowedHosts of section [Redirects] (names in any case; entries separated
-// by blanks, commas or semicolons); nothing when the file is missing.
 std::vector<std::string> AllowedHosts(const std::string& iniFile) {
   std::ifstream in(iniFile);
   std::vector<std::string> out;
@@ -64,25 +45,15 @@ std::vector<std::string> AllowedHosts(const std::string& iniFile) {
   return out;
 }
 
-}  // namespace
-
-RedirectPolicy RedirectPolicy::OfInstallation() {
-  return RedirectPolicy(AllowedHosts(LibraryFolder() + "QVDownLoad.ini"));
-}
-
-std::string RedirectPolicy::Refusal(CURLU* from, CURLU* to) const {
-  const std::string fromScheme = Lower(Part(from, CURLUPART_SCHEME)), toScheme = Lower(Part(to, CURLUPART_SCHEME));
-  if (toScheme != "http" && toScheme != "https") return "only http and https are followed";
-  if (fromScheme == "https" && toScheme == "http") return "it leaves https for http";
-  const std::string fromHost = Lower(Part(from, CURLUPART_HOST)), toHost = Lower(Part(to, CURLUPART_HOST));
-  const std::string fromPort = Part(from, CURLUPART_PORT, CURLU_DEFAULT_PORT);
-  const std::string toPort = Part(to, CURLUPART_PORT, CURLU_DEFAULT_PORT);
+std::string RedirectPolicy::Refusal(const Url& from, const Url& to) const {
+  if (to.scheme != "http" && to.scheme != "https") return "only http and https are followed";
+  if (from.scheme == "https" && to.scheme == "http") return "it leaves https for http";
   // http's default port becoming https's is the same server made secure.
-  const bool upgraded = fromScheme == "http" && toScheme == "https" && fromPort == "80" && toPort == "443";
-  if (fromHost == toHost && (fromPort == toPort || upgraded)) return {};
+  const bool upgraded = from.scheme == "http" && to.scheme == "https" && from.port == 80 && to.port == 443;
+  if (from.host == to.host && (from.port == to.port || upgraded)) return {};
   for (const std::string& a : allowed_)
-    if (a == toHost || a == toHost + ":" + toPort) return {};
-  return "it goes to another server (" + toHost + ":" + toPort + ")";
+    if (a == to.host || a == to.HostAndPort()) return {};
+  return "it goes to another server (" + to.HostAndPort() + ")";
 }
 
 }  // namespace qvdownload

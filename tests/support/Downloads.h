@@ -1,11 +1,14 @@
 // Fixtures of the download tests: a real HTTP server publishing a folder,
-// zip archives written with libarchive (hostile ones too), and the stamp of
-// a content.
+// zip archives (hostile ones too), and the stamp of a content. On Linux the
+// server is started by the test, the archives are written with libarchive
+// and the stamps with OpenSSL (DownloadsPosix.cpp); under Wine the server is
+// asked of the launcher that CTest starts on the Linux side (the fixture
+// download-server, http_server.py --launcher), the archives are written with
+// minizip and the stamps with bcrypt (DownloadsWin.cpp).
 #pragma once
 
 #include <memory>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 #include "platform/os/Env.h"
@@ -14,25 +17,29 @@
 namespace helmsor::test {
 
 // Python's http.server on 127.0.0.1 at a free port, serving Folder(); paths
-// below /hang/ never answer. tls: HTTPS with a certificate of its own that
-// no one has signed. Stopped when the object dies.
+// below /hang/ never answer (http_server.py lists the others). tls: HTTPS
+// with a certificate of its own that no one has signed. Stopped when the
+// object dies.
 class HttpServer {
  public:
   explicit HttpServer(bool tls = false);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
-  const std::string& Folder() const { return dir_.Path(); }  // ends with '/'
-  std::string Url() const;                                   // "http[s]://127.0.0.1:<port>"
+  const std::string& Folder() const { return folder_; }  // ends with '/'
+  std::string Url() const;                               // "http[s]://127.0.0.1:<port>"
   void Publish(const std::string& relative, const std::string& content) const;
 
  private:
-  TempDir dir_;
   TempDir work_;
-  pid_t pid_ = -1;
+  std::string folder_;
+  long pid_ = -1;
   int port_ = 0;
   bool tls_ = false;
 };
+
+// A file URL for an absolute path ("file:///C:/..." on Windows).
+std::string FileUrl(const std::string& path);
 
 struct ZipEntry {
   enum Kind { File, Symlink, Folder };

@@ -1,4 +1,4 @@
-// The download library QVDownLoad.so through its C entry points: the stamp
+// The download library QVDownLoad.so (.dll) through its C entry points: the stamp
 // compare, the sources it fetches from and the ones it refuses, time-outs,
 // redirects, and the archives it unpacks or refuses.
 #include <gtest/gtest.h>
@@ -89,7 +89,7 @@ TEST_F(DownLoadLibraryTest, FetchesFromHttpFileUrlsAndFolders) {
   server.Publish("a b.zip", "over http");
   EXPECT_EQ(Fetch(server.Url() + "/a%20b.zip"), "");
   EXPECT_EQ(ReadFile(Got()), "over http");
-  for (std::string source : {"file://" + server.Folder() + "a%20b.zip", server.Folder() + "a b.zip"}) {
+  for (std::string source : {FileUrl(server.Folder() + "a%20b.zip"), server.Folder() + "a b.zip"}) {
     std::remove(Got().c_str());
     EXPECT_EQ(Fetch(source), "") << source;
     EXPECT_EQ(ReadFile(Got()), "over http");
@@ -206,10 +206,11 @@ TEST_F(DownLoadLibraryTest, RedirectsStayOnTheirServer) {
 
   // The same library, installed with the other server allowed.
   TempDir installed;
-  WriteFile(installed.Path() + "QVDownLoad.so", ReadFile(BuiltLibrary("QVDownLoad")));
+  const std::string copy = installed.Path() + "QVDownLoad" + HELMSOR_LIBRARY_SUFFIX;
+  WriteFile(copy, ReadFile(BuiltLibrary("QVDownLoad")));
   std::string port = other.Url().substr(other.Url().rfind(':') + 1);
   WriteFile(installed.Path() + "QVDownLoad.ini", "[Redirects]\r\nAllowedHosts = mirror.example.com, 127.0.0.1:" + port + "\r\n");
-  lib_ = Env::Default()->LoadLibrary(installed.Path() + "QVDownLoad.so");
+  lib_ = Env::Default()->LoadLibrary(copy);
   std::remove(Got().c_str());
   EXPECT_EQ(Fetch(via(other.Url() + "/secret.zip")), "");
   EXPECT_EQ(ReadFile(Got()), "from the other server");
@@ -222,11 +223,15 @@ TEST_F(DownLoadLibraryTest, ArchivesBeyondTheirLimitsWriteNothing) {
   std::vector<ZipEntry> many;
   for (int i = 0; i <= 64; ++i) many.push_back({"f" + std::to_string(i), "x"});
   std::vector<ZipEntry> enough(many.begin(), many.end() - 1);
-  // One entry whose central directory says 1 byte while it holds 1000.
+  // One entry whose central directory says 1 byte while it holds 1000 (and
+  // its local header says so).
   std::string lying = ZipOf({{"a.so", std::string(1000, 'a')}});
   size_t central = lying.find("PK\x01\x02");
   ASSERT_NE(central, std::string::npos);
   lying.replace(central + 24, 4, std::string("\x01\x00\x00\x00", 4));
+  // The same lie in both records: only the data show it.
+  std::string consistent = lying;
+  consistent.replace(consistent.find("PK\x03\x04") + 22, 4, std::string("\x01\x00\x00\x00", 4));
   struct Case {
     const char* what;
     std::string archive;
@@ -236,7 +241,12 @@ TEST_F(DownLoadLibraryTest, ArchivesBeyondTheirLimitsWriteNothing) {
       {"65 entries", ZipOf(many), "refused: it has more than 64 entries"},
       {"a bomb", ZipOf({{"zeros.so", std::string(20 << 20, '\0')}}), "bytes, more than 100 times its size"},
       {"small and dense", ZipOf({{"zeros.so", std::string(1 << 20, '\0')}}), ""},
-      {"more than declared", lying, "cannot "},
+      // Both readers see that the local header says 1000 (libarchive:
+      // "Inconsistent uncompressed size").
+      {"more than declared", lying, "cannot read archive"},
+      // libarchive: "ZIP uncompressed data is wrong size"; minizip's reader
+      // here: "it holds more than the 1 bytes it declares".
+      {"more than declared twice", consistent, "cannot unpack"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -28,9 +28,10 @@ class DownloadNewFileTest : public ::testing::Test {
   // Every file below the test's root, but the alert log.
   std::vector<std::string> Files() const {
     std::vector<std::string> out;
+    const std::string root = std::filesystem::path(env_.Root()).generic_string();
     for (const auto& e : std::filesystem::recursive_directory_iterator(env_.Root()))
-      if (!e.is_directory() && e.path().string().find("/Log/") == std::string::npos)
-        out.push_back(e.path().string().substr(env_.Root().size()));
+      if (!e.is_directory() && e.path().generic_string().find("/Log/") == std::string::npos)
+        out.push_back(e.path().generic_string().substr(root.size()));
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -147,6 +148,11 @@ TEST_F(DownloadNewFileTest, HostileOrBrokenArchivesAreRefusedAndTheOldFileKept) 
       // name shows as its code and starts no line of its own.
       {"line break in a name", ZipOf({{"../x\r\n[2026/01/01 00:00:00:000] forged", "evil"}, {"TestLib.so", kNew}}),
        "\"../x\\x0d\\x0a[2026/01/01 00:00:00:000] forged\" refused"},
+      // Names Windows would read as another file or a device.
+      {"twice in another case", ZipOf({{"TestLib.so", kNew}, {"testlib.SO", "evil"}}), "\"testlib.SO\" refused: it appears twice"},
+      {"device name", ZipOf({{"CON.so", "evil"}, {"TestLib.so", kNew}}), "\"CON.so\" refused: Windows cannot hold"},
+      {"trailing dot", ZipOf({{"TestLib.so.", "evil"}, {"TestLib.so", kNew}}), "\"TestLib.so.\" refused: Windows cannot hold"},
+      {"stream name", ZipOf({{"TestLib.so:evil", "evil"}, {"TestLib.so", kNew}}), "\"TestLib.so:evil\" refused"},
       {"truncated", good.substr(0, good.size() / 2), "cannot read archive"},
       {"not an archive", "<html>not found</html>", "cannot read archive"},
       {"other content", ZipOf({{"TestLib.so", "a tampered library"}}), "does not match its stamp"},

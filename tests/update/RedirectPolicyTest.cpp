@@ -1,20 +1,18 @@
 // The download library's redirect rule on its own, for the schemes and ports
-// the local test servers cannot show (https with a certificate someone signed).
+// the local test servers cannot show (https with a certificate someone signed),
+// and the reading of the addresses it is applied to (both builds share it;
+// WinHTTP hands a redirect's Location over as the server wrote it).
 #include <gtest/gtest.h>
-
-#include <memory>
 
 #include "QVDownLoad.h"
 
 namespace qvdownload {
 namespace {
 
-using Url = std::unique_ptr<CURLU, void (*)(CURLU*)>;
-
 Url Parsed(const char* text) {
-  Url url(curl_url(), &curl_url_cleanup);
-  EXPECT_EQ(curl_url_set(url.get(), CURLUPART_URL, text, 0), CURLUE_OK) << text;
-  return url;
+  std::optional<Url> url = Url::Parse(text);
+  EXPECT_TRUE(url) << text;
+  return url.value_or(Url());
 }
 
 TEST(RedirectPolicy, SameSchemeOrStrongerOnTheSameServerUnlessAllowed) {
@@ -42,9 +40,34 @@ TEST(RedirectPolicy, SameSchemeOrStrongerOnTheSameServerUnlessAllowed) {
       {"http://pkg.example.com/a.zip", "http://10.0.0.5/a.zip", "it goes to another server (10.0.0.5:80)"},
   };
   for (const Case& c : cases) {
-    Url from = Parsed(c.from), to = Parsed(c.to);
-    EXPECT_EQ(policy.Refusal(from.get(), to.get()), c.refusal) << c.from << " -> " << c.to;
+    EXPECT_EQ(policy.Refusal(Parsed(c.from), Parsed(c.to)), c.refusal) << c.from << " -> " << c.to;
   }
+}
+
+TEST(RedirectPolicy, LocationsAreReadAgainstTheAddressTheyCameFrom) {
+  const Url base = Parsed("http://User:Pw@Pkg.Example.com:8080/pub/sub/a.zip?x=1");
+  struct Case {
+    const char* location;
+    const char* shown;  // "" when unreadable
+  } cases[] = {
+      {"b.zip", "http://pkg.example.com:8080/pub/sub/b.zip"},
+      {"../b.zip", "http://pkg.example.com:8080/pub/b.zip"},
+      {"/b.zip", "http://pkg.example.com:8080/b.zip"},
+      {"?y=2", "http://pkg.example.com:8080/pub/sub/a.zip?y=2"},
+      {"//mirror.example.com/b.zip#top", "http://mirror.example.com/b.zip"},
+      {"HTTPS://Mirror.example.com:9443/a\\b.zip", "https://mirror.example.com:9443/a/b.zip"},
+      {"file:///etc/passwd", "file:///etc/passwd"},
+      {"http://host:99999/x", ""},
+      {"http://[::1/x", ""},
+  };
+  for (const Case& c : cases) {
+    std::optional<Url> to = base.Resolve(c.location);
+    EXPECT_EQ(to ? to->Shown() : "", c.shown) << c.location;
+  }
+  EXPECT_EQ(base.Shown(), "http://pkg.example.com:8080/pub/sub/a.zip?x=1");  // no user name or password
+  EXPECT_EQ(Parsed("https://h/").HostAndPort(), "h:443");
+  EXPECT_FALSE(Url::Parse("C:\\pub\\a.zip"));
+  EXPECT_FALSE(Url::Parse("relative/a.zip"));
 }
 
 }  // namespace

@@ -42,11 +42,13 @@ TEST(UpgraderTest, UpgraderOffKeepsEveryFileWithoutTheLibrary) {
 }
 
 TEST(UpgraderTest, AddBackslashTrimsAndEndsWithTheSeparator) {
+  // The platform's separator ("\\" on Windows, where a URL gets one too:
+  // the download library reads it as "/").
   struct Case {
     const char* in;
-    const char* out;
-  } cases[] = {{"", ""}, {"   ", ""}, {" /srv/pkg ", "/srv/pkg/"}, {"/srv/pkg/", "/srv/pkg/"},
-               {"http://Host/Pkg", "http://Host/Pkg/"}};
+    std::string out;
+  } cases[] = {{"", ""}, {"   ", ""}, {" /srv/pkg ", Folder("/srv/pkg")}, {"/srv/pkg/", "/srv/pkg/"},
+               {"http://Host/Pkg", Folder("http://Host/Pkg")}};
   for (const Case& c : cases) EXPECT_EQ(AddBackslash(c.in), c.out) << c.in;
 }
 

@@ -81,7 +81,9 @@ class Env {
   virtual bool SpecialFileAt(const std::string& path) = 0;
   // Writes a whole file in one piece through a temporary file in the same
   // folder and a rename, so readers never see half a file. A link at the
-  // path is replaced, never followed. Raises EInOutError.
+  // path is replaced, never followed. A loaded library at the path is
+  // replaced too (Windows: renamed aside first, see EnvWin.cpp); the process
+  // that loaded it keeps running the old code. Raises EInOutError.
   virtual void WriteFileAtomic(const std::string& path, std::string_view content,
                                FileAccess access = FileAccess::Shared) = 0;
   // Appends to a file, creating it private to the user. Refuses a link at

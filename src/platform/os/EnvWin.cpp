@@ -183,11 +183,47 @@ class WinEnv : public Env {
       throw;
     }
     CloseHandle(h);
-    if (!MoveFileExW(Wide(temp).c_str(), Wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      DWORD err = GetLastError();
+    DWORD err = ReplaceWith(temp, path);
+    if (err != ERROR_SUCCESS) {
       DeleteFileW(Wide(temp).c_str());
       throw EInOutError("Cannot write file \"" + path + "\": " + ErrorText(err), Code(err));
     }
+  }
+
+  // Moves temp over path. Windows refuses to replace a file that is mapped
+  // (a loaded library, the updated modification library of a run) but lets
+  // it be renamed: such a file is moved aside first, to "<path>.<n>.old",
+  // removed now if nothing holds it any more, else at the next replace of
+  // the same file (or, with the rights for it, at the next restart). The
+  // process that loaded it keeps the old code; the next load gets the new.
+  DWORD ReplaceWith(const std::string& temp, const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+    RemoveOldCopies(path);
+    if (MoveFileExW(Wide(temp).c_str(), Wide(path).c_str(), flags)) return ERROR_SUCCESS;
+    DWORD err = GetLastError();
+    if (err != ERROR_ACCESS_DENIED && err != ERROR_SHARING_VIOLATION && err != ERROR_USER_MAPPED_FILE) return err;
+    std::string aside = path + "." + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(counter++) + ".old";
+    if (!MoveFileExW(Wide(path).c_str(), Wide(aside).c_str(), 0)) return err;
+    if (!MoveFileExW(Wide(temp).c_str(), Wide(path).c_str(), flags)) {
+      DWORD second = GetLastError();
+      MoveFileExW(Wide(aside).c_str(), Wide(path).c_str(), 0);
+      return second;
+    }
+    if (!DeleteFileW(Wide(aside).c_str())) MoveFileExW(Wide(aside).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    return ERROR_SUCCESS;
+  }
+
+  // The copies earlier replaces moved aside that nothing holds any more.
+  void RemoveOldCopies(const std::string& path) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(Wide(path + ".*.old").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    const std::string folder = path.substr(0, path.find_last_of("\\/") + 1);
+    do {
+      DeleteFileW(Wide(folder + win::Narrow(found.cFileName)).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
   }
 
   void AppendFile(const std::string& path, const std::string& content) override {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "QVDownLoad.h"
 
@@ -64,27 +65,42 @@ int CheckDeadline(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return t->pastDeadline ? 1 : 0;
 }
 
-using Url = std::unique_ptr<CURLU, void (*)(CURLU*)>;
+using CurlUrl = std::unique_ptr<CURLU, void (*)(CURLU*)>;
 
 // The source as a URL: absolute paths become file URLs (escaped). Raises for
 // anything that is neither.
-Url SourceUrl(const std::string& source) {
-  Url url(curl_url(), &curl_url_cleanup);
+CurlUrl SourceUrl(const std::string& source) {
+  CurlUrl url(curl_url(), &curl_url_cleanup);
   if (!url) throw DownloadError("out of memory");
   CURLUcode rc;
   if (!source.empty() && source[0] == '/') {
     rc = curl_url_set(url.get(), CURLUPART_SCHEME, "file", 0);
     if (rc == CURLUE_OK) rc = curl_url_set(url.get(), CURLUPART_PATH, source.c_str(), CURLU_URLENCODE);
   } else {
-    rc = curl_url_set(url.get(), CURLUPART_URL, source.c_str(), 0);
+    // Backslashes read as slashes, as on Windows (Url.h).
+    std::optional<Url> parsed = Url::Parse(source);
+    std::string text = source;
+    if (parsed && (parsed->scheme == "http" || parsed->scheme == "https" || parsed->scheme == "file"))
+      for (char& c : text)
+        if (c == '\\') c = '/';
+    rc = curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0);
   }
   if (rc != CURLUE_OK) throw DownloadError("\"" + source + "\" is neither a URL nor an absolute path");
   return url;
 }
 
+// The URL's text as libcurl reads it.
+std::string Text(CURLU* url) {
+  char* text = nullptr;
+  if (curl_url_get(url, CURLUPART_URL, &text, 0) != CURLUE_OK || text == nullptr) return {};
+  std::string out = text;
+  curl_free(text);
+  return out;
+}
+
 // The URL as it may be shown: without a user name or password.
 std::string ShownUrl(CURLU* url) {
-  Url copy(curl_url_dup(url), &curl_url_cleanup);
+  CurlUrl copy(curl_url_dup(url), &curl_url_cleanup);
   char* text = nullptr;
   if (!copy) return "the source";
   curl_url_set(copy.get(), CURLUPART_USER, nullptr, 0);
@@ -99,10 +115,9 @@ std::string ShownUrl(CURLU* url) {
 
 long long Fetch(const std::string& source, const std::string& target, const std::string& agent, long timeoutSeconds,
                 long long maxBytes, long* httpCode, const RedirectPolicy& policy) {
-  constexpr int kMaxRedirects = 5;
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds * kDeadlineTimeouts);
-  Url url = SourceUrl(source);
+  CurlUrl url = SourceUrl(source);
   const std::string shown = ShownUrl(url.get());
   std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), &curl_easy_cleanup);
   if (!curl) throw DownloadError("cannot start a transfer for " + shown);
@@ -158,12 +173,13 @@ long long Fetch(const std::string& source, const std::string& target, const std:
     if (rc != CURLE_OK || *httpCode < 300 || *httpCode >= 400 ||
         curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || location == nullptr)
       break;
-    Url next(curl_url(), &curl_url_cleanup);
-    if (!next || curl_url_set(next.get(), CURLUPART_URL, location, 0) != CURLUE_OK)
+    CurlUrl next(curl_url(), &curl_url_cleanup);
+    std::optional<Url> from = Url::Parse(Text(url.get())), to = Url::Parse(location);
+    if (!next || !from || !to || curl_url_set(next.get(), CURLUPART_URL, location, 0) != CURLUE_OK)
       fail("redirect to an unreadable address refused");
-    std::string why = policy.Refusal(url.get(), next.get());
+    std::string why = policy.Refusal(*from, *to);
     if (why.empty() && redirects == kMaxRedirects) why = "more than " + std::to_string(kMaxRedirects) + " redirects";
-    if (!why.empty()) fail("redirect to " + ShownUrl(next.get()) + " refused: " + why);
+    if (!why.empty()) fail("redirect to " + to->Shown() + " refused: " + why);
     url = std::move(next);
   }
   if (rc == CURLE_OK && *httpCode >= 300 && *httpCode < 400) fail("answer " + std::to_string(*httpCode) + " leads nowhere");

@@ -1,8 +1,6 @@
 // The unpack: a zip archive read twice with libarchive, once to check every
-// entry (names, kinds, count and declared sizes) and once to write the
-// files, so a hostile archive writes nothing. An update carries a handful of
-// files: the limits below are far above that, and refuse an archive that
-// would fill the disk or take minutes before a byte is written.
+// entry against the rules (ArchiveRules.h) and once to write the files, so a
+// hostile archive writes nothing.
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
@@ -13,21 +11,14 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <set>
 #include <vector>
 
+#include "ArchiveRules.h"
 #include "QVDownLoad.h"
 
 namespace qvdownload {
 
 namespace {
-
-constexpr la_int64_t kMaxBytes = la_int64_t{1} << 30;  // per archive, unpacked
-constexpr size_t kMaxEntries = 64;
-// Unpacked bytes per archive byte: program files compress a few times, a
-// bomb a thousand times. Small archives are not held to it.
-constexpr la_int64_t kMaxRatio = 100;
-constexpr la_int64_t kRatioFreeBytes = la_int64_t{1} << 20;
 
 using Reader = std::unique_ptr<archive, int (*)(archive*)>;
 
@@ -57,38 +48,19 @@ void ForEachEntry(archive* a, const std::string& file, const std::function<void(
   }
 }
 
-// An entry name as an error text may show it: control characters (a line
-// break would start a line of its own in a log) as "\xNN".
-std::string Shown(const std::string& name) {
-  static const char hex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == 0x7f) out += std::string("\\x") + hex[c >> 4] + hex[c & 15];
-    else out += static_cast<char>(c);
-  }
-  return out;
-}
-
-// The entry's name when it is a plain file that may be written; raises otherwise.
-std::string CheckedName(archive_entry* entry) {
+// The entry as the rules see it.
+Entry Described(archive_entry* entry) {
   const char* raw = archive_entry_pathname(entry);
-  std::string name = raw ? raw : "";
-  auto refuse = [&](const std::string& why) {
-    throw DownloadError("archive entry \"" + Shown(name) + "\" refused: " + why);
-  };
-  if (archive_entry_symlink(entry) || archive_entry_filetype(entry) == AE_IFLNK) refuse("it is a symbolic link");
-  if (archive_entry_hardlink(entry)) refuse("it is a hard link");
-  if (archive_entry_filetype(entry) != AE_IFREG) refuse("it is not a plain file");
-  if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\:") != std::string::npos)
-    refuse("only plain file names, without folders, are unpacked");
-  return name;
-}
-
-// The entry's declared size; raises for an entry that declares none.
-la_int64_t DeclaredSize(archive_entry* entry, const std::string& name) {
-  if (!archive_entry_size_is_set(entry) || archive_entry_size(entry) < 0)
-    throw DownloadError("archive entry \"" + Shown(name) + "\" refused: it declares no size");
-  return archive_entry_size(entry);
+  Entry e;
+  e.name = raw ? raw : "";
+  e.kind = archive_entry_symlink(entry) || archive_entry_filetype(entry) == AE_IFLNK ? EntryKind::Symlink
+           : archive_entry_hardlink(entry)                                          ? EntryKind::Hardlink
+           : archive_entry_filetype(entry) == AE_IFREG                              ? EntryKind::File
+           : archive_entry_filetype(entry) == AE_IFDIR                              ? EntryKind::Folder
+                                                                                    : EntryKind::Other;
+  e.sizeDeclared = archive_entry_size_is_set(entry) != 0;
+  e.size = archive_entry_size(entry);
+  return e;
 }
 
 // The entry's data (at most its declared size) into a new file beside dest;
@@ -109,7 +81,7 @@ std::string WriteBeside(archive* a, const std::string& dest, la_int64_t declared
     if (n == 0) break;
     if (n < 0) fail("cannot unpack \"" + dest + "\": " + Why(a));
     if ((written += n) > declared)
-      fail("cannot unpack \"" + dest + "\": it holds more than the " + std::to_string(declared) + " bytes it declares");
+      fail(HoldsMoreText(dest, declared));
     for (la_ssize_t done = 0; done < n;) {
       ssize_t w = write(fd, buf + done, static_cast<size_t>(n - done));
       if (w < 0 && errno == EINTR) continue;
@@ -129,21 +101,11 @@ std::string WriteBeside(archive* a, const std::string& dest, la_int64_t declared
 
 int Unpack(const std::string& archiveFile, const std::string& folder) {
   std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-  std::set<std::string> names;
-  std::vector<la_int64_t> sizes;  // declared, in entry order
-  la_int64_t total = 0;
+  ArchiveCheck check(archiveFile);
   {
     Reader a = OpenArchive(archiveFile);
     ForEachEntry(a.get(), archiveFile, [&](archive_entry* entry) {
-      std::string name = CheckedName(entry);
-      if (!names.insert(name).second) throw DownloadError("archive entry \"" + Shown(name) + "\" refused: it appears twice");
-      if (names.size() > kMaxEntries)
-        throw DownloadError("archive \"" + archiveFile + "\" refused: it has more than " +
-                            std::to_string(kMaxEntries) + " entries");
-      sizes.push_back(DeclaredSize(entry, name));
-      // Compared before adding: a declared size may be anything up to 2^63.
-      if (sizes.back() > kMaxBytes - total || (total += sizes.back()) > kMaxBytes)
-        throw DownloadError("archive \"" + archiveFile + "\" refused: it unpacks to more than 1 GiB");
+      check.Admit(Described(entry));
       if (archive_read_data_skip(a.get()) != ARCHIVE_OK)
         throw DownloadError("cannot read archive \"" + archiveFile + "\": " + Why(a.get()));
     });
@@ -151,21 +113,18 @@ int Unpack(const std::string& archiveFile, const std::string& folder) {
   struct stat packed {};
   if (stat(archiveFile.c_str(), &packed) != 0)
     throw DownloadError("cannot read archive \"" + archiveFile + "\": " + std::strerror(errno));
-  if (total > kRatioFreeBytes && total / kMaxRatio > packed.st_size)
-    throw DownloadError("archive \"" + archiveFile + "\" refused: it unpacks to " + std::to_string(total) +
-                        " bytes, more than " + std::to_string(kMaxRatio) + " times its size");
+  check.AdmitArchiveSize(packed.st_size);
 
   std::vector<std::pair<std::string, std::string>> written;  // temporary file, destination
   try {
     Reader a = OpenArchive(archiveFile);
     ForEachEntry(a.get(), archiveFile, [&](archive_entry* entry) {
-      std::string name = CheckedName(entry);
       size_t i = written.size();
-      if (i >= sizes.size() || DeclaredSize(entry, name) != sizes[i])
-        throw DownloadError("archive \"" + archiveFile + "\" changed while unpacking");
-      written.emplace_back(WriteBeside(a.get(), dir + name, sizes[i]), dir + name);
+      Entry e = Described(entry);
+      check.Recheck(i, e);
+      written.emplace_back(WriteBeside(a.get(), dir + e.name, check.Size(i)), dir + e.name);
     });
-    if (written.size() != names.size()) throw DownloadError("archive \"" + archiveFile + "\" changed while unpacking");
+    if (written.size() != check.Count()) throw DownloadError(ChangedText(archiveFile));
     for (const auto& [temp, dest] : written)
       if (rename(temp.c_str(), dest.c_str()) != 0)
         throw DownloadError("cannot replace \"" + dest + "\": " + std::strerror(errno));
