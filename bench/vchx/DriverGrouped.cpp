@@ -89,8 +89,7 @@ GroupedResult RunGrouped(Runner& runner, const RunSetup& base, int runs) {
   GroupedResult g;
   g.setup = base;
   for (int k : {1, 10, 100, 1000}) g.slots.push_back({Contender::Ours, k, {}});
-  for (int k : {1, 100})
-    if (!base.pg || k == 1) g.slots.push_back({Contender::Hand, k, {}});  // libpq's loop commits each
+  for (int k : {1, 100}) g.slots.push_back({Contender::Hand, k, {}});
   if (!base.pg && PythonAvailable())
     for (int k : {1, 100}) g.slots.push_back({Contender::Python, k, {}});
   const size_t n = g.slots.size();

@@ -5,6 +5,7 @@
 //   vchx_hand sqlite FILE           --mode void|delete [--sync FULL|OFF] [--source S] [--set-based]
 //                                   [--commit-interval K]
 //   vchx_hand_pg pg CONNINFO SCHEMA --mode void|delete [--source S] [--set-based]
+//                                   [--commit-interval K]
 //
 // Prints "selected=N committed=M" and exits 0, or names the failure and exits 1.
 #include <iostream>
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
       } else if (a[i] == "--source" && i + 1 < a.size()) {
         o.sourceType = std::stoi(a[++i]);
         vchx::SourceFilter(o.sourceType);  // refuses a type outside 0-6
-      } else if (a[i] == "--commit-interval" && i + 1 < a.size() && !pg) {
+      } else if (a[i] == "--commit-interval" && i + 1 < a.size()) {
         o.commitInterval = std::stoi(a[++i]);
         if (o.commitInterval < 1) throw vchx::BenchError("--commit-interval wants at least 1");
       } else if (a[i] == "--set-based") {

@@ -51,10 +51,27 @@ HandResult RunHandPg(const std::string& conninfo, const std::string& schema, con
   pg.Prepare("reset", sql.resetHeader);
   const char* unlink[4] = {"u0", "u1", "u2", "u3"};
   for (int i = 0; i < 4; ++i) pg.Prepare(unlink[i], sql.unlink[i]);
+  // Grouped: one transaction for K vouchers, a savepoint for each, as the
+  // SQLite loop does; every statement is a round trip of its own.
+  const bool grouped = o.commitInterval > 1;
+  int inGroup = 0;
+  auto endVoucher = [&] {
+    if (grouped && ++inGroup == o.commitInterval) {
+      pg.Exec("COMMIT");
+      inGroup = 0;
+    }
+  };
   for (const Row& row : rows) {
-    pg.Exec("BEGIN");
+    if (!grouped || inGroup == 0) pg.Exec("BEGIN");
+    if (grouped) pg.Exec("SAVEPOINT V");
     if (PQntuples(pg.Run("check", row.ta001, row.ta002).get()) == 0) {
-      pg.Exec("ROLLBACK");
+      if (grouped) {
+        pg.Exec("ROLLBACK TO SAVEPOINT V");
+        pg.Exec("RELEASE SAVEPOINT V");
+      } else {
+        pg.Exec("ROLLBACK");
+      }
+      endVoucher();
       continue;
     }
     if (o.voidMode) {
@@ -65,9 +82,11 @@ HandResult RunHandPg(const std::string& conninfo, const std::string& schema, con
     }
     pg.Run("reset", row.ta001, row.ta002);
     pg.Run(unlink[row.unlink], row.ta004, row.ta005);
-    pg.Exec("COMMIT");
+    pg.Exec(grouped ? "RELEASE SAVEPOINT V" : "COMMIT");
     ++r.committed;
+    endVoucher();
   }
+  if (inGroup > 0) pg.Exec("COMMIT");
   return r;
 }
 

@@ -47,7 +47,8 @@ void TdmBatch::GroupedOneBatch() {
   }
   FLedger.AddToGroup(qryMain.RecNo());
   try {
-    dbBatch.ExecDirect(sp.set);
+    // Sent with the voucher's first statement where the backend can.
+    dbBatch.ExecLater(sp.set);
   } catch (const std::exception& e) {
     LoseGroup(e.what());
     return;
@@ -62,7 +63,9 @@ void TdmBatch::GroupedOneBatch() {
       end = UnitEnd::RollbackRequested;
       failure = FLedger.skipReason;
     }
-    dbBatch.ExecDirect(sp.release);
+    dbBatch.SendHeld();
+    // Sent with the next voucher's first statement, or with the commit.
+    dbBatch.ExecLater(sp.release);
   } catch (const std::exception& e) {
     end = UnitEnd::Failed;
     failure = e.what();

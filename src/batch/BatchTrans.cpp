@@ -57,6 +57,8 @@ TdmBatch::UnitEnd TdmBatch::RunUnit(void (TdmBatch::*work)(), std::string* reaso
       *reason = FLedger.skipReason;
       return UnitEnd::RollbackRequested;
     }
+    // The work's held statements fail as the work, not as the commit.
+    dbBatch.SendHeld();
     if (!FLedger.CommitsUnits()) {
       dbBatch.Rollback();
       return UnitEnd::Rehearsed;

@@ -34,6 +34,15 @@ class BackendStatement {
   virtual std::unique_ptr<RowSet> Query(std::unique_ptr<RowSet> into = nullptr) = 0;
   // Runs a statement without a row set; returns the rows affected.
   virtual int64_t Execute() = 0;
+  // Runs a statement whose row count nobody reads. Inside a transaction a
+  // backend may hold it and send it with the connection's next statement,
+  // SendHeld or commit, saving round trips; its failure is then raised
+  // there, naming it as who; a rollback drops it. Leaves the statement as
+  // Execute does.
+  virtual void ExecuteLater(const std::string& who) {
+    (void)who;
+    Execute();
+  }
 };
 
 class BackendConnection {
@@ -50,6 +59,8 @@ class BackendConnection {
   // SQLite attaches the file name.db beside the main database; a server
   // backend has nothing to do (the company database is a schema there).
   virtual void AttachCompanyDatabase(const std::string& name) = 0;
+  // Sends what ExecuteLater held, raising its failure now.
+  virtual void SendHeld() {}
   // True when a bound text means exactly what the same string literal means,
   // so a template's values (db::SqlTemplate) may be bound as parameters and
   // one compiled statement serve every value.

@@ -165,6 +165,7 @@ const Product kProducts[] = {
         .dbmsName = "PostgreSQL",
         .bindsLiteralsAsText = true,
         .driverLogKeys = kPostgreSQLLogKeys,
+        .sendsStatementsTogether = true,
         .savepoints = &kSavepoints,
     },
 };

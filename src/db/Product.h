@@ -106,6 +106,12 @@ struct Product {
   // written into the connection string as "MainODBCLog" says; ends with
   // nullptr.
   const char* const* driverLogKeys;
+  // ODBC: the driver sends a text of several statements, its values put in
+  // as literals, in one round trip (the simple protocol), with its own BEGIN
+  // in front when it opens the transaction; a prepared statement alone goes
+  // by itself. The backend then holds the statements whose outcome nobody
+  // reads (ExecuteLater) and sends them with the next one.
+  bool sendsStatementsTogether = false;
 
   // Grouped commits: the savepoint forms; null where they are not offered
   // (not tested there), and every voucher is its own transaction.

@@ -80,6 +80,13 @@ class TQvADOConnection : public TComponent {
   // (a savepoint), compiled once through the statement cache; raises
   // EDBEngineError as a query does.
   void ExecDirect(const std::string& sql);
+  // ExecDirect of a statement whose outcome waits for the next statement or
+  // the commit where the backend can send them together (BackendStatement::
+  // ExecuteLater); its failure is raised there.
+  void ExecLater(const std::string& sql);
+  // Sends what ExecLater and the queries' held ExecSQL left, raising a
+  // failure of theirs now.
+  void SendHeld();
 
   // Makes the company database name reachable as name.TABLE; a name that is
   // not letters, digits and underscores raises EDatabaseError, and so does a
@@ -222,6 +229,11 @@ class TQvADOQuery : public TComponent {
 
   void ExecSQL();  // raises EDBEngineError
   int64_t RowsAffected() const { return rowsAffected_; }
+  // Marks a statement whose row count the caller never reads: inside a
+  // transaction ExecSQL may leave it to go with the connection's next
+  // statement or the commit (BackendStatement::ExecuteLater); a failure is
+  // then raised there, naming this statement. RowsAffected stays -1.
+  void SetCountNotRead(bool notRead) { countNotRead_ = notRead; }
 
   // Used by TField.
   const db::RowSet* Rows() const { return rows_.get(); }
@@ -261,6 +273,7 @@ class TQvADOQuery : public TComponent {
   int64_t row_ = 0;
   bool eof_ = true;
   int64_t rowsAffected_ = 0;
+  bool countNotRead_ = false;
 };
 
 }  // namespace helmsor

@@ -100,6 +100,17 @@ void TQvADOConnection::ExecDirect(const std::string& sql) {
   db::Named(Name(), [&] { st->Execute(); });
 }
 
+void TQvADOConnection::ExecLater(const std::string& sql) {
+  RequireConnected("ExecLater");
+  std::shared_ptr<db::BackendStatement> st = CachedStatement(sql);
+  db::Named(Name(), [&] { st->ExecuteLater(""); });
+}
+
+void TQvADOConnection::SendHeld() {
+  RequireConnected("SendHeld");
+  db::Named(Name(), [&] { backend_->SendHeld(); });
+}
+
 void TQvADOConnection::AttachCompanyDatabase(const std::string& name) {
   RequireConnected("AttachCompanyDatabase");
   // Asked again for every statement with the placeholder: a name already

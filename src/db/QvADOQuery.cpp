@@ -174,6 +174,11 @@ void TQvADOQuery::Open() {
 
 void TQvADOQuery::ExecSQL() {
   db::BackendStatement* st = Bound();
+  if (countNotRead_) {
+    rowsAffected_ = -1;
+    db::Named(Name(), [&] { st->ExecuteLater(Name()); });
+    return;
+  }
   rowsAffected_ = db::Named(Name(), [&] { return st->Execute(); });
 }
 

@@ -154,6 +154,9 @@ void TdmVCHX12::PrepareBatch() {
     FUnlinkSQL = FRowUnlink->text;
   }
   FUnlinkParams = pair;
+  // The job reads no row count of the voucher's changes: where the backend
+  // can, they go to the server together when the voucher's work is done.
+  for (TQvADOQuery* q : {&UpdateACTTA, &DeleteACTTA, &DeleteACTTB, &UpdateAJSTA, &qryTemp}) q->SetCountNotRead(true);
 }
 
 void TdmVCHX12::PrepareUnlinks(int sourceType) {

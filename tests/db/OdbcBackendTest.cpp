@@ -200,6 +200,63 @@ TEST_F(OdbcPg, TransactionsCommitAndRollBack) {
   EXPECT_THROW(c_->Commit(), EDatabaseError);
 }
 
+// Statements whose outcome nobody reads wait inside a transaction for the
+// next statement, SendHeld or the commit, and go with it; outside one they
+// run at once; a rollback drops them.
+TEST_F(OdbcPg, HeldStatementsGoWithTheNextOneAndFailWhereTheyAreSent) {
+  test::PgExec(*c_, "CREATE TABLE H (K INTEGER, V VARCHAR(8))");
+  auto other = db_->Connect();
+  auto count = [&](BackendConnection& c) { return c.Prepare("SELECT COUNT(*) FROM H")->Query()->Cell(0, 0).i; };
+  auto insert = c_->Prepare("INSERT INTO H VALUES (?, ?)");
+  auto held = [&](int k, const char* v) {
+    insert->Bind(0, Variant(k));
+    insert->Bind(1, Variant(v));
+    insert->ExecuteLater("InsertH");
+  };
+  held(1, "out");  // no transaction: at once
+  EXPECT_EQ(count(*other), 1);
+
+  c_->Begin();
+  held(2, "it's");  // a quote inside a value the driver puts in as a literal
+  held(3, "b");
+  EXPECT_EQ(count(*other), 1);
+  EXPECT_EQ(count(*c_), 3);  // sent with the count, in the same transaction
+  held(4, "c");
+  c_->Commit();  // sent with the commit
+  EXPECT_EQ(count(*other), 4);
+  EXPECT_EQ(Text("SELECT V FROM H WHERE K=2"), "it's");
+
+  c_->Begin();
+  held(5, "d");
+  c_->Rollback();
+  EXPECT_EQ(count(*other), 4);
+
+  // A failing held statement fails where it is sent, naming it; the
+  // transaction is then rolled back as after any failed statement.
+  auto bad = c_->Prepare("INSERT INTO H VALUES (?, 'far too long for the column')");
+  c_->Begin();
+  held(6, "e");
+  bad->Bind(0, Variant(7));
+  bad->ExecuteLater("InsertTooLong");
+  try {
+    c_->SendHeld();
+    ADD_FAILURE() << "no failure";
+  } catch (const EDBEngineError& e) {
+    EXPECT_NE(std::string(e.what()).find("InsertTooLong (INSERT INTO H"), std::string::npos) << e.what();
+    EXPECT_FALSE(c_->Lost());
+  }
+  c_->Rollback();
+  EXPECT_EQ(count(*other), 4);
+  // And at the commit: the commit fails, nothing of the transaction stays.
+  c_->Begin();
+  held(8, "f");
+  bad->Bind(0, Variant(9));
+  bad->ExecuteLater("InsertTooLong");
+  EXPECT_THROW(c_->Commit(), EDBEngineError);
+  EXPECT_EQ(count(*other), 4);
+  EXPECT_EQ(count(*c_), 4);  // auto-commit is back on, the connection usable
+}
+
 TEST_F(OdbcPg, RowCountsAndEmptyResults) {
   test::PgExec(*c_, "CREATE TABLE U (K INTEGER, V VARCHAR(5))");
   test::PgExec(*c_, "INSERT INTO U VALUES (1,'a'),(2,'a'),(3,'b')");

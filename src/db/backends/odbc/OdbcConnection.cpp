@@ -53,8 +53,10 @@ OdbcConnection::OdbcConnection(const OdbcTarget& target)
   SQLWCHAR dbms[64] = {};
   SQLSMALLINT dbmsLength = 0;
   if (Succeeded(SQLGetInfoW(dbc_, SQL_DBMS_NAME, dbms, sizeof dbms, &dbmsLength)))
-    if (const Product* p = ProductOfDbmsName(FromDriverText(dbms, std::min<size_t>(dbmsLength / sizeof(SQLWCHAR), 63))))
+    if (const Product* p = ProductOfDbmsName(FromDriverText(dbms, std::min<size_t>(dbmsLength / sizeof(SQLWCHAR), 63)))) {
       bindsLiterals_ = p->bindsLiteralsAsText;
+      sendsTogether_ = p->sendsStatementsTogether;
+    }
   // Readers do not wait for writers, as the batch server's connections always
   // did; a driver that knows no such level keeps its own.
   SQLSetConnectAttr(dbc_, SQL_ATTR_TXN_ISOLATION, IntAttr(SQL_TXN_READ_UNCOMMITTED), 0);
@@ -62,6 +64,7 @@ OdbcConnection::OdbcConnection(const OdbcTarget& target)
 
 OdbcConnection::~OdbcConnection() {
   if (inTransaction_) SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+  sendStmt_.Free();  // a statement goes before its connection
   if (connected_) SQLDisconnect(dbc_);
 }
 
@@ -87,10 +90,15 @@ void OdbcConnection::Begin() {
   if (!Succeeded(SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, IntAttr(SQL_AUTOCOMMIT_OFF), 0)))
     ThrowDiagnostics("Cannot start a transaction on " + where_, SQL_HANDLE_DBC, dbc_);
   inTransaction_ = true;
+  held_.Clear();
+  held_.beginDue = sendsTogether_;
 }
 
 void OdbcConnection::EndTransaction(SQLSMALLINT completion, const char* what) {
   if (!inTransaction_) throw EDatabaseError(std::string("no transaction to ") + what + " on " + where_);
+  // Held statements go with the commit; a rollback drops them.
+  if (completion == SQL_COMMIT) SendHeld("COMMIT");
+  held_.Clear();
   inTransaction_ = false;
   SQLRETURN r;
   {

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -33,8 +34,10 @@ template <SQLSMALLINT Type>
 class Handle {
  public:
   Handle() = default;
-  ~Handle() {
+  ~Handle() { Free(); }
+  void Free() {
     if (h_ != SQL_NULL_HANDLE) SQLFreeHandle(Type, h_);
+    h_ = SQL_NULL_HANDLE;
   }
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
@@ -113,6 +116,41 @@ class Watchdog {
   bool armed_ = false, fired_ = false, stop_ = false, idle_ = false;
 };
 
+// One parameter's value, kept alive until its statement has run.
+struct OdbcParam {
+  SQLSMALLINT cType = SQL_C_WCHAR;
+  SQLSMALLINT sqlType = SQL_WVARCHAR;
+  SQLULEN size = 1;
+  SQLSMALLINT digits = 0;
+  int64_t integer = 0;
+  double real = 0;
+  SQL_TIMESTAMP_STRUCT stamp{};
+  std::u16string text;
+  SQLLEN indicator = SQL_NULL_DATA;
+};
+
+// Binds params to stmt as parameters 1, 2, ...; false when the driver refuses
+// one (its number in *failed).
+bool BindParams(SQLHSTMT stmt, std::vector<OdbcParam>& params, size_t* failed);
+
+// Statements held to go to the server with the next one (OdbcBatch.cpp), on
+// a driver that sends a text of several statements in one round trip: the
+// texts joined by "; ", their values in order, their heads for messages.
+struct HeldStatements {
+  std::u16string text;
+  std::vector<OdbcParam> params;
+  std::vector<std::string> heads;
+  // The transaction was begun and nothing has gone yet: the first text goes
+  // as a batch too, so that the driver's BEGIN goes with it.
+  bool beginDue = false;
+  bool Empty() const { return heads.empty() && !beginDue; }
+  void Add(const std::u16string& sql, const std::vector<OdbcParam>& values, const std::string& head);
+  // The text of the held statements followed by sql, in one batch.
+  std::u16string Before(const std::u16string& sql) const;
+  std::string Heads(const std::string& last) const;
+  void Clear();
+};
+
 class OdbcConnection final : public BackendConnection {
  public:
   explicit OdbcConnection(const OdbcTarget& target);  // connects; raises
@@ -125,6 +163,7 @@ class OdbcConnection final : public BackendConnection {
   void Commit() override;
   void Rollback() override;
   void AttachCompanyDatabase(const std::string& name) override;
+  void SendHeld() override { SendHeld(nullptr); }
   bool BindsLiteralsAsText() const override { return bindsLiterals_; }
   bool Lost() const override;
   // Used by the statements: every call to the server runs under it.
@@ -132,9 +171,24 @@ class OdbcConnection final : public BackendConnection {
   // Notes a failure's records: a communication failure (SQLSTATE class 08)
   // marks the connection lost.
   void NoteFailure(const std::vector<EDBEngineError::NativeError>& records);
+  // Statements may be held: inside a transaction, on a driver that sends
+  // several together.
+  bool Holds() const { return sendsTogether_ && inTransaction_; }
+  HeldStatements& Held() { return held_; }
+  SQLHDBC Dbc() const { return dbc_; }
+  // The EXECUTE form of a statement prepared on the server under a name of
+  // the connection's; *prepare gets the PREPARE to send first when it is not
+  // yet. Empty when the connection keeps no more names.
+  std::u16string ServerPrepared(const std::u16string& text, size_t params, std::u16string* prepare);
+  void ForgetPrepared(const std::u16string& text) { prepared_.erase(text); }
+  // Runs a text without values at once; raises naming what.
+  void SendNow(const std::u16string& text, const std::string& what);
 
  private:
   void EndTransaction(SQLSMALLINT completion, const char* what);
+  // Sends the held statements in one batch, followed by tail (COMMIT) when
+  // given; raises naming the statements, as a failed commit with a tail.
+  void SendHeld(const char* tail);
 
   // Declared in this order, so the connection is freed before its environment.
   Handle<SQL_HANDLE_ENV> env_;
@@ -142,6 +196,12 @@ class OdbcConnection final : public BackendConnection {
   bool connected_ = false;
   bool inTransaction_ = false;
   bool bindsLiterals_ = false;
+  bool sendsTogether_ = false;
+  HeldStatements held_;
+  static constexpr size_t kMaxPrepared = 64;
+  std::map<std::u16string, std::u16string> prepared_;  // text -> name on the server
+  int preparedNames_ = 0;  // names given, forgotten ones included: none is given twice
+  Handle<SQL_HANDLE_STMT> sendStmt_;  // for SendHeld, allocated at its first use
   long queryTimeout_ = -1;
   std::string where_;  // "database 'X' on server 'Y'"
   bool lost_ = false;
@@ -159,29 +219,30 @@ class OdbcStatement final : public BackendStatement {
   void Bind(int index, const Variant& value) override;
   std::unique_ptr<RowSet> Query(std::unique_ptr<RowSet> into) override;
   int64_t Execute() override;
+  void ExecuteLater(const std::string& who) override;
 
  private:
-  // One parameter's value, kept alive until the statement has run.
-  struct Param {
-    SQLSMALLINT cType = SQL_C_WCHAR;
-    SQLSMALLINT sqlType = SQL_WVARCHAR;
-    SQLULEN size = 1;
-    SQLSMALLINT digits = 0;
-    int64_t integer = 0;
-    double real = 0;
-    SQL_TIMESTAMP_STRUCT stamp{};
-    std::u16string text;
-    SQLLEN indicator = SQL_NULL_DATA;
-  };
+  using Param = OdbcParam;
 
-  void Run();  // binds every parameter and executes; raises
+  // Binds every parameter and executes, with the held statements where there
+  // are any; returns the handle whose results are the statement's; raises.
+  SQLHSTMT Run();
+  SQLHSTMT RunBatch();
   SQLRETURN Compile();  // SQLPrepare of the statement's text
   // ThrowDiagnostics of the statement's handle, noted by the connection.
-  [[noreturn]] void Fail(const std::string& what);
+  [[noreturn]] void Fail(const std::string& what) { FailOn(stmt_, what); }
+  [[noreturn]] void FailOn(SQLHSTMT stmt, const std::string& what);
 
   OdbcConnection& connection_;
 
   Handle<SQL_HANDLE_STMT> stmt_;
+  // For a run together with held statements: the prepared stmt_ keeps its
+  // text. It carries no query time-out: PostgreSQL's driver would set and
+  // reset the server's statement_timeout around each batch, two round trips
+  // more; the watchdog still abandons a call that outlasts the time-out.
+  Handle<SQL_HANDLE_STMT> batch_;
+  std::vector<Param> batchParams_;
+  std::u16string executeForm_;  // held as this EXECUTE once prepared on the server
   std::u16string text_;
   int runs_ = 0;  // 0, 1, or 2 for "more than once"
   std::string head_;

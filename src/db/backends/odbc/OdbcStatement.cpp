@@ -73,21 +73,10 @@ void OdbcStatement::Bind(int index, const Variant& value) {
   params_[static_cast<size_t>(index)] = std::move(p);
 }
 
-void OdbcStatement::Run() {
-  for (size_t i = 0; i < params_.size(); ++i) {
-    Param& p = params_[i];
-    SQLPOINTER data = nullptr;
-    SQLLEN length = 0;
-    switch (p.cType) {
-      case SQL_C_SBIGINT: data = &p.integer; break;
-      case SQL_C_DOUBLE: data = &p.real; break;
-      case SQL_C_TYPE_TIMESTAMP: data = &p.stamp; length = sizeof p.stamp; break;
-      default: data = p.text.data(); length = p.indicator > 0 ? p.indicator : 0; break;
-    }
-    SQLRETURN r = SQLBindParameter(stmt_, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, p.cType,
-                                   p.sqlType, p.size, p.digits, data, length, &p.indicator);
-    if (!Succeeded(r)) Fail("Cannot bind parameter " + std::to_string(i + 1) + " of " + head_);
-  }
+SQLHSTMT OdbcStatement::Run() {
+  if (connection_.Holds() && !connection_.Held().Empty()) return RunBatch();
+  size_t failed = 0;
+  if (!BindParams(stmt_, params_, &failed)) Fail("Cannot bind parameter " + std::to_string(failed + 1) + " of " + head_);
   // The first run goes to the server in one piece, as a direct execution; a
   // statement that runs again is prepared then and executed from then on.
   // Drivers prepare on the server at the first execution, which costs round
@@ -102,11 +91,12 @@ void OdbcStatement::Run() {
   }
   if (runs_ < 2) ++runs_;
   if (!Succeeded(r) && r != SQL_NO_DATA) Fail("Statement failed: " + head_);
+  return stmt_;
 }
 
-void OdbcStatement::Fail(const std::string& what) {
+void OdbcStatement::FailOn(SQLHSTMT stmt, const std::string& what) {
   try {
-    ThrowDiagnostics(what, SQL_HANDLE_STMT, stmt_);
+    ThrowDiagnostics(what, SQL_HANDLE_STMT, stmt);
   } catch (const EDBEngineError& e) {
     connection_.NoteFailure(e.Errors());
     throw;
@@ -119,20 +109,29 @@ SQLRETURN OdbcStatement::Compile() {
 
 int64_t OdbcStatement::Execute() {
   Watchdog::Call watched(connection_.CallWatch());
-  CursorGuard guard{stmt_};
-  Run();
+  SQLHSTMT stmt = Run();
+  CursorGuard guard{stmt};
+  // The count is the last statement's: a batch's earlier results are passed.
   SQLLEN count = 0;
-  if (!Succeeded(SQLRowCount(stmt_, &count)) || count < 0) count = 0;
+  for (;;) {
+    if (!Succeeded(SQLRowCount(stmt, &count)) || count < 0) count = 0;
+    SQLRETURN more = SQLMoreResults(stmt);
+    if (more == SQL_NO_DATA) break;
+    if (!Succeeded(more)) FailOn(stmt, "Statement failed: " + head_);
+  }
   return count;
 }
 
 std::unique_ptr<RowSet> OdbcStatement::Query(std::unique_ptr<RowSet> into) {
   Watchdog::Call watched(connection_.CallWatch());
-  CursorGuard guard{stmt_};
-  Run();
+  SQLHSTMT stmt = Run();  // the handle whose results these are
+  CursorGuard guard{stmt};
   SQLSMALLINT columns = 0;
   // Leading results without columns (row counts of a batch) are skipped.
-  while (Succeeded(SQLNumResultCols(stmt_, &columns)) && columns == 0 && Succeeded(SQLMoreResults(stmt_))) {
+  while (Succeeded(SQLNumResultCols(stmt, &columns)) && columns == 0) {
+    SQLRETURN more = SQLMoreResults(stmt);
+    if (more == SQL_NO_DATA) break;
+    if (!Succeeded(more)) FailOn(stmt, "Cannot read the results of " + head_);
   }
   std::vector<std::string> names;
   std::vector<ReadAs> kinds;
@@ -140,8 +139,8 @@ std::unique_ptr<RowSet> OdbcStatement::Query(std::unique_ptr<RowSet> into) {
     SQLWCHAR name[256] = {};
     SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
-    if (!Succeeded(SQLDescribeColW(stmt_, c, name, 256, &nameLength, &type, &size, &digits, &nullable)))
-      Fail("Cannot describe the result of " + head_);
+    if (!Succeeded(SQLDescribeColW(stmt, c, name, 256, &nameLength, &type, &size, &digits, &nullable)))
+      FailOn(stmt, "Cannot describe the result of " + head_);
     names.push_back(FromDriverText(name, std::min<size_t>(static_cast<size_t>(nameLength), 255)));
     kinds.push_back(ReadKind(type, size, digits));
   }
@@ -151,12 +150,12 @@ std::unique_ptr<RowSet> OdbcStatement::Query(std::unique_ptr<RowSet> into) {
   rows->ColumnsNamed();
   if (columns == 0) return rows;
   for (;;) {
-    SQLRETURN r = SQLFetch(stmt_);
+    SQLRETURN r = SQLFetch(stmt);
     if (r == SQL_NO_DATA) break;
-    if (!Succeeded(r)) Fail("Cannot read the rows of " + head_);
+    if (!Succeeded(r)) FailOn(stmt, "Cannot read the rows of " + head_);
     rows->BeginRow();
     for (size_t c = 0; c < kinds.size(); ++c)
-      if (rows->Keeps(static_cast<int>(c))) ReadCell(stmt_, static_cast<SQLUSMALLINT>(c + 1), kinds[c], *rows, head_);
+      if (rows->Keeps(static_cast<int>(c))) ReadCell(stmt, static_cast<SQLUSMALLINT>(c + 1), kinds[c], *rows, head_);
   }
   return rows;
 }

@@ -1,0 +1,195 @@
+// Statements sent together: on a driver that sends a text of several
+// statements in one round trip (PostgreSQL's), the statements whose row count
+// nobody reads wait for the next statement or the commit and go with it.
+//
+// PostgreSQL's driver sends a prepared statement alone, by the extended
+// protocol, and its BEGIN on a round trip of its own before the first one; a
+// text of several statements goes by the simple protocol, its values put in
+// as literals by the driver, BEGIN in front when it opens the transaction.
+// So a voucher is the check (with the BEGIN, or the last voucher's release and
+// its own savepoint, before it), its changes together, and at K=1 the
+// commit. A failure of any statement of a batch fails the batch: the server
+// runs none after it, and the message names them all.
+#include "db/backends/odbc/OdbcHandles.h"
+
+namespace helmsor::db::odbc {
+
+bool BindParams(SQLHSTMT stmt, std::vector<OdbcParam>& params, size_t* failed) {
+  for (size_t i = 0; i < params.size(); ++i) {
+    OdbcParam& p = params[i];
+    SQLPOINTER data = nullptr;
+    SQLLEN length = 0;
+    switch (p.cType) {
+      case SQL_C_SBIGINT: data = &p.integer; break;
+      case SQL_C_DOUBLE: data = &p.real; break;
+      case SQL_C_TYPE_TIMESTAMP: data = &p.stamp; length = sizeof p.stamp; break;
+      default: data = p.text.data(); length = p.indicator > 0 ? p.indicator : 0; break;
+    }
+    SQLRETURN r = SQLBindParameter(stmt, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, p.cType, p.sqlType,
+                                   p.size, p.digits, data, length, &p.indicator);
+    if (!Succeeded(r)) {
+      *failed = i;
+      return false;
+    }
+  }
+  return true;
+}
+
+void HeldStatements::Add(const std::u16string& sql, const std::vector<OdbcParam>& values, const std::string& head) {
+  text += sql;
+  text += u"; ";
+  params.insert(params.end(), values.begin(), values.end());
+  heads.push_back(head);
+}
+
+std::u16string HeldStatements::Before(const std::u16string& sql) const {
+  // A lone statement after BEGIN goes as a batch of an empty one and itself.
+  return heads.empty() ? u";" + sql : text + sql;
+}
+
+std::string HeldStatements::Heads(const std::string& last) const {
+  std::string all;
+  for (const std::string& h : heads) all += (all.empty() ? "" : ", ") + h;
+  if (all.empty()) return last;
+  return last.empty() ? all : all + ", " + last;
+}
+
+void HeldStatements::Clear() {
+  text.clear();
+  params.clear();
+  heads.clear();
+  beginDue = false;
+}
+
+void OdbcConnection::SendHeld(const char* tail) {
+  if (held_.heads.empty()) return;
+  const bool committing = tail != nullptr;
+  const std::string heads = held_.Heads(committing ? tail : "");
+  std::u16string text = held_.Before(committing ? ToDriverText(tail) : u"");
+  std::vector<OdbcParam> params = std::move(held_.params);
+  held_.Clear();
+  if (sendStmt_ == SQL_NULL_HANDLE && !sendStmt_.Allocate(dbc_))
+    ThrowDiagnostics("Cannot allocate a statement for " + heads, SQL_HANDLE_DBC, dbc_);
+  size_t failed = 0;
+  SQLRETURN r = SQL_ERROR;
+  {
+    Watchdog::Call watched(watchdog_);
+    if (BindParams(sendStmt_, params, &failed))
+      r = SQLExecDirectW(sendStmt_, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+  }
+  std::vector<EDBEngineError::NativeError> records;
+  if (!Succeeded(r) && r != SQL_NO_DATA) records = Diagnostics(SQL_HANDLE_STMT, sendStmt_);
+  SQLFreeStmt(sendStmt_, SQL_CLOSE);
+  SQLFreeStmt(sendStmt_, SQL_RESET_PARAMS);
+  if (records.empty() && (Succeeded(r) || r == SQL_NO_DATA)) return;
+  NoteFailure(records);
+  std::string message = committing ? "Cannot commit the transaction on " + where_ + ": " : std::string();
+  if (committing && Lost()) message += "the connection is lost: ";
+  message += "Statement failed: " + heads;
+  if (!records.empty()) message += ": " + records.front().message + " (SQLSTATE " + records.front().sqlState + ")";
+  if (committing) {
+    // As a failed commit: nothing more goes to a server that is gone;
+    // otherwise the transaction is rolled back and auto-commit switched back.
+    if (!Lost()) {
+      SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+      SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    }
+    inTransaction_ = false;
+  }
+  throw EDBEngineError(message, std::move(records));
+}
+
+std::u16string OdbcConnection::ServerPrepared(const std::u16string& text, size_t params, std::u16string* prepare) {
+  auto known = prepared_.find(text);
+  std::u16string name;
+  if (known != prepared_.end()) {
+    name = known->second;
+  } else {
+    // A bound on the names a connection keeps: texts made anew for every
+    // row would otherwise pile up on the server.
+    if (prepared_.size() >= kMaxPrepared) return {};
+    name = ToDriverText("helmsor_held_" + std::to_string(++preparedNames_));
+    // '?' outside quotes becomes $1, $2, ...
+    std::u16string positional;
+    char16_t quote = 0;
+    int n = 0;
+    for (char16_t c : text) {
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == u'\'' || c == u'"') {
+        quote = c;
+      } else if (c == u'?') {
+        positional += ToDriverText("$" + std::to_string(++n));
+        continue;
+      }
+      positional += c;
+    }
+    *prepare = u"PREPARE " + name + u" AS " + positional;
+    prepared_.emplace(text, name);
+  }
+  std::u16string form = u"EXECUTE " + name + u"(";
+  for (size_t i = 0; i < params; ++i) form += i ? u", ?" : u"?";
+  return form + u")";
+}
+
+void OdbcConnection::SendNow(const std::u16string& text, const std::string& what) {
+  if (sendStmt_ == SQL_NULL_HANDLE && !sendStmt_.Allocate(dbc_))
+    ThrowDiagnostics("Cannot allocate a statement for " + what, SQL_HANDLE_DBC, dbc_);
+  std::u16string copy = text;
+  SQLRETURN r = SQLExecDirectW(sendStmt_, reinterpret_cast<SQLWCHAR*>(copy.data()), static_cast<SQLINTEGER>(copy.size()));
+  std::vector<EDBEngineError::NativeError> records;
+  if (!Succeeded(r) && r != SQL_NO_DATA) records = Diagnostics(SQL_HANDLE_STMT, sendStmt_);
+  SQLFreeStmt(sendStmt_, SQL_CLOSE);
+  if (records.empty() && (Succeeded(r) || r == SQL_NO_DATA)) return;
+  NoteFailure(records);
+  std::string message = "Cannot prepare " + what;
+  if (!records.empty()) message += ": " + records.front().message + " (SQLSTATE " + records.front().sqlState + ")";
+  throw EDBEngineError(message, std::move(records));
+}
+
+void OdbcStatement::ExecuteLater(const std::string& who) {
+  if (!connection_.Holds()) {
+    Execute();
+    return;
+  }
+  const std::string named = who.empty() ? head_ : who + " (" + head_ + ")";
+  // A statement with values is prepared on the server once (its own round
+  // trip) and held as its EXECUTE: the batch then costs the server no parse
+  // and plan of it per run, as the prepared statement alone did not.
+  if (!params_.empty() && executeForm_.empty()) {
+    std::u16string prepare;
+    executeForm_ = connection_.ServerPrepared(text_, params_.size(), &prepare);
+    if (!prepare.empty()) {
+      Watchdog::Call watched(connection_.CallWatch());
+      try {
+        connection_.SendNow(prepare, named);
+      } catch (...) {
+        connection_.ForgetPrepared(text_);
+        executeForm_.clear();
+        throw;
+      }
+    }
+  }
+  connection_.Held().Add(executeForm_.empty() ? text_ : executeForm_, params_, named);
+  for (Param& p : params_) p = Param{};
+}
+
+SQLHSTMT OdbcStatement::RunBatch() {
+  HeldStatements& held = connection_.Held();
+  const std::string heads = held.Heads(head_);
+  std::u16string text = held.Before(text_);
+  batchParams_ = std::move(held.params);
+  batchParams_.insert(batchParams_.end(), params_.begin(), params_.end());
+  held.Clear();
+  if (batch_ == SQL_NULL_HANDLE && !batch_.Allocate(connection_.Dbc()))
+    ThrowDiagnostics("Cannot allocate a statement for " + heads, SQL_HANDLE_DBC, connection_.Dbc());
+  SQLFreeStmt(batch_, SQL_RESET_PARAMS);
+  size_t failed = 0;
+  if (!BindParams(batch_, batchParams_, &failed))
+    FailOn(batch_, "Cannot bind parameter " + std::to_string(failed + 1) + " of " + heads);
+  SQLRETURN r = SQLExecDirectW(batch_, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+  if (!Succeeded(r) && r != SQL_NO_DATA) FailOn(batch_, "Statement failed: " + heads);
+  return batch_;
+}
+
+}  // namespace helmsor::db::odbc
