@@ -166,6 +166,8 @@ const Product kProducts[] = {
         .bindsLiteralsAsText = true,
         .driverLogKeys = kPostgreSQLLogKeys,
         .sendsStatementsTogether = true,
+        .sessionTimeoutSQL = "SET statement_timeout = ",
+        .sessionTimeoutMaxMs = 2147483647,
         .savepoints = &kSavepoints,
     },
 };

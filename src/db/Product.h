@@ -112,6 +112,13 @@ struct Product {
   // by itself. The backend then holds the statements whose outcome nobody
   // reads (ExecuteLater) and sends them with the next one.
   bool sendsStatementsTogether = false;
+  // Statements sent together carry no driver time-out (the driver would set
+  // the server's around each batch, two round trips more): the server's own
+  // for the session, set once at connect, this text followed by the
+  // milliseconds, at most sessionTimeoutMaxMs (a longer one is as good as
+  // none and is not set); null where the driver's time-out is all there is.
+  const char* sessionTimeoutSQL = nullptr;
+  long long sessionTimeoutMaxMs = 0;
 
   // Grouped commits: the savepoint forms; null where they are not offered
   // (not tested there), and every voucher is its own transaction.

@@ -257,6 +257,39 @@ TEST_F(OdbcPg, HeldStatementsGoWithTheNextOneAndFailWhereTheyAreSent) {
   EXPECT_EQ(count(*c_), 4);  // auto-commit is back on, the connection usable
 }
 
+// Statements sent together still keep the command time-out: one waiting on
+// another connection's row lock is cancelled by the server after it, fails
+// on its own, and leaves the connection usable (it is not taken for a lost
+// one, as the watchdog would after the grace).
+TEST_F(OdbcPg, HeldStatementsKeepTheCommandTimeOut) {
+  test::PgExec(*c_, "CREATE TABLE W (K INTEGER, V VARCHAR(8))");
+  test::PgExec(*c_, "INSERT INTO W VALUES (1, 'a')");
+  auto timed = test::PgConnect(db_->ConnectionString() + ";Extended Properties=\"Command Timeout=1\"");
+  auto locker = db_->Connect();
+  locker->Begin();
+  test::PgExec(*locker, "UPDATE W SET V = 'locked' WHERE K = 1");
+  timed->Begin();
+  // A statement of its own first, as the job's check is: the driver's
+  // handling of its time-out must not undo the connection's.
+  EXPECT_EQ(timed->Prepare("SELECT COUNT(*) FROM W")->Query()->Cell(0, 0).i, 1);
+  auto update = timed->Prepare("UPDATE W SET V = ? WHERE K = 1");
+  update->Bind(0, Variant("b"));
+  update->ExecuteLater("UpdateW");
+  auto started = std::chrono::steady_clock::now();
+  try {
+    timed->SendHeld();
+    ADD_FAILURE() << "not timed out";
+  } catch (const EDBEngineError& e) {
+    EXPECT_NE(std::string(e.what()).find("UpdateW"), std::string::npos) << e.what();
+  }
+  auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_LT(waited, std::chrono::seconds(4));
+  EXPECT_FALSE(timed->Lost());
+  timed->Rollback();
+  locker->Rollback();
+  EXPECT_EQ(timed->Prepare("SELECT V FROM W")->Query()->Cell(0, 0).text, std::string("a"));
+}
+
 TEST_F(OdbcPg, RowCountsAndEmptyResults) {
   test::PgExec(*c_, "CREATE TABLE U (K INTEGER, V VARCHAR(5))");
   test::PgExec(*c_, "INSERT INTO U VALUES (1,'a'),(2,'a'),(3,'b')");

@@ -65,7 +65,11 @@ void OdbcConnection::SendHeld(const char* tail) {
   if (held_.heads.empty()) return;
   const bool committing = tail != nullptr;
   const std::string heads = held_.Heads(committing ? tail : "");
-  std::u16string text = held_.Before(committing ? ToDriverText(tail) : u"");
+  // One statement alone would go by the extended protocol, where the server
+  // cannot tell the types of an EXECUTE's values: an empty one first keeps
+  // it a batch, its values put in as literals.
+  std::u16string text = committing ? held_.Before(ToDriverText(tail))
+                                   : (held_.heads.size() == 1 ? u";" : u"") + held_.text;
   std::vector<OdbcParam> params = std::move(held_.params);
   held_.Clear();
   if (sendStmt_ == SQL_NULL_HANDLE && !sendStmt_.Allocate(dbc_))

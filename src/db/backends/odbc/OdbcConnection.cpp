@@ -56,6 +56,12 @@ OdbcConnection::OdbcConnection(const OdbcTarget& target)
     if (const Product* p = ProductOfDbmsName(FromDriverText(dbms, std::min<size_t>(dbmsLength / sizeof(SQLWCHAR), 63)))) {
       bindsLiterals_ = p->bindsLiteralsAsText;
       sendsTogether_ = p->sendsStatementsTogether;
+      if (sendsTogether_ && queryTimeout_ > 0 && p->sessionTimeoutSQL &&
+          queryTimeout_ <= p->sessionTimeoutMaxMs / 1000) {
+        Watchdog::Call watched(watchdog_);
+        SendNow(ToDriverText(p->sessionTimeoutSQL + std::to_string(queryTimeout_ * 1000LL)),
+                "the command time-out of " + where_);
+      }
     }
   // Readers do not wait for writers, as the batch server's connections always
   // did; a driver that knows no such level keeps its own.
