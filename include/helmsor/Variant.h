@@ -109,10 +109,21 @@ class Variant {
   int DimCount() const;
   int32_t LowBound(int dim = 1) const;
   int32_t HighBound(int dim = 1) const;
-  Variant& operator[](int32_t i);
-  const Variant& operator[](int32_t i) const;
+  // A one-dimensional array's element in range is reached inline (jobs index
+  // their value arrays for every row); anything else goes the checked way.
+  Variant& operator[](int32_t i) {
+    if (VarArray* a = OneDim(); a && i >= a->bounds[0].low && i <= a->bounds[0].high)
+      return a->items[static_cast<size_t>(i - a->bounds[0].low)];
+    return Element(i);
+  }
+  const Variant& operator[](int32_t i) const { return const_cast<Variant*>(this)->operator[](i); }
   Variant& At(int32_t i, int32_t j);
   const Variant& At(int32_t i, int32_t j) const;
+  // The elements of a one-dimensional array indexed from 0 (element i is
+  // (*ItemsFromZero())[i]); nullptr for any other value, whose elements are
+  // reached through operator[] and its checks. For code that reads a value
+  // array for every row.
+  const std::vector<Variant>* ItemsFromZero() const noexcept;
   // Changes the high bound of a one-dimensional array, keeping its elements.
   void Redim(int32_t high);
 
@@ -139,6 +150,12 @@ class Variant {
   Variant(VarType t, Storage s);
   const VarArray& Arr() const;
   VarArray& Arr();
+  VarArray* OneDim() const noexcept {
+    if (type_ != VarType::Array) return nullptr;
+    VarArray* a = std::get_if<std::unique_ptr<VarArray>>(&value_)->get();
+    return a->bounds.size() == 1 ? a : nullptr;
+  }
+  Variant& Element(int32_t i);  // any array, any index: checked, raising
   size_t Offset(const VarArray& a, std::initializer_list<int32_t> idx) const;
 
   VarType type_ = VarType::Empty;

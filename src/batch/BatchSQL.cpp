@@ -6,6 +6,7 @@
 #include "batch/BaseBatchSD.h"
 #include "batch/BaseBatchSDU.h"
 #include "db/Product.h"
+#include "db/SqlParams.h"
 #include "lib/StrUtils.h"
 #include "platform/components/Dialogs.h"
 #include "platform/values/Text.h"
@@ -16,15 +17,10 @@ namespace {
 
 constexpr const char* kPlaceholder = "$$";
 
-// Whether the first blank-separated word of the text holds the given word
+// Whether a statement's first word (db::FirstWordOf) holds the given word
 // (in capitals), in any case. Nothing is copied: this runs for every
 // statement of every row.
-bool FirstWordHas(std::string_view sql, std::string_view upper) {
-  size_t b = 0, e = sql.size();
-  while (b < e && static_cast<unsigned char>(sql[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(sql[e - 1]) <= ' ') --e;
-  std::string_view word = sql.substr(b, e - b);
-  word = word.substr(0, word.find(' '));
+bool WordHas(std::string_view word, std::string_view upper) {
   for (size_t i = 0; i + upper.size() <= word.size(); ++i)
     if (SameText(word.substr(i, upper.size()), upper)) return true;
   return false;
@@ -152,7 +148,7 @@ void LookUpOnMain(TdmBatch& module, const std::string& sql, const std::string& p
 }
 
 bool TdmBatch::SetQuerySQL(TQvADOQuery& query, const std::string& sql) {
-  if (FAutoAudit && (FirstWordHas(sql, "INSERT") || FirstWordHas(sql, "UPDATE"))) {
+  if (FAutoAudit && (WordHas(db::FirstWordOf(sql), "INSERT") || WordHas(db::FirstWordOf(sql), "UPDATE"))) {
     SetQueryTemplate(query, AuditTemplate(sql));
     return true;
   }
@@ -202,16 +198,17 @@ void SetParam(TParam& p, const Variant& v) {
 
 bool TdmBatch::ExecQuery(TQvADOQuery& query, const Variant& values) {
   int n = query.ParamCount();
-  // Anything but an array carries no values.
-  int given = values.IsArray() ? values.HighBound() + 1 : 0;
+  // Anything but an array carries no values. A job's arrays are indexed
+  // from 0 and read directly; any other goes through the array's checks.
+  const std::vector<Variant>* items = values.ItemsFromZero();
+  int given = items ? static_cast<int>(items->size()) : values.IsArray() ? values.HighBound() + 1 : 0;
   if (given < n) {
     ShowMessage(GetBatchText("sNoEnoughPrams", "注意 !! Sql 参数值传不够 ....."));
     return false;
   }
-  query.Close();
-  query.UnPrepare();
-  for (int i = 0; i < n; ++i) SetParam(query.Params(i), values[i]);
-  if (FirstWordHas(query.SQLText(), "SELECT")) {
+  query.UnPrepare();  // closes it
+  for (int i = 0; i < n; ++i) SetParam(query.Params(i), items ? (*items)[static_cast<size_t>(i)] : values[i]);
+  if (WordHas(query.FirstWord(), "SELECT")) {
     query.Open();
     query.First();
   } else {

@@ -27,6 +27,10 @@ class BackendStatement {
   virtual void Bind(int index, const Variant& value) = 0;
   // Binds a text, as Bind does a String variant.
   virtual void BindText(int index, std::string_view text) { Bind(index, Variant(std::string(text))); }
+  // Binds a text that the caller keeps, unchanged, until the statement has
+  // run (a query's own values): the backend may use it where it is instead
+  // of copying it. Bound the same as BindText.
+  virtual void BindHeldText(int index, std::string_view text) { BindText(index, text); }
   // Runs the statement and reads every row, into the row set given (its rows
   // dropped, its storage kept, so a statement run for every row allocates
   // nothing new) or a new one. A run leaves the statement reset and its

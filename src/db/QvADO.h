@@ -22,6 +22,7 @@
 // a failed Commit or Rollback leaves no transaction open.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -121,6 +122,16 @@ class TQvADOConnection : public TComponent {
   };
   std::map<std::string, CachedEntry> statements_;
   uint64_t useTick_ = 0;
+  // The statements ExecDirect ran last: a group's savepoint texts run for
+  // every unit, and finding them here is a comparison or two. Emptied with
+  // the cache.
+  struct DirectEntry {
+    std::string sql;
+    std::shared_ptr<db::BackendStatement> statement;
+  };
+  std::array<DirectEntry, 4> direct_;
+  size_t directNext_ = 0;
+  void ForgetStatements();
   std::vector<TQvADOQuery*> clients_;  // every query attached to this connection
   std::vector<std::string> attached_;
   std::vector<TQvADOQuery*> openSets_;
@@ -175,18 +186,25 @@ class TQvADOQuery : public TComponent {
   TQvADOConnection* Connection() const { return conn_; }
 
   // SQL text. Any change closes and unprepares the query.
-  const TStringList& SQL() const { return sql_; }
+  const TStringList& SQL() const {
+    MakeTemplateText();
+    return sql_;
+  }
   void SQLClear();
   void SQLAdd(const std::string& line);
   void SetSQLLine(int i, const std::string& line);
   // The lines joined by CR LF, as the VCL's Text; valid until the text changes.
   const std::string& SQLText() const;
+  // The text's first word (db::FirstWordOf), kept with the text: whether the
+  // statement is a SELECT is asked for every run. Valid until the text changes.
+  std::string_view FirstWord() const;
   void SetSQLText(const std::string& text);
   // A text in fixed pieces with values between them that change from run to
   // run (see db::SqlTemplate), as one line. Set again with the same template
   // only the values change: the parameters are cleared as with any new text,
   // and the compiled statement stays where the backend binds the values.
-  // SQL() and SQLText() give the text with the values in place; any other
+  // SQL() and SQLText() give the text with the values in place (made when
+  // first asked for: a statement bound and run needs no text); any other
   // change of the text ends the template.
   void SetSQLTemplate(std::shared_ptr<const db::SqlTemplate> sqlTemplate, std::span<const std::string_view> values);
   void SetSQLTemplate(std::shared_ptr<const db::SqlTemplate> sqlTemplate,
@@ -196,13 +214,22 @@ class TQvADOQuery : public TComponent {
   const std::shared_ptr<const db::SqlTemplate>& SQLTemplate() const { return template_; }
   const std::vector<std::string>& TemplateValues() const { return values_; }
 
-  void Prepare();
-  void UnPrepare();
+  void Prepare() { prepared_ = true; }
+  void UnPrepare() {
+    Close();
+    prepared_ = false;
+  }
   bool Prepared() const { return prepared_; }
 
   // Parameters are known after the text is set (prepared on demand).
-  int ParamCount();
-  TParam& Params(int i);
+  int ParamCount() {
+    if (!compiled_.parsed) ParseParams();
+    return static_cast<int>(params_.size());
+  }
+  TParam& Params(int i) {
+    if (compiled_.parsed && i >= 0 && static_cast<size_t>(i) < params_.size()) return *params_[static_cast<size_t>(i)];
+    return ParamChecked(i);
+  }
   TParam& ParamByName(const std::string& name);  // raises EDatabaseError naming it
 
   // Open raises EDBEngineError; opening an open query does nothing. Open and
@@ -211,7 +238,11 @@ class TQvADOQuery : public TComponent {
   // The next Open keeps only these columns of its result (names ignoring
   // case; the others are neither read nor held); later openings keep all.
   void KeepOnlyColumns(std::vector<std::string> names) { keepOnly_ = std::move(names); }
-  void Close();
+  void Close() {
+    if (rows_) CloseRows();
+    row_ = 0;
+    eof_ = true;
+  }
   bool Active() const { return rows_ != nullptr; }
   // The walk: Next at the last row sets Eof and stays on that row. First,
   // Next and RecordCount on a closed query raise; Eof and IsEmpty are true.
@@ -243,15 +274,26 @@ class TQvADOQuery : public TComponent {
 
  private:
   void Changed();
-  void SetTemplateText();
+  void MakeTemplateText() const;
+  void FindFirstWord();
   void ParseParams();
+  TParam& ParamChecked(int i);
   void RequireActive() const;
+  void CloseRows();
   db::BackendStatement* Bound();
   static void CheckParamCount(int compiled, size_t named);
 
   TQvADOConnection* conn_ = nullptr;
-  TStringList sql_;
-  std::string text_;  // the lines joined, made with every change of the text
+  // The lines, and the lines joined, made with every change of the text; a
+  // template's when first asked for after its values changed.
+  mutable TStringList sql_;
+  mutable std::string text_;
+  mutable bool templateTextDue_ = false;
+  // A view into text_, or into the template's first piece when the word lies
+  // within it (as in every audited statement); firstWordInText_: the word
+  // reaches into a template's values, so it is read from the text each time.
+  std::string_view firstWord_;
+  bool firstWordInText_ = false;
   std::shared_ptr<const db::SqlTemplate> template_;  // when the text is one
   std::vector<std::string> values_;                  // the template's values
   bool prepared_ = false;

@@ -46,7 +46,7 @@ void TQvADOConnection::Close() {
     }
   }
   for (TQvADOQuery* q : clients_) q->ForgetStatement();
-  statements_.clear();
+  ForgetStatements();
   attached_.clear();
   backend_.reset();
 }
@@ -56,7 +56,7 @@ void TQvADOConnection::Reconnect() {
   // belong to the old connection.
   inTransaction_ = false;
   for (TQvADOQuery* q : clients_) q->ForgetStatement();
-  statements_.clear();
+  ForgetStatements();
   std::vector<std::string> attached;
   attached.swap(attached_);
   backend_.reset();
@@ -94,9 +94,22 @@ void TQvADOConnection::Rollback() {
   db::Named(Name(), [&] { backend_->Rollback(); });
 }
 
+void TQvADOConnection::ForgetStatements() {
+  for (DirectEntry& e : direct_) e = {};
+  statements_.clear();
+}
+
 void TQvADOConnection::ExecDirect(const std::string& sql) {
   RequireConnected("ExecDirect");
-  std::shared_ptr<db::BackendStatement> st = CachedStatement(sql);
+  db::BackendStatement* st = nullptr;
+  for (const DirectEntry& e : direct_)
+    if (e.statement && e.sql == sql) st = e.statement.get();
+  if (!st) {
+    DirectEntry& e = direct_[directNext_++ % direct_.size()];
+    e.statement = CachedStatement(sql);
+    e.sql = sql;
+    st = e.statement.get();
+  }
   db::Named(Name(), [&] { st->Execute(); });
 }
 

@@ -28,7 +28,36 @@ void TQvADOQuery::Changed() {
   compiled_ = {};
   template_.reset();
   values_.clear();
+  templateTextDue_ = false;
   text_ = sql_.Text();
+  FindFirstWord();
+}
+
+void TQvADOQuery::FindFirstWord() {
+  firstWordInText_ = false;
+  if (!template_) {
+    firstWord_ = db::FirstWordOf(text_);
+    return;
+  }
+  // The word ends within the first piece when a space follows it there and
+  // something other than blanks follows that space in the text.
+  const std::string& head = template_->Pieces().front();
+  size_t b = 0;
+  while (b < head.size() && static_cast<unsigned char>(head[b]) <= ' ') ++b;
+  size_t space = head.find(' ', b);
+  bool more = false;
+  if (b < head.size() && space != std::string::npos) {
+    for (size_t i = space; i < head.size() && !more; ++i) more = static_cast<unsigned char>(head[i]) > ' ';
+  }
+  if (more)
+    firstWord_ = std::string_view(head).substr(b, space - b);
+  else
+    firstWordInText_ = true;
+}
+
+std::string_view TQvADOQuery::FirstWord() const {
+  if (firstWordInText_) return db::FirstWordOf(SQLText());
+  return firstWord_;
 }
 
 void TQvADOQuery::SQLClear() {
@@ -37,6 +66,7 @@ void TQvADOQuery::SQLClear() {
 }
 
 void TQvADOQuery::SQLAdd(const std::string& line) {
+  MakeTemplateText();
   sql_.Add(line);
   Changed();
 }
@@ -44,11 +74,15 @@ void TQvADOQuery::SQLAdd(const std::string& line) {
 void TQvADOQuery::SetSQLLine(int i, const std::string& line) {
   if (i < 0 || i >= sql_.Count())
     throw EDatabaseError(Name() + ": SQL line " + std::to_string(i) + " does not exist");
+  MakeTemplateText();
   sql_[i] = line;
   Changed();
 }
 
-const std::string& TQvADOQuery::SQLText() const { return text_; }
+const std::string& TQvADOQuery::SQLText() const {
+  MakeTemplateText();
+  return text_;
+}
 
 void TQvADOQuery::SetSQLText(const std::string& text) {
   sql_.SetText(text);
@@ -72,16 +106,19 @@ void TQvADOQuery::SetSQLTemplate(std::shared_ptr<const db::SqlTemplate> sqlTempl
     sql_.Add(std::string());
     Changed();
     template_ = std::move(sqlTemplate);
+    FindFirstWord();
   }
   values_.resize(values.size());
   size_t k = 0;
   for (std::string_view v : values) values_[k++].assign(v);
-  SetTemplateText();
+  templateTextDue_ = true;
 }
 
 // The one line of a template's text and the joined text, in the buffers
 // they already hold.
-void TQvADOQuery::SetTemplateText() {
+void TQvADOQuery::MakeTemplateText() const {
+  if (!templateTextDue_) return;
+  templateTextDue_ = false;
   std::string& line = sql_[0];
   template_->Text(values_, line);
   text_.assign(line).append("\r\n");
@@ -96,19 +133,8 @@ void TQvADOQuery::ParseParams() {
   compiled_.parsed = true;
 }
 
-void TQvADOQuery::Prepare() { prepared_ = true; }
 
-void TQvADOQuery::UnPrepare() {
-  Close();
-  prepared_ = false;
-}
-
-int TQvADOQuery::ParamCount() {
-  if (!compiled_.parsed) ParseParams();
-  return static_cast<int>(params_.size());
-}
-
-TParam& TQvADOQuery::Params(int i) {
+TParam& TQvADOQuery::ParamChecked(int i) {
   if (i < 0 || i >= ParamCount())
     throw EDatabaseError(Name() + ": parameter index " + std::to_string(i) + " out of range (" +
                          std::to_string(ParamCount()) + " parameters)");
@@ -133,12 +159,21 @@ db::BackendStatement* TQvADOQuery::Bound() {
       // what the literal means; elsewhere they are compiled into the text.
       compiled_.bindsValues = template_ && conn_->Backend().BindsLiteralsAsText();
       compiled_.statement = conn_->CachedStatement(compiled_.bindsValues ? template_->Positional()
-                                                                         : db::ParseSqlParams(text_).positional);
+                                                                         : db::ParseSqlParams(SQLText()).positional);
     }
     db::BackendStatement* st = compiled_.statement.get();
+    // The parameters' texts and the template's values stay as they are until
+    // the statement has run (ExecSQL and Open run it at once): they are bound
+    // where they are.
+    auto bind = [st](int i, const Variant& v) {
+      if (const std::string* text = v.TextPtr())
+        st->BindHeldText(i, *text);
+      else
+        st->Bind(i, v);
+    };
     if (!compiled_.bindsValues) {
       CheckParamCount(st->ParamCount(), params_.size());
-      for (size_t i = 0; i < params_.size(); ++i) st->Bind(static_cast<int>(i), params_[i]->Value());
+      for (size_t i = 0; i < params_.size(); ++i) bind(static_cast<int>(i), params_[i]->Value());
       return st;
     }
     const std::vector<int>& slots = template_->Slots();
@@ -146,9 +181,9 @@ db::BackendStatement* TQvADOQuery::Bound() {
     for (size_t i = 0; i < slots.size(); ++i) {
       int slot = slots[i];
       if (slot >= 0)
-        st->Bind(static_cast<int>(i), params_[slot]->Value());
+        bind(static_cast<int>(i), params_[slot]->Value());
       else
-        st->BindText(static_cast<int>(i), values_[-1 - slot]);
+        st->BindHeldText(static_cast<int>(i), values_[-1 - slot]);
     }
     return st;
   });
@@ -182,13 +217,10 @@ void TQvADOQuery::ExecSQL() {
   rowsAffected_ = db::Named(Name(), [&] { return st->Execute(); });
 }
 
-void TQvADOQuery::Close() {
-  if (rows_) {
-    spareRows_ = std::move(rows_);
-    if (conn_) conn_->NotifyClosed(this);
-  }
-  row_ = 0;
-  eof_ = true;
+// The rows are kept for the next opening to fill.
+void TQvADOQuery::CloseRows() {
+  spareRows_ = std::move(rows_);
+  if (conn_) conn_->NotifyClosed(this);
 }
 
 void TQvADOQuery::RequireActive() const {

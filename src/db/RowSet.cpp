@@ -1,6 +1,7 @@
 // The row arena of a materialised result.
 #include "db/RowSet.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "helmsor/Exceptions.h"
@@ -18,7 +19,7 @@ void RowSet::Restart(int cols) {
   columns_.resize(static_cast<size_t>(cols));
   kept_.clear();
   rowStart_.clear();
-  arena_.clear();
+  used_ = 0;
   filled_ = cols;
 }
 
@@ -43,23 +44,37 @@ int RowSet::FindColumn(const std::string& name) const {
 
 void RowSet::BeginRow() {
   if (filled_ != ColumnCount()) throw EDatabaseError("Row set: a row was begun before the last one was complete");
-  rowStart_.push_back(arena_.size());
-  arena_.resize(arena_.size() + sizeof(Offset) * columns_.size());
+  rowStart_.push_back(used_);
+  Grow(sizeof(Offset) * columns_.size());
   filled_ = 0;
+}
+
+// The arena doubles when it must grow, so adding a cell is a few stores and
+// no call. Its room beyond what it holds is neither filled nor touched: a
+// large selection's memory is what its rows take.
+char* RowSet::Grow(size_t bytes) {
+  if (bytes > capacity_ - used_) {
+    size_t capacity = std::max(capacity_ * 2, used_ + bytes + 256);
+    auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (used_) std::memcpy(bigger.get(), arena_.get(), used_);
+    arena_ = std::move(bigger);
+    capacity_ = capacity;
+  }
+  char* at = arena_.get() + used_;
+  used_ += bytes;
+  return at;
 }
 
 char* RowSet::BeginCell(CellKind kind, size_t payload) {
   if (rowStart_.empty() || filled_ >= ColumnCount())
     throw EDatabaseError("Row set: more cells than columns in a row");
   uint64_t start = rowStart_.back();
-  uint64_t rel = arena_.size() - start;
+  uint64_t rel = used_ - start;
   if (rel + 1 + payload > UINT32_MAX) throw EDatabaseError("Row set: a row is larger than 4 GB");
   Offset off = static_cast<Offset>(rel);
   // The cell grows the arena once: kind byte and payload together.
-  size_t at = arena_.size();
-  arena_.resize(at + 1 + payload);
-  char* cell = arena_.data() + at;
-  std::memcpy(arena_.data() + start + sizeof(Offset) * filled_, &off, sizeof off);
+  char* cell = Grow(1 + payload);
+  std::memcpy(arena_.get() + start + sizeof(Offset) * filled_, &off, sizeof off);
   *cell = static_cast<char>(kind);
   ++filled_;
   return cell + 1;
@@ -79,39 +94,17 @@ void RowSet::AddText(std::string_view v) {
   if (n) std::memcpy(payload + sizeof n, v.data(), v.size());
 }
 
-CellView RowSet::Cell(int64_t row, int col) const {
+CellView RowSet::CellChecked(int64_t row, int col) const {
   if (row < 0 || row >= RowCount() || col < 0 || col >= ColumnCount())
     throw EDatabaseError("Row set: cell (" + std::to_string(row) + ", " + std::to_string(col) + ") is out of range");
   if (row == RowCount() - 1 && col >= filled_) throw EDatabaseError("Row set: the last row is incomplete");
-  const char* block = arena_.data() + rowStart_[row];
-  Offset off;
-  std::memcpy(&off, block + sizeof(Offset) * col, sizeof off);
-  const char* p = block + off;
-  CellView v;
-  v.kind = static_cast<CellKind>(*p++);
-  switch (v.kind) {
-    case CellKind::Null:
-      break;
-    case CellKind::Integer:
-      std::memcpy(&v.i, p, sizeof v.i);
-      break;
-    case CellKind::Float:
-      std::memcpy(&v.f, p, sizeof v.f);
-      break;
-    case CellKind::Text: {
-      uint32_t n;
-      std::memcpy(&n, p, sizeof n);
-      v.text = std::string_view(p + sizeof n, n);
-      break;
-    }
-  }
-  return v;
+  return Decode(row, col);
 }
 
 size_t RowSet::MemoryBytes() const {
   size_t names = 0;
   for (const auto& c : columns_) names += sizeof c + c.capacity();
-  return sizeof *this + names + rowStart_.capacity() * sizeof(uint64_t) + arena_.capacity();
+  return sizeof *this + names + rowStart_.capacity() * sizeof(uint64_t) + capacity_;
 }
 
 }  // namespace helmsor::db

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,7 +47,13 @@ class RowSet {
   // Index of a column by name ignoring case, or -1.
   int FindColumn(const std::string& name) const;
   int64_t RowCount() const { return static_cast<int64_t>(rowStart_.size()); }
-  CellView Cell(int64_t row, int col) const;
+  // Raises EDatabaseError for a cell out of range or not yet added.
+  CellView Cell(int64_t row, int col) const {
+    const int64_t rows = RowCount();
+    if (row >= 0 && row < rows && col >= 0 && col < ColumnCount() && (row != rows - 1 || col < filled_))
+      return Decode(row, col);
+    return CellChecked(row, col);
+  }
 
   // Building: one BeginRow, exactly ColumnCount() Add* calls, in column order
   // (a misuse raises EDatabaseError).
@@ -63,7 +71,39 @@ class RowSet {
   // Appends a cell of kind with room for payload bytes; returns that room.
   char* BeginCell(CellKind kind, size_t payload);
 
-  std::vector<char> arena_;
+  CellView CellChecked(int64_t row, int col) const;
+  // A cell known to be there; a row's block starts with its cells' offsets.
+  CellView Decode(int64_t row, int col) const {
+    const char* block = arena_.get() + rowStart_[row];
+    uint32_t off;
+    std::memcpy(&off, block + sizeof off * static_cast<size_t>(col), sizeof off);
+    const char* p = block + off;
+    CellView v;
+    v.kind = static_cast<CellKind>(*p++);
+    switch (v.kind) {
+      case CellKind::Null:
+        break;
+      case CellKind::Integer:
+        std::memcpy(&v.i, p, sizeof v.i);
+        break;
+      case CellKind::Float:
+        std::memcpy(&v.f, p, sizeof v.f);
+        break;
+      case CellKind::Text: {
+        uint32_t n;
+        std::memcpy(&n, p, sizeof n);
+        v.text = std::string_view(p + sizeof n, n);
+        break;
+      }
+    }
+    return v;
+  }
+  // Takes bytes more of the arena; the pointer is valid until the next call.
+  char* Grow(size_t bytes);
+
+  std::unique_ptr<char[]> arena_;  // its first used_ bytes hold the rows
+  size_t capacity_ = 0;
+  size_t used_ = 0;
   std::vector<std::string> keepOnly_;
   std::vector<bool> kept_;  // per column of the result; empty: all kept
   int filled_ = 0;  // cells of the last row added so far

@@ -100,6 +100,14 @@ void Scan(const std::string& sql, std::string& positional, std::vector<std::stri
 
 }  // namespace
 
+std::string_view FirstWordOf(std::string_view sql) {
+  size_t b = 0, e = sql.size();
+  while (b < e && static_cast<unsigned char>(sql[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(sql[e - 1]) <= ' ') --e;
+  std::string_view word = sql.substr(b, e - b);
+  return word.substr(0, word.find(' '));
+}
+
 ParsedSql ParseSqlParams(const std::string& sql) {
   ParsedSql out;
   Scan(sql, out.positional, out.names);

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace helmsor::db {
@@ -15,6 +16,11 @@ struct ParsedSql {
 };
 
 ParsedSql ParseSqlParams(const std::string& sql);
+
+// The first word of the text with its blanks (bytes up to ' ') trimmed from
+// both ends: everything up to the first space. What kind of statement a text
+// is (SELECT, UPDATE, ...) is read from it.
+std::string_view FirstWordOf(std::string_view sql);
 
 // A statement whose text stays from run to run but for a few values between
 // its fixed pieces, as an audited statement and its time stamp: the text is

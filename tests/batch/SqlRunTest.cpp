@@ -133,6 +133,14 @@ TEST_F(SqlRun, ExecQueryNeedsAValuePerParameterAndIgnoresExtras) {
   EXPECT_TRUE(probe.ExecQuery(probe.qryWork, Variant::ArrayOf({Variant(6), Variant(2), Variant("extra")})));
   EXPECT_EQ(Item("DONE", 2), "6");
   EXPECT_EQ(messages.shown.size(), 1u);
+
+  // An array indexed from 1 counts to its high bound and has no element 0.
+  Variant fromOne = Variant::Array({ArrayBound{1, 2}});
+  fromOne[1] = Variant(7);
+  fromOne[2] = Variant(1);
+  EXPECT_THROW(probe.ExecQuery(probe.qryWork, fromOne), EVariantError);
+  EXPECT_EQ(Item("DONE"), "5");
+  EXPECT_EQ(messages.shown.size(), 1u);
 }
 
 TEST_F(SqlRun, ValuesAreBoundByTheirVariantType) {

@@ -29,6 +29,23 @@ TEST(RowSet, HoldsEveryKindOfCell) {
   EXPECT_LT(rs.MemoryBytes(), 1000u * 128u);
 }
 
+// Cells far larger than the room the set has: each grows it past doubling.
+TEST(RowSet, HoldsTextsLargerThanItsRoom) {
+  RowSet rs({"A", "B"});
+  const std::string big(100000, 'x'), bigger(300000, 'y');
+  rs.BeginRow();
+  rs.AddText("a");
+  rs.AddText(big);
+  rs.BeginRow();
+  rs.AddText(bigger);
+  rs.AddInteger(7);
+  EXPECT_EQ(rs.Cell(0, 0).text, "a");
+  EXPECT_EQ(rs.Cell(0, 1).text, big);
+  EXPECT_EQ(rs.Cell(1, 0).text, bigger);
+  EXPECT_EQ(rs.Cell(1, 1).i, 7);
+  EXPECT_LT(rs.MemoryBytes(), 2 * (big.size() + bigger.size()) + 4096);
+}
+
 TEST(RowSet, RestartedSetHoldsOnlyTheNewResult) {
   RowSet rs({"A", "B"});
   rs.BeginRow();

@@ -188,6 +188,55 @@ TEST_F(SQLiteTest, TemplateSetAgainWithNewValuesKeepsOneCompiledStatement) {
   EXPECT_EQ(db->CachedStatementCount(), before + 4);
 }
 
+// A template's text is made only when asked for; what kind of statement it
+// is comes from its first word, which may lie in the first piece or reach
+// into a value; lines added to it keep the values in place.
+TEST_F(SQLiteTest, TemplateTextAndFirstWordFollowTheValues) {
+  struct Case {
+    std::vector<std::string> pieces;
+    std::string value;
+    std::string firstWord;
+  } cases[] = {
+      {{" UPDATE T SET NAME=", " WHERE ID=1"}, "a", "UPDATE"},
+      {{"select NAME FROM T WHERE NAME=", ""}, "b", "select"},
+      {{"  ", " x"}, "v w", "'v"},       // the word is the value's literal
+      {{"UPDATE", " T SET NAME='x'"}, "", "UPDATE''"},  // no blank after the first piece's word
+  };
+  for (const Case& c : cases) {
+    TQvADOQuery q(nullptr, "qryT");
+    auto t = std::make_shared<const db::SqlTemplate>(c.pieces);
+    q.SetSQLTemplate(t, {c.value});
+    q.SetSQLTemplate(t, {c.value});  // the same template again: only the values change
+    EXPECT_EQ(q.FirstWord(), c.firstWord) << c.pieces[0];
+    EXPECT_EQ(q.SQLText(), c.pieces[0] + QuotedStr(c.value) + c.pieces[1] + "\r\n");
+  }
+  TQvADOQuery q(nullptr, "qryT");
+  q.SetSQLTemplate(std::make_shared<const db::SqlTemplate>(std::vector<std::string>{"UPDATE T SET NAME=", ""}), {"z"});
+  q.SQLAdd("WHERE ID=1");  // ends the template, keeps its line as it reads
+  EXPECT_EQ(q.SQLTemplate(), nullptr);
+  EXPECT_EQ(q.SQLText(), "UPDATE T SET NAME='z'\r\nWHERE ID=1\r\n");
+  EXPECT_EQ(q.FirstWord(), "UPDATE");
+}
+
+// ExecDirect finds the texts it ran last without the cache, and compiles
+// them afresh on a connection opened again.
+TEST_F(SQLiteTest, ExecDirectRunsItsTextsAgainAfterReopening) {
+  CreateDatabase("main");
+  auto db = Open();
+  for (int round = 0; round < 2; ++round) {
+    db->StartTransaction();
+    // More texts than the few kept beside the cache, in turn.
+    for (int i = 0; i < 3; ++i)
+      for (const char* sp : {"SAVEPOINT A", "SAVEPOINT B", "SAVEPOINT C", "SAVEPOINT D", "SAVEPOINT E"})
+        db->ExecDirect(sp);
+    db->ExecDirect("RELEASE SAVEPOINT A");
+    db->Commit();
+    db->Close();
+    db->Open();
+  }
+  EXPECT_THROW(db->ExecDirect("RELEASE SAVEPOINT NONE"), EDBEngineError);
+}
+
 TEST_F(SQLiteTest, StatementCacheReusesTheCompiledStatement) {
   CreateDatabase("main");
   auto db = Open();

@@ -197,17 +197,16 @@ size_t Variant::Offset(const VarArray& a, std::initializer_list<int32_t> idx) co
   return offset;
 }
 
-Variant& Variant::operator[](int32_t i) {
-  return const_cast<Variant&>(static_cast<const Variant*>(this)->operator[](i));
-}
-const Variant& Variant::operator[](int32_t i) const {
-  const VarArray& a = Arr();
-  // Jobs index their one-dimensional value arrays for every row; any other
-  // case, and every error, goes the general way.
-  if (a.bounds.size() == 1 && i >= a.bounds[0].low && i <= a.bounds[0].high)
-    return a.items[static_cast<size_t>(i - a.bounds[0].low)];
+Variant& Variant::Element(int32_t i) {
+  VarArray& a = Arr();
   return a.items[Offset(a, {i})];
 }
+
+const std::vector<Variant>* Variant::ItemsFromZero() const noexcept {
+  const VarArray* a = OneDim();
+  return a && a->bounds[0].low == 0 ? &a->items : nullptr;
+}
+
 Variant& Variant::At(int32_t i, int32_t j) {
   VarArray& a = Arr();
   return a.items[Offset(a, {i, j})];

@@ -76,7 +76,9 @@ class StatementClock {
   // Installs the callback on db when there is a time-out at all.
   void Install(sqlite3* db);
 
-  // Runs while a statement steps: its deadline is set on creation.
+  // Runs while a statement steps. Its deadline is set at its first callback,
+  // a few thousand steps in: a statement that ends before that never reads
+  // the clock, and one that waited for a lock first starts counting after.
   class Running {
    public:
     explicit Running(StatementClock* clock);
@@ -96,7 +98,7 @@ class StatementClock {
   int timeoutMs_;
   bool running_ = false;
   bool expired_ = false;
-  int64_t deadlineNs_ = 0;  // steady clock
+  int64_t deadlineNs_ = 0;  // steady clock; 0 until the running statement's first callback
 };
 
 class SQLiteConnection : public BackendConnection {
@@ -149,17 +151,20 @@ class SQLiteStatement : public BackendStatement {
   int ParamCount() const override;
   void Bind(int index, const Variant& value) override;
   void BindText(int index, std::string_view value) override;
+  void BindHeldText(int index, std::string_view value) override;
   std::unique_ptr<RowSet> Query(std::unique_ptr<RowSet> into) override;
   int64_t Execute() override;
 
  private:
   // The step loop failed: a command time-out names itself, anything else is the engine's error.
   [[noreturn]] void Fail(int rc, const StatementClock::Running& running) const;
+  [[noreturn]] void FailBinding(int rc, int index) const;
 
   sqlite3* db_;
   sqlite3_stmt* stmt_;
   StatementClock* clock_;  // the connection's; outlives the statement
   std::vector<std::string> texts_;  // bound texts, one slot per parameter, sized once
+  std::vector<int> kept_;           // the columns a query's row set keeps, storage kept between runs
 };
 
 // EDBEngineError for the engine's last error on db: "SQLite error <code>

@@ -26,9 +26,18 @@ void StatementClock::Install(sqlite3* db) {
   if (timeoutMs_ > 0) sqlite3_progress_handler(db, kStepsPerCheck, &StatementClock::OnProgress, this);
 }
 
+// The deadline is set at the statement's first callback, a few thousand
+// steps after it started: most statements end before that, and then the
+// clock is never read for them.
 int StatementClock::OnProgress(void* p) {
   auto* clock = static_cast<StatementClock*>(p);
-  if (!clock->running_ || NowNs() < clock->deadlineNs_) return 0;
+  if (!clock->running_) return 0;
+  const int64_t now = NowNs();
+  if (clock->deadlineNs_ == 0) {
+    clock->deadlineNs_ = now + int64_t{clock->timeoutMs_} * 1000000;
+    return 0;
+  }
+  if (now < clock->deadlineNs_) return 0;
   clock->expired_ = true;
   return 1;  // interrupts the statement: SQLITE_INTERRUPT
 }
@@ -37,7 +46,7 @@ StatementClock::Running::Running(StatementClock* clock) : clock_(clock && clock-
   if (!clock_) return;
   clock_->running_ = true;
   clock_->expired_ = false;
-  clock_->deadlineNs_ = NowNs() + int64_t{clock_->timeoutMs_} * 1000000;
+  clock_->deadlineNs_ = 0;  // set at the first callback
 }
 
 StatementClock::Running::~Running() {

@@ -60,8 +60,11 @@ void SQLiteStatement::Bind(int index, const Variant& value) {
                            " cannot be bound to parameter " + std::to_string(i) + " of: " +
                            SqlForMessage(sqlite3_sql(stmt_)));
   }
-  if (rc != SQLITE_OK)
-    ThrowError(db_, rc, "binding parameter " + std::to_string(i) + " of: " + SqlForMessage(sqlite3_sql(stmt_)));
+  if (rc != SQLITE_OK) FailBinding(rc, index);
+}
+
+void SQLiteStatement::FailBinding(int rc, int index) const {
+  ThrowError(db_, rc, "binding parameter " + std::to_string(index + 1) + " of: " + SqlForMessage(sqlite3_sql(stmt_)));
 }
 
 // The statement keeps the text itself until the parameter is bound again, so
@@ -74,8 +77,14 @@ void SQLiteStatement::BindText(int index, std::string_view value) {
     text.assign(value);
     rc = sqlite3_bind_text64(stmt_, index + 1, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
   }
-  if (rc != SQLITE_OK)
-    ThrowError(db_, rc, "binding parameter " + std::to_string(index + 1) + " of: " + SqlForMessage(sqlite3_sql(stmt_)));
+  if (rc != SQLITE_OK) FailBinding(rc, index);
+}
+
+// The caller's text is bound where it is; the run's reset clears the
+// binding, so the statement keeps no pointer to it once it has run.
+void SQLiteStatement::BindHeldText(int index, std::string_view value) {
+  int rc = sqlite3_bind_text64(stmt_, index + 1, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
+  if (rc != SQLITE_OK) FailBinding(rc, index);
 }
 
 void SQLiteStatement::Fail(int rc, const StatementClock::Running& running) const {
@@ -99,10 +108,13 @@ std::unique_ptr<RowSet> SQLiteStatement::Query(std::unique_ptr<RowSet> into) {
   rows->ColumnsNamed();
   StatementClock::Running running(clock_);
   int rc;
+  // The result's columns the row set keeps, in order.
+  kept_.clear();
+  for (int c = 0; c < cols; ++c)
+    if (rows->Keeps(c)) kept_.push_back(c);
   while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
     rows->BeginRow();
-    for (int c = 0; c < cols; ++c) {
-      if (!rows->Keeps(c)) continue;
+    for (int c : kept_) {
       switch (sqlite3_column_type(stmt_, c)) {
         case SQLITE_INTEGER:
           rows->AddInteger(sqlite3_column_int64(stmt_, c));
