@@ -6,6 +6,10 @@
 # --quick   1,000 and 10,000 vouchers, three runs each (a few minutes)
 # --pg      also PostgreSQL through ODBC at 10,000 vouchers, on a throwaway
 #           server started with scripts/pg-test-server.sh
+# --sizes 10000,100000,1000000 --regimes cpu --modes void
+#           the CPU-bound targets at every size they name, a million
+#           vouchers included (about half an hour; durable runs above
+#           100,000 vouchers only when --regimes names durable)
 # The build tree is build/ (BUILD_DIR overrides it). Exit status 0 when every
 # target is met, 2 when one is missed, 1 when a run failed.
 set -euo pipefail

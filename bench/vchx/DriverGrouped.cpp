@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -16,8 +18,8 @@ namespace vchx {
 
 namespace {
 
-// A run or a pair is steady when the disk's commit time, probed just before
-// and just after each run, moved by no more than kProbeFactor; the others are
+// A run or a pair is steady when the disk's commit time, probed just before,
+// during and just after each run, moved by no more than kProbeFactor; the others are
 // left out of the medians and the paired ratios, and counted.
 
 const GroupSlot* Find(const GroupedResult& g, Contender c, int k) {
@@ -61,10 +63,12 @@ bool ProbesSteady(double before, double after) {
   return before > 0 && after > 0 && std::max(before, after) <= kProbeFactor * std::min(before, after);
 }
 
-double CommitProbeMs(const std::string& dir) {
-  // The workload's own shape: single-row SQLite commits, WAL and
-  // synchronous=FULL, on a scratch file in the work folder.
-  const std::string file = dir + "/commit-probe.db";
+namespace {
+
+// Times single-row SQLite commits (WAL and synchronous=FULL: the workload's
+// own shape) on a scratch file, removed before and after: count of them, or
+// with count 0 until *stop, pausing pauseMs after each.
+std::vector<double> TimeCommits(const std::string& file, int count, int pauseMs, const std::atomic<bool>* stop) {
   for (const char* ext : {"", "-wal", "-shm"}) unlink((file + ext).c_str());
   std::vector<double> ms;
   {
@@ -73,16 +77,54 @@ double CommitProbeMs(const std::string& dir) {
     db.Exec("PRAGMA synchronous=FULL");
     db.Exec("CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT); INSERT INTO t VALUES (1, '')");
     Stmt begin(db, "BEGIN IMMEDIATE"), update(db, "UPDATE t SET v=?1 WHERE k=1"), commit(db, "COMMIT");
-    for (int i = 0; i < 41; ++i) {
+    auto more = [&](int i) { return count > 0 ? i < count : !stop->load(); };
+    for (int i = 0; more(i); ++i) {
       auto start = std::chrono::steady_clock::now();
       begin.Run();
       update.Bind(1, std::to_string(i)).Run();
       commit.Run();
       ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      for (int slept = 0; slept < pauseMs && more(i + 1); slept += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
   for (const char* ext : {"", "-wal", "-shm"}) unlink((file + ext).c_str());
-  return Median(ms);
+  return ms;
+}
+
+}  // namespace
+
+double CommitProbeMs(const std::string& dir) { return Median(TimeCommits(dir + "/commit-probe.db", 41, 0, nullptr)); }
+
+struct CommitProbeDuring::State {
+  std::atomic<bool> stop{false};
+  std::vector<double> ms;
+  std::string error;
+  std::thread thread;
+};
+
+CommitProbeDuring::CommitProbeDuring(const std::string& dir) : state_(std::make_unique<State>()) {
+  State* st = state_.get();
+  const std::string file = dir + "/commit-probe-during.db";
+  st->thread = std::thread([st, file] {
+    try {
+      st->ms = TimeCommits(file, 0, 50, &st->stop);
+    } catch (const std::exception& e) {
+      st->error = e.what();
+    }
+  });
+}
+
+CommitProbeDuring::~CommitProbeDuring() {
+  state_->stop = true;
+  if (state_->thread.joinable()) state_->thread.join();
+}
+
+double CommitProbeDuring::Stop() {
+  state_->stop = true;
+  if (state_->thread.joinable()) state_->thread.join();
+  if (!state_->error.empty()) throw BenchError("commit probe during the run: " + state_->error);
+  return Median(state_->ms);
 }
 
 GroupedResult RunGrouped(Runner& runner, const RunSetup& base, int runs) {
@@ -99,8 +141,11 @@ GroupedResult RunGrouped(Runner& runner, const RunSetup& base, int runs) {
       RunSetup s = base;
       s.commitInterval = slot.commitInterval;
       double before = CommitProbeMs(runner.tools().workDir);
+      CommitProbeDuring during(runner.tools().workDir);
       RunOutcome r = runner.Run(slot.contender, s);
-      slot.samples.push_back({r.m.wall, r.m.cpu, r.m.maxRssKb, 0, 0, before, CommitProbeMs(runner.tools().workDir)});
+      double duringMs = during.Stop();
+      slot.samples.push_back(
+          {r.m.wall, r.m.cpu, r.m.maxRssKb, 0, 0, before, CommitProbeMs(runner.tools().workDir), duringMs});
       std::fprintf(stderr, ".");
     }
   }
@@ -112,14 +157,17 @@ int PrintGrouped(const std::vector<GroupedResult>& results, bool pgAsked) {
   for (const GroupedResult& g : results) {
     const double n = static_cast<double>(SelectedCount(g.setup.shape, g.setup.sourceType));
     std::printf("\nGrouped commits, %s, N=%lld, %s, log off: vouchers per second, medians of the\n"
-                "steady runs (the commit probe just before and after each run; a run or pair whose probes moved\n"
+                "steady runs (the commit probe just before, during and after each run; a run or pair whose probes moved\n"
                 "more than %.1fx is left out)\n",
                 g.setup.pg ? "PostgreSQL through ODBC (synchronous_commit on)" : "SQLite durable",
                 static_cast<long long>(g.setup.shape.open), g.setup.voidMode ? "void" : "delete", kProbeFactor);
     double lo = 1e9, hi = 0;
     for (const GroupSlot& s : g.slots)
       for (const Sample& x : s.samples) lo = std::min({lo, x.probeBefore, x.probeAfter}), hi = std::max({hi, x.probeBefore, x.probeAfter});
-    std::printf("  commit probes %.2f-%.2f ms\n", lo, hi);
+    double dlo = 1e9, dhi = 0;
+    for (const GroupSlot& s : g.slots)
+      for (const Sample& x : s.samples) dlo = std::min(dlo, x.probeDuring), dhi = std::max(dhi, x.probeDuring);
+    std::printf("  commit probes %.2f-%.2f ms around the runs, %.2f-%.2f during them\n", lo, hi, dlo, dhi);
     std::printf("  %-6s %9s %9s %9s\n", "K", "btsvr/s", "hand/s", "python/s");
     for (int k : {1, 10, 100, 1000}) {
       auto rate = [&](Contender c) -> std::string {
@@ -151,12 +199,13 @@ int PrintGrouped(const std::vector<GroupedResult>& results, bool pgAsked) {
       bool ok = t.atLeast == 0 || (p.pairs > 0 && p.median >= t.atLeast);
       if (!ok && p.pairs > 0) ++misses;
       if (t.atLeast > 0) {
+        const int number = g.setup.pg ? 6 : 7;
         std::string what = Fmt("%s N=%lld: %s >= %.2f", g.setup.pg ? "PostgreSQL (synchronous commit)" : "Durable",
                                static_cast<long long>(g.setup.shape.open), t.what, t.atLeast);
         if (p.pairs == 0)
-          AddVerdict(what, Verdict::NotMeasured, "no steady pair: the disk moved around every pair");
+          AddVerdict(number, what, Verdict::NotMeasured, "no steady pair: the disk moved around every pair");
         else
-          AddVerdict(what, Judge(ok),
+          AddVerdict(number, what, Judge(ok),
                      Fmt("%.2f (%.2f-%.2f, %zu of %zu pairs steady)", p.median, p.lo, p.hi, p.pairs, a->samples.size()));
       }
       if (p.pairs == 0) {
@@ -172,7 +221,7 @@ int PrintGrouped(const std::vector<GroupedResult>& results, bool pgAsked) {
     }
   }
   if (!pgAsked)
-    AddVerdict("PostgreSQL: K=100 >= 2.5 x K=1, btsvr K=1 >= 0.95 x libpq", Verdict::NotMeasured, "run with --pg");
+    AddVerdict(6, "PostgreSQL: K=100 >= 2.5 x K=1, btsvr K=1 >= 0.95 x libpq", Verdict::NotMeasured, "run with --pg");
   return misses;
 }
 
@@ -263,14 +312,14 @@ std::vector<InstructionCount> CountSyscalls(Runner& runner, const RunSetup& smal
 int PrintSyscalls(const std::vector<InstructionCount>& counts, int64_t vouchers, bool requested) {
   if (!requested) return 0;
   if (counts.size() < 2) {
-    AddVerdict("System calls per voucher <= hand + 1", Verdict::NotMeasured, "strace is not installed");
+    AddVerdict(3, "System calls per voucher <= hand + 1", Verdict::NotMeasured, "strace is not installed");
     return 0;
   }
   std::printf("\nSystem calls per voucher (strace -f -c, cpu regime, void, K=1: difference between N=%lld and N=%lld)\n",
               static_cast<long long>(vouchers), static_cast<long long>(2 * vouchers));
   for (const InstructionCount& c : counts) std::printf("  %-22s %6.1f\n", c.what.c_str(), c.perVoucher);
   const bool ok = counts[1].perVoucher <= counts[0].perVoucher + 1.05;
-  AddVerdict("System calls per voucher, log on: btsvr <= hand + 1", Judge(ok),
+  AddVerdict(3, "System calls per voucher, log on: btsvr <= hand + 1", Judge(ok),
              Fmt("%.1f against %.1f (strace -c, 2k->4k marginal)", counts[1].perVoucher, counts[0].perVoucher));
   return ok ? 0 : 1;
 }
@@ -298,7 +347,7 @@ int PrintInstructions(const std::vector<InstructionCount>& counts, int64_t vouch
     bool ok = target == 0 || c.perVoucher / base <= target;
     if (!ok) ++misses;
     if (target > 0)
-      AddVerdict("Instructions per voucher, " + c.what + ": <= 1.05 x hand", Judge(ok),
+      AddVerdict(2, "Instructions per voucher, " + c.what + ": <= 1.05 x hand", Judge(ok),
                  Fmt("%.1fk against %.1fk, %.3f (callgrind, 2k->4k marginal)", c.perVoucher / 1000, base / 1000,
                      c.perVoucher / base));
     std::printf("  %-22s %9.0f   ours/hand %5.3f", c.what.c_str(), c.perVoucher, c.perVoucher / base);

@@ -3,6 +3,7 @@
 // instructions per voucher counted by callgrind.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,25 @@ namespace vchx {
 // synchronous=FULL) on a scratch file in dir. The disk of this kind of
 // machine swings tenfold for minutes at a time.
 double CommitProbeMs(const std::string& dir);
+// The same commits timed while a run goes on, on a scratch file of its own:
+// one every 50 ms from construction until Stop, so that a change of the disk
+// in the middle of a run shows (the probes before and after it can both
+// miss one). The few commits a second add to the disk's load alike for every
+// contender.
+class CommitProbeDuring {
+ public:
+  explicit CommitProbeDuring(const std::string& dir);
+  ~CommitProbeDuring();
+  CommitProbeDuring(const CommitProbeDuring&) = delete;
+  CommitProbeDuring& operator=(const CommitProbeDuring&) = delete;
+  // Stops the probe; the median commit time in milliseconds (0 when none
+  // was timed).
+  double Stop();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 // Probes before and after a repetition within kProbeFactor of each other:
 // the repetition's contenders met the same disk.
 inline constexpr double kProbeFactor = 2.0;

@@ -63,6 +63,7 @@ struct Options {
   int runs = 0;  // 0: per size (see RunsFor)
   std::vector<int64_t> sizes;
   std::vector<bool> durable = {true, false};
+  bool regimesGiven = false;  // --regimes: durable runs at every size asked
   std::vector<bool> voidModes = {true, false};
   int sourceType = 0;
   std::vector<int> intervals = {1, 100};  // commit intervals of the cpu-regime cases
@@ -116,6 +117,7 @@ Options Parse(const std::vector<std::string>& a) {
       if (!o.noSqlite)
         for (const std::string& s : Split(v)) o.sizes.push_back(std::stoll(s));
     } else if (a[i] == "--regimes") {
+      o.regimesGiven = true;
       o.durable.clear();
       for (const std::string& s : Split(value())) {
         if (s != "durable" && s != "cpu") throw BenchError("--regimes wants durable and/or cpu");
@@ -172,10 +174,12 @@ void Progress(const std::string& line) { std::cerr << line << std::flush; }
 // probe: time the disk's commits just before and just after the run.
 Sample Measure(Runner& runner, Contender c, const RunSetup& s, bool probe) {
   double before = probe ? CommitProbeMs(runner.tools().workDir) : 0;
+  std::unique_ptr<CommitProbeDuring> during = probe ? std::make_unique<CommitProbeDuring>(runner.tools().workDir) : nullptr;
   RunOutcome r = runner.Run(c, s);
+  double duringMs = during ? during->Stop() : 0;
   double after = probe ? CommitProbeMs(runner.tools().workDir) : 0;
   Progress(".");
-  return {r.m.wall, r.m.cpu, r.m.maxRssKb, r.logLines, r.logBytes, before, after};
+  return {r.m.wall, r.m.cpu, r.m.maxRssKb, r.logLines, r.logBytes, before, after, duringMs};
 }
 
 // One case: every contender, interleaved, `runs` times; the order turns with
@@ -199,6 +203,81 @@ CaseResult RunCase(Runner& runner, const RunSetup& base, int runs) {
     }
   }
   return cr;
+}
+
+// Durable runs above this size are left out unless --regimes asks for them:
+// a durable run of a million vouchers takes minutes on a fast disk and hours
+// on a slow one, and the durable targets are asked at 10,000.
+constexpr int64_t kLargestDurable = 100000;
+
+bool DurableAt(const Options& o, int64_t n) { return n <= kLargestDurable || o.regimesGiven; }
+
+bool Has(const std::vector<int64_t>& sizes, int64_t n) { return std::find(sizes.begin(), sizes.end(), n) != sizes.end(); }
+
+// The rows of the targets table for what this invocation leaves out, each
+// "not measured" with the option that would measure it, so that the table
+// covers every target at every size the targets ask for.
+void NoteLeftOut(const Options& o) {
+  const bool cpu = std::find(o.durable.begin(), o.durable.end(), false) != o.durable.end();
+  const bool durable = std::find(o.durable.begin(), o.durable.end(), true) != o.durable.end();
+  const bool sqlite = o.mainTable && !o.noSqlite;
+  auto sizeWhy = [&](int64_t n) -> std::string {
+    if (!o.mainTable) return "--sections leaves out main";
+    if (o.noSqlite || !Has(o.sizes, n)) return Fmt("--sizes has no %lld", static_cast<long long>(n));
+    return "";
+  };
+  for (bool voidMode : o.voidModes) {
+    const char* mode = voidMode ? "void" : "delete";
+    for (int64_t n : {int64_t{10000}, int64_t{100000}, kLargestAsked}) {
+      for (int k : {1, 100}) {
+        std::string why = sizeWhy(n);
+        if (why.empty() && !cpu) why = "--regimes leaves out cpu";
+        if (why.empty() && std::find(o.intervals.begin(), o.intervals.end(), k) == o.intervals.end())
+          why = Fmt("--intervals has no %d", k);
+        if (!why.empty())
+          AddVerdict(1, Fmt("CPU-bound N=%lld %s K=%d: btsvr/hand by CPU time >= 0.95", static_cast<long long>(n), mode, k),
+                     Verdict::NotMeasured, why);
+        if (why.empty() && !PythonAvailable()) why = "python3 is not on the PATH";
+        if (!why.empty())
+          AddVerdict(1, Fmt("CPU-bound N=%lld %s K=%d: btsvr/python by CPU time >= 1.3", static_cast<long long>(n), mode, k),
+                     Verdict::NotMeasured, why);
+      }
+    }
+    for (int64_t n : {int64_t{100000}, kLargestAsked}) {
+      std::string why = !o.mainTable ? "--sections leaves out main"
+                        : sizeWhy(n / 10).empty() && sizeWhy(n).empty()
+                            ? ""
+                            : Fmt("--sizes needs %lld and %lld", static_cast<long long>(n / 10), static_cast<long long>(n));
+      if (why.empty() && !cpu) why = "--regimes leaves out cpu";
+      for (int k : {1, 100}) {
+        std::string whyK = why;
+        if (whyK.empty() && std::find(o.intervals.begin(), o.intervals.end(), k) == o.intervals.end())
+          whyK = Fmt("--intervals has no %d", k);
+        if (!whyK.empty())
+          AddVerdict(5, Fmt("Wall-time growth %lld/%lld, CPU-bound %s K=%d: <= 10.5", static_cast<long long>(n),
+                            static_cast<long long>(n / 10), mode, k),
+                     Verdict::NotMeasured, whyK);
+      }
+    }
+  }
+  if (!sqlite || o.sizes.empty())
+    AddVerdict(4, "Peak RSS at N=1000000, K=1, log off: btsvr <= 1.15 x hand", Verdict::NotMeasured,
+               sqlite ? "--sizes has no 1000000" : o.mainTable ? "--sizes none" : "--sections leaves out main");
+  if (!o.instructions || o.noSqlite)
+    AddVerdict(2, "Instructions per voucher, log on, K=1 and K=100: <= 1.05 x hand", Verdict::NotMeasured,
+               o.noSqlite ? "--sizes none" : "--sections leaves out instructions");
+  if (!o.syscalls || o.noSqlite)
+    AddVerdict(3, "System calls per voucher, log on: btsvr <= hand + 1", Verdict::NotMeasured,
+               o.noSqlite ? "--sizes none" : "--sections leaves out syscalls");
+  bool durableSize = false;
+  for (int64_t n : o.sizes) durableSize = durableSize || (n >= 10000 && DurableAt(o, n));
+  if (!sqlite || !durable || !durableSize)
+    AddVerdict(7, "Durable K=1: btsvr/hand by wall time >= 0.95", Verdict::NotMeasured,
+               !o.mainTable ? "--sections leaves out main" : !durable ? "--regimes leaves out durable"
+                                                                      : "no size of 10,000 to 100,000 in --sizes");
+  if (!o.grouped || o.noSqlite || !durableSize)
+    AddVerdict(7, "Durable: btsvr K=100 / btsvr K=1 >= 5.00", Verdict::NotMeasured,
+               !o.grouped ? "--sections leaves out grouped" : "no size of 10,000 to 100,000 in --sizes");
 }
 
 int Generate(const std::vector<std::string>& a) {
@@ -313,7 +392,12 @@ int Main(const std::vector<std::string>& args) {
   for (int64_t n : o.mainTable ? o.sizes : std::vector<int64_t>{}) {
     RunSetup base;
     companyTemplate(base, n);
-    for (bool durable : o.durable)
+    for (bool durable : o.durable) {
+      if (durable && !DurableAt(o, n)) {
+        Progress("SQLite durable N=" + std::to_string(n) + ": left out (above " + std::to_string(kLargestDurable) +
+                 " vouchers only with --regimes)\n");
+        continue;
+      }
       for (bool voidMode : o.voidModes)
         // CPU-bound also at commit interval 100 (durable K=100 is the grouped section's).
         for (int k : durable ? std::vector<int>{1} : o.intervals) {
@@ -326,6 +410,7 @@ int Main(const std::vector<std::string>& args) {
           results.push_back(RunCase(runner, base, runs));
           Progress("\n");
         }
+    }
   }
   if (o.pg) {
     RunSetup base;
@@ -344,6 +429,11 @@ int Main(const std::vector<std::string>& args) {
   }
   for (int64_t n : o.grouped ? o.sizes : std::vector<int64_t>{}) {
     if (n < 10000) continue;
+    if (!DurableAt(o, n)) {
+      Progress("SQLite durable grouped commits N=" + std::to_string(n) + ": left out (above " +
+               std::to_string(kLargestDurable) + " vouchers only with --regimes)\n");
+      continue;
+    }
     RunSetup base;
     companyTemplate(base, n);
     int runs = o.runs > 0 ? o.runs : n >= 100000 || o.quick ? 3 : 5;
@@ -381,6 +471,7 @@ int Main(const std::vector<std::string>& args) {
   PrintGrouped(grouped, o.pg);
   PrintInstructions(instructions, counted, o.instructions && !o.noSqlite);
   PrintSyscalls(syscalls, counted, o.syscalls && !o.noSqlite);
+  NoteLeftOut(o);
   int misses = PrintTargets();
   std::printf("\n%s\n", misses == 0 ? "All targets measured were met." : (std::to_string(misses) + " target(s) missed.").c_str());
   RemoveTree(o.tools.workDir);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace vchx {
@@ -17,14 +18,26 @@ double Median(std::vector<double> v) {
   return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
-bool PairSteady(const Sample& a, const Sample& b) {
+namespace {
+
+// The probes given lie within kProbeFactor of each other (those not taken, 0, left out).
+bool Within(std::initializer_list<double> probes) {
   double lo = 0, hi = 0;
-  for (double p : {a.probeBefore, a.probeAfter, b.probeBefore, b.probeAfter}) {
+  for (double p : probes) {
     if (p <= 0) continue;
     lo = lo == 0 ? p : std::min(lo, p);
     hi = std::max(hi, p);
   }
   return lo == 0 || hi <= kProbeFactor * lo;
+}
+
+}  // namespace
+
+// The probe during a run competes with the run's own commits and reads
+// slower than the idle probes around it: the two kinds are compared each
+// with its own.
+bool PairSteady(const Sample& a, const Sample& b) {
+  return Within({a.probeBefore, a.probeAfter, b.probeBefore, b.probeAfter}) && Within({a.probeDuring, b.probeDuring});
 }
 
 namespace {
@@ -111,10 +124,11 @@ int PrintReport(const std::vector<CaseResult>& results) {
         std::string what = Fmt("%s N=%lld %s K=%d: btsvr/hand by %s >= 0.95", c.setup.pg ? "PostgreSQL" : byCpu ? "CPU-bound" : "Durable",
                                static_cast<long long>(c.setup.shape.open), c.setup.voidMode ? "void" : "delete",
                                c.setup.commitInterval, byCpu ? "CPU time" : "wall time");
+        const int number = c.setup.pg ? 6 : byCpu ? 1 : 7;
         if (!byCpu && PairedRatios(ours, c.hand).empty())
-          AddVerdict(what, Verdict::NotMeasured, "no steady pair: the disk moved around every pair");
+          AddVerdict(number, what, Verdict::NotMeasured, "no steady pair: the disk moved around every pair");
         else
-          AddVerdict(what, Judge(ok), text + (byCpu ? "" : " over steady repetitions"));
+          AddVerdict(number, what, Judge(ok), text + (byCpu ? "" : " over steady repetitions"));
       }
       char targetText[16] = "-";
       if (target > 0) snprintf(targetText, sizeof targetText, "%.2f", target);
@@ -124,19 +138,22 @@ int PrintReport(const std::vector<CaseResult>& results) {
       printf("%s %-3s %5zu %9.0f %9.0f %9.0f %6s %9s %6s %4s %6s %7.1fMB %7.1fMB\n", CaseName(c.setup).c_str(),
              log ? "on" : "off", ours.size(), n / MedianOf(ours, wall), n / MedianOf(c.hand, wall),
              n / MedianOf(c.setBased, wall), ratioText(byCpu).c_str(), Spread(ours, c.hand, byCpu).c_str(), targetText,
-             target == 0 ? "" : ok ? "yes" : "NO", ratioText(true).c_str(), Mb(MedianOf(ours, rss)), Mb(MedianOf(c.hand, rss)));
+             target == 0 ? "" : PairedRatios(ours, c.hand, byCpu).empty() ? "-" : ok ? "yes" : "NO", ratioText(true).c_str(), Mb(MedianOf(ours, rss)), Mb(MedianOf(c.hand, rss)));
     }
     if (!c.hand.empty() && c.hand[0].probeBefore > 0) {
       double lo = 1e9, hi = 0;
       for (const auto* v : {&c.hand, &c.oursOff, &c.oursOn})
         for (const Sample& x : *v) lo = std::min({lo, x.probeBefore, x.probeAfter}), hi = std::max({hi, x.probeBefore, x.probeAfter});
+      double dlo = 1e9, dhi = 0;
+      for (const auto* v : {&c.hand, &c.oursOff, &c.oursOn})
+        for (const Sample& x : *v) dlo = std::min(dlo, x.probeDuring), dhi = std::max(dhi, x.probeDuring);
       size_t offLeft = 0, onLeft = 0;
       for (size_t i = 0; i < c.hand.size(); ++i) {
         offLeft += i < c.oursOff.size() && !PairSteady(c.oursOff[i], c.hand[i]);
         onLeft += i < c.oursOn.size() && !PairSteady(c.oursOn[i], c.hand[i]);
       }
-      printf("  commit probe %.2f-%.2f ms; pairs left out (their probes moved more than %.1fx): log off %zu, log on %zu of %zu\n",
-             lo, hi, kProbeFactor, offLeft, onLeft, c.hand.size());
+      printf("  commit probe %.2f-%.2f ms around the runs, %.2f-%.2f during them; pairs left out (their probes moved more than %.1fx): log off %zu, log on %zu of %zu\n",
+             lo, hi, dlo, dhi, kProbeFactor, offLeft, onLeft, c.hand.size());
     }
   }
 
@@ -156,7 +173,7 @@ int PrintReport(const std::vector<CaseResult>& results) {
                static_cast<long long>(big.setup.shape.open), static_cast<long long>(small.setup.shape.open),
                log ? "on" : "off", g, h);
         if (!big.setup.durable && !log)
-          AddVerdict(Fmt("Wall-time growth %lld/%lld, CPU-bound %s K=%d: <= 10.5", static_cast<long long>(big.setup.shape.open),
+          AddVerdict(5, Fmt("Wall-time growth %lld/%lld, CPU-bound %s K=%d: <= 10.5", static_cast<long long>(big.setup.shape.open),
                          static_cast<long long>(small.setup.shape.open), big.setup.voidMode ? "void" : "delete",
                          big.setup.commitInterval),
                      Judge(g <= 10.5), Fmt("btsvr %.2f, hand-written %.2f (medians)", g, h));
@@ -191,8 +208,16 @@ int PrintReport(const std::vector<CaseResult>& results) {
   if (largest[1]) {
     const CaseResult& c = *largest[1];
     double ours = MedianOf(c.oursOff, rss), hand = MedianOf(c.hand, rss);
-    AddVerdict(Fmt("Peak RSS at N=%lld (1M asked), K=1, log off: btsvr <= 1.15 x hand", static_cast<long long>(c.setup.shape.open)),
-               Judge(ours <= 1.15 * hand), Fmt("%.1f MB against %.1f MB, %.2f (medians)", Mb(ours), Mb(hand), ours / hand));
+    const std::string figures = Fmt("%.1f MB against %.1f MB, %.2f (medians)", Mb(ours), Mb(hand), ours / hand);
+    // Judged at a million vouchers, where what grows with N shows; a smaller
+    // largest size is shown for reading.
+    if (c.setup.shape.open >= kLargestAsked)
+      AddVerdict(4, Fmt("Peak RSS at N=%lld, K=1, log off: btsvr <= 1.15 x hand", static_cast<long long>(c.setup.shape.open)),
+                 Judge(ours <= 1.15 * hand), figures);
+    else
+      AddVerdict(4, "Peak RSS at N=1000000, K=1, log off: btsvr <= 1.15 x hand", Verdict::NotMeasured,
+                 Fmt("largest N run %lld: %s; add --sizes 1000000", static_cast<long long>(c.setup.shape.open),
+                     figures.c_str()));
   }
   printf("\nAgainst the Python sqlite3 loop, cpu regime, same K (by CPU time; target: btsvr at least 1.3 times)\n");
   for (const CaseResult& c : results) {
@@ -211,7 +236,7 @@ int PrintReport(const std::vector<CaseResult>& results) {
     if (c.setup.shape.open >= 10000) {
       double median = 0;
       std::string text = PairedText(c.oursOff, c.python, true, &median);
-      AddVerdict(Fmt("CPU-bound N=%lld %s K=%d: btsvr/python by CPU time >= 1.3", static_cast<long long>(c.setup.shape.open),
+      AddVerdict(1, Fmt("CPU-bound N=%lld %s K=%d: btsvr/python by CPU time >= 1.3", static_cast<long long>(c.setup.shape.open),
                      c.setup.voidMode ? "void" : "delete", c.setup.commitInterval),
                  Judge(median >= 1.3), text);
     }

@@ -1,5 +1,6 @@
 #include "DriverTargets.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -9,6 +10,7 @@ namespace vchx {
 namespace {
 
 struct Row {
+  int number;
   std::string target;
   Verdict verdict;
   std::string measured;
@@ -30,17 +32,18 @@ std::string Fmt(const char* format, ...) {
   return buf;
 }
 
-void AddVerdict(const std::string& target, Verdict v, const std::string& measured) {
-  Rows().push_back({target, v, measured});
+void AddVerdict(int number, const std::string& what, Verdict v, const std::string& measured) {
+  Rows().push_back({number, what, v, measured});
 }
 
 int PrintTargets() {
   int missed = 0;
   std::printf("\nTargets\n");
+  std::stable_sort(Rows().begin(), Rows().end(), [](const Row& a, const Row& b) { return a.number < b.number; });
   for (const Row& r : Rows()) {
     const char* v = r.verdict == Verdict::Met ? "met" : r.verdict == Verdict::Missed ? "MISSED" : "not measured";
     if (r.verdict == Verdict::Missed) ++missed;
-    std::printf("  %-62s %-12s %s\n", r.target.c_str(), v, r.measured.c_str());
+    std::printf("  %d. %-66s %-12s %s\n", r.number, r.target.c_str(), v, r.measured.c_str());
   }
   return missed;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "helmsor/Exceptions.h"
 #include "platform/values/Text.h"
@@ -45,19 +46,27 @@ int RowSet::FindColumn(const std::string& name) const {
 void RowSet::BeginRow() {
   if (filled_ != ColumnCount()) throw EDatabaseError("Row set: a row was begun before the last one was complete");
   rowStart_.push_back(used_);
-  Grow(sizeof(Offset) * columns_.size());
+  try {
+    Grow(sizeof(Offset) * columns_.size());
+  } catch (...) {
+    rowStart_.pop_back();
+    throw;
+  }
   filled_ = 0;
 }
 
 // The arena doubles when it must grow, so adding a cell is a few stores and
 // no call. Its room beyond what it holds is neither filled nor touched: a
-// large selection's memory is what its rows take.
+// large selection's memory is what its rows take. realloc moves a large
+// block by remapping its pages: the old and the new block are never held at
+// once, as a copy would hold them at the last doubling.
 char* RowSet::Grow(size_t bytes) {
   if (bytes > capacity_ - used_) {
-    size_t capacity = std::max(capacity_ * 2, used_ + bytes + 256);
-    auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
-    if (used_) std::memcpy(bigger.get(), arena_.get(), used_);
-    arena_ = std::move(bigger);
+    size_t capacity = std::max({capacity_ * 2, used_ + bytes + 256, size_t{4096}});
+    void* grown = std::realloc(arena_.get(), capacity);
+    if (grown == nullptr) throw std::bad_alloc();
+    (void)arena_.release();
+    arena_.reset(static_cast<char*>(grown));
     capacity_ = capacity;
   }
   char* at = arena_.get() + used_;

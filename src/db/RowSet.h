@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -101,7 +102,10 @@ class RowSet {
   // Takes bytes more of the arena; the pointer is valid until the next call.
   char* Grow(size_t bytes);
 
-  std::unique_ptr<char[]> arena_;  // its first used_ bytes hold the rows
+  struct Free {
+    void operator()(char* p) const { std::free(p); }
+  };
+  std::unique_ptr<char, Free> arena_;  // its first used_ bytes hold the rows
   size_t capacity_ = 0;
   size_t used_ = 0;
   std::vector<std::string> keepOnly_;
