@@ -52,11 +52,13 @@
 #include "helmsor/Variant.h"
 #include "platform/os/Env.h"
 #include "platform/components/Forms.h"
+#include "platform/values/DateTime.h"
 #include "platform/values/StringList.h"
 
 namespace helmsor {
 
 class TfrmStatus;
+struct Savepoints;
 
 // What the database holds of a unit whose commit's answer was lost.
 enum class UnitCheck { Unknown, TookEffect, NoEffect };
@@ -361,6 +363,10 @@ class TdmBatch : public TDataModule {
   // --- grouped commits (BatchGroup.cpp): the ledger holds a unit's report
   // while a group of vouchers is open; the group's commit makes it final.
   void GroupedOneBatch();
+  struct SavepointTexts {
+    const Savepoints* of = nullptr;  // the product's forms these are
+    std::string set, rollbackTo, release;
+  } FSavepoints;
   void LoseGroup(const std::string& reason);
   void CommitGroup();
   void RedoGroup();
@@ -374,6 +380,7 @@ class TdmBatch : public TDataModule {
     double serverTime = 0;
     int64_t takenAt = 0;
   } FServerClock;
+  StampMemo FStampMemo;  // the last audit stamp's second
 };
 
 // Reads a text element of a variant array the way the framework reads the

@@ -28,7 +28,11 @@
 namespace helmsor {
 
 void TdmBatch::GroupedOneBatch() {
-  const Savepoints& sp = *ProductFor(FDBType).savepoints;
+  // The product's savepoint statements as the connection takes them, made
+  // once rather than for every voucher.
+  const Savepoints& forms = *ProductFor(FDBType).savepoints;
+  if (FSavepoints.of != &forms) FSavepoints = {&forms, forms.set, forms.rollbackTo, forms.release};
+  const SavepointTexts& sp = FSavepoints;
   FLedger.skipReason.clear();
   if (!FLedger.GroupOpen()) {
     try {

@@ -182,7 +182,7 @@ const std::string& TdmBatch::GetServerTimestamp() {
   double stamp = FServerClock.failed
                      ? Now()
                      : FServerClock.serverTime + static_cast<double>(now - FServerClock.takenAt) / kMicrosPerDay;
-  FormatTimestampTo(stamp, FToday);
+  FormatTimestampTo(stamp, FToday, FStampMemo);
   return FToday;
 }
 

@@ -29,6 +29,30 @@ const char* OutcomeName(UnitOutcome o) {
 
 using Keys = std::vector<std::pair<std::string, std::string>>;
 
+const std::string kCommitLine = "Commit !!";
+const std::string kRehearsedLine = "Commit !! (dry run: rolled back)";
+
+// to := text in UTF-8. Plain ASCII (what keys nearly always are) reads the
+// same in every code page and is copied as it is.
+void AssignUtf8(std::string& to, const std::string& text) {
+  for (unsigned char c : text) {
+    if (c >= 0x80) {
+      to = ToUtf8(text);
+      return;
+    }
+  }
+  to.assign(text);
+}
+
+void MakeUtf8(std::string& text) {
+  for (unsigned char c : text) {
+    if (c >= 0x80) {
+      text = ToUtf8(text);
+      return;
+    }
+  }
+}
+
 // "label: row n name=value name=value: reason", one log line naming the
 // unit (a unit outside the row loop has no row number).
 std::string UnitLine(const char* label, int64_t row, const Keys& keys, const std::string& reason) {
@@ -51,12 +75,14 @@ void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool c
   const bool failed = outcome != UnitOutcome::Committed && outcome != UnitOutcome::WouldCommit;
   // A commit is described only for the results file or the host; a unit that
   // did not commit always names itself in the log.
-  // The keys' list is the module's, so a unit reuses the storage of the one
-  // before it instead of growing a new list.
-  Keys& keys = FLedger.unitKeys;
+  // A described unit is described straight into its held report (whose
+  // storage an earlier unit's report leaves), else into the module's list:
+  // either way a unit reuses storage instead of growing a new list.
+  const bool described = FLedger.WantsUnits();
+  UnitReport* held = FLedger.Hold(outcome, counted, described);
+  Keys& keys = held != nullptr ? held->keys : FLedger.unitKeys;
   keys.clear();
   std::string action;
-  const bool described = FLedger.WantsUnits();
   if (failed || described) {
     try {
       DescribeUnit(keys, action);
@@ -64,12 +90,18 @@ void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool c
       // A row that cannot be described is still reported, by its number.
     }
   }
+  if (held != nullptr) {
+    held->row = FLedger.rowNo;
+    AssignUtf8(held->action, action);
+    held->outcome.assign(OutcomeName(outcome));
+    AssignUtf8(held->reason, reason);
+  }
   // The log lines go in now (a group's are taken back if it is redone); the
   // tally, the results-file line and the observer wait in the ledger.
   switch (outcome) {
     case UnitOutcome::Committed:
     case UnitOutcome::WouldCommit:
-      if (counted) WriteLog(outcome == UnitOutcome::Committed ? "Commit !!" : "Commit !! (dry run: rolled back)");
+      if (counted) WriteLog(outcome == UnitOutcome::Committed ? kCommitLine : kRehearsedLine);
       break;
     case UnitOutcome::RolledBack:
       WriteFailedUnitToLog("RollBack !!", UnitLine("RollBack reason", FLedger.rowNo, keys, reason));
@@ -89,16 +121,10 @@ void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool c
   // it ended before a unit of its own (its key, its preparation): a redone
   // group walks it again, and the group's reports stay one per row.
   FLedger.JoinGroup(qryMain.RecNo());
-  if (UnitReport* held = FLedger.Hold(outcome, counted, described)) {
-    UnitReport& u = *held;
-    u.row = FLedger.rowNo;
-    u.keys.clear();
-    u.keys.reserve(keys.size());
-    for (auto& [name, value] : keys) u.keys.emplace_back(name, ToUtf8(value));
-    u.action = ToUtf8(action);
-    u.outcome = OutcomeName(outcome);
-    u.reason = ToUtf8(reason);
-  }
+  // The log has the keys as the database gave them; the report has them in
+  // UTF-8.
+  if (held != nullptr)
+    for (auto& key : held->keys) MakeUtf8(key.second);
   FLedger.Settle();
 }
 

@@ -1,5 +1,9 @@
 #include "batch/ResultsFile.h"
 
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
 #include "platform/values/DateTime.h"
 
 namespace helmsor {
@@ -21,8 +25,9 @@ namespace {
 // Appends text as a JSON string. Plain printable ASCII (what keys and
 // outcomes nearly always are) goes in as it is; anything else is escaped by
 // the JSON library, which also mends text that is not valid UTF-8.
-// A line has some fifteen texts: one table look-up a byte keeps the scan
-// short.
+// A line has some fifteen texts: they are scanned sixteen bytes at a time
+// (the compiler's vector types, SSE2 on x86-64), the rest one table look-up
+// a byte.
 struct PlainBytes {
   bool plain[256] = {};
   constexpr PlainBytes() {
@@ -31,9 +36,22 @@ struct PlainBytes {
 };
 constexpr PlainBytes kPlain;
 
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+// True when the sixteen bytes at p are all plain.
+bool AllPlain(const unsigned char* p) {
+  Bytes16 v;
+  std::memcpy(&v, p, sizeof v);
+  const auto hit = (v < 0x20) | (v >= 0x7f) | (v == '"') | (v == '\\');
+  uint64_t halves[2];
+  std::memcpy(halves, &hit, sizeof halves);
+  return (halves[0] | halves[1]) == 0;
+}
+
 void AppendJsonString(std::string& out, const std::string& text) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* end = p + text.size();
+  while (end - p >= 16 && AllPlain(p)) p += 16;
   while (p != end && kPlain.plain[*p]) ++p;
   if (p == end) {
     const size_t at = out.size();
@@ -57,10 +75,17 @@ void AppendField(std::string& out, const char* name, const std::string& value) {
 // A unit line is written once per row of a run: it is formatted directly
 // rather than built as a JSON object first, which costs several times more.
 void TResultsFile::WriteUnit(const std::string& runId, const UnitReport& unit, double time) {
+  // Every unit line of a run begins the same: built once.
+  if (runId != unitLineRun_ || unitLineHead_.empty()) {
+    unitLineRun_ = runId;
+    unitLineHead_.assign("{\"type\":\"unit\"");
+    AppendField(unitLineHead_, "run", runId);
+    unitLineHead_.append(",\"row\":");
+  }
   std::string& line = unitLine_;
-  line.assign("{\"type\":\"unit\"");
-  AppendField(line, "run", runId);
-  line.append(",\"row\":").append(std::to_string(unit.row)).append(",\"keys\":{");
+  line.assign(unitLineHead_);
+  char row[24];
+  line.append(row, static_cast<size_t>(std::to_chars(row, row + sizeof row, unit.row).ptr - row)).append(",\"keys\":{");
   for (size_t i = 0; i < unit.keys.size(); ++i) {
     if (i > 0) line.append(1, ',');
     AppendJsonString(line, unit.keys[i].first);
@@ -71,7 +96,8 @@ void TResultsFile::WriteUnit(const std::string& runId, const UnitReport& unit, d
   AppendField(line, "action", unit.action);
   AppendField(line, "outcome", unit.outcome);
   if (!unit.reason.empty()) AppendField(line, "reason", unit.reason);
-  AppendField(line, "time", FormatIsoDateTime(time, 'T'));
+  FormatIsoDateTimeTo(time, 'T', timeText_, timeMemo_);
+  AppendField(line, "time", timeText_);
   line.append("}\n");
   file_->Append(line);
 }

@@ -16,6 +16,7 @@
 
 #include "helmsor/HostHooks.h"
 #include "platform/os/Env.h"
+#include "platform/values/DateTime.h"
 
 namespace helmsor {
 
@@ -35,6 +36,10 @@ class TResultsFile {
   void WriteLine(const nlohmann::ordered_json& line);
   std::unique_ptr<AppendableFile> file_;
   std::string unitLine_;  // the buffer of every unit line
+  // The head every unit line of the run unitLineRun_ begins with.
+  std::string unitLineRun_, unitLineHead_;
+  std::string timeText_;  // a unit line's time, through the memo of its second
+  StampMemo timeMemo_;
 };
 
 }  // namespace helmsor

@@ -44,19 +44,20 @@ RunLedger::LostGroup RunLedger::TakeLostGroup() {
   lost.logMark = group_.logMark;
   lost.reason = group_.reason;
   group_.lost = false;
-  pending_.clear();
+  held_ = 0;
   return lost;
 }
 
 std::vector<RunLedger::GroupRow> RunLedger::HeldCommits() const {
   std::vector<GroupRow> rows;
-  for (size_t i = 0; i < pending_.size() && i < group_.rows.size(); ++i)
+  for (size_t i = 0; i < held_ && i < group_.rows.size(); ++i)
     if (pending_[i].outcome == UnitOutcome::Committed) rows.push_back(group_.rows[i]);
   return rows;
 }
 
 void RunLedger::HeldCommitsInDoubt(const std::string& reason) {
-  for (PendingReport& p : pending_) {
+  for (size_t i = 0; i < held_; ++i) {
+    PendingReport& p = pending_[i];
     if (p.outcome != UnitOutcome::Committed) continue;
     p.outcome = UnitOutcome::InDoubt;
     if (p.hasUnit) {
@@ -69,12 +70,13 @@ void RunLedger::HeldCommitsInDoubt(const std::string& reason) {
 void RunLedger::AbandonGroup() {
   if (!group_.open && !group_.lost) return;
   group_ = Group{};
-  pending_.clear();
+  held_ = 0;
   redoing = false;
 }
 
 UnitReport* RunLedger::Hold(UnitOutcome outcome, bool counted, bool described) {
-  PendingReport& p = pending_.emplace_back();
+  if (held_ == pending_.size()) pending_.emplace_back();
+  PendingReport& p = pending_[held_++];
   p.outcome = outcome;
   p.counted = counted;
   p.hasUnit = described;
@@ -84,7 +86,8 @@ UnitReport* RunLedger::Hold(UnitOutcome outcome, bool counted, bool described) {
 // The one place where a unit's report becomes final: after the commit that
 // makes it durable (at once for a unit in a transaction of its own).
 void RunLedger::Flush() {
-  for (PendingReport& p : pending_) {
+  for (size_t i = 0; i < held_; ++i) {
+    PendingReport& p = pending_[i];
     switch (p.outcome) {
       case UnitOutcome::Committed:
       case UnitOutcome::WouldCommit:
@@ -117,7 +120,7 @@ void RunLedger::Flush() {
     }
     if (observer_) observer_->UnitEnded(p.unit);
   }
-  pending_.clear();
+  held_ = 0;
 }
 
 const RunOutcome& RunLedger::Close(const Closing& c) {

@@ -124,7 +124,9 @@ class RunLedger {
 
   // --- units
   // Holds a unit's report; returns the report to fill when described (null
-  // otherwise). Settle makes the held reports final unless a group is open.
+  // otherwise): it may hold an earlier unit's texts, whose storage it reuses,
+  // so every field is to be set. Settle makes the held reports final unless
+  // a group is open.
   UnitReport* Hold(UnitOutcome outcome, bool counted, bool described);
   // Tallies the held reports, writes their results-file lines and tells the
   // observer.
@@ -132,7 +134,7 @@ class RunLedger {
   void Settle() {
     if (!group_.open) Flush();
   }
-  size_t Held() const { return pending_.size(); }
+  size_t Held() const { return held_; }
 
   // --- closing
   struct Closing {
@@ -200,7 +202,11 @@ class RunLedger {
     bool hasUnit = false;  // unit is filled for the results file and the observer
     UnitReport unit;
   };
+  // The held reports are pending_[0, held_); the ones after keep their
+  // storage (key texts and all) for the next units, so a unit reported
+  // allocates nothing once the run has warmed up.
   std::vector<PendingReport> pending_;
+  size_t held_ = 0;
   // The open group of vouchers (one database transaction).
   struct Group {
     bool open = false;   // its transaction is open

@@ -4,6 +4,7 @@
 // framework then rolls the whole voucher back.
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "job/Vchx12SD.h"
@@ -69,8 +70,12 @@ bool TdmVCHX12::BeforeOneBatch() {
   FRowSourceDoc = field(4).AsString();
 
   // The arrays were sized to two elements when the statements were set; a
-  // row fills their elements in place.
-  for (Variant* voucher : {&FVoidParams, &FDelHeadParams, &FDelLineParams, &FUnlinkParams}) {
+  // row fills their elements in place, those of the statements its run
+  // executes: the void's or the two deletes', and the unlink's (the run's
+  // mode is fixed, and no other step reads the arrays).
+  Variant* const voidArrays[] = {&FVoidParams, &FUnlinkParams};
+  Variant* const deleteArrays[] = {&FDelHeadParams, &FDelLineParams, &FUnlinkParams};
+  for (Variant* voucher : FVoidMode ? std::span<Variant* const>(voidArrays) : std::span<Variant* const>(deleteArrays)) {
     (*voucher)[0].AssignText(ta004);
     (*voucher)[1].AssignText(ta005);
   }

@@ -101,9 +101,9 @@ class TMemo : public TWinControl {
 // on every step.
 class TGauge final : public TControl {
   HS_CONTROL(TGauge, TControl)
-  int64_t MinValue() const { return ReadProp(Props().min).AsInt(); }
-  int64_t MaxValue() const { return ReadProp(Props().max).AsInt(); }
-  int64_t Progress() const { return ReadProp(Props().progress).AsInt(); }
+  int64_t MinValue() const { return OrdOf(Props().min); }
+  int64_t MaxValue() const { return OrdOf(Props().max); }
+  int64_t Progress() const { return OrdOf(Props().progress); }
   void SetMinValue(int64_t v) { WriteProp(Props().min, Variant(v)); }
   void SetMaxValue(int64_t v) { WriteProp(Props().max, Variant(v)); }
   void SetProgress(int64_t v) { WriteProp(Props().progress, Variant(v)); }

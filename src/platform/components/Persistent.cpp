@@ -14,6 +14,13 @@ Variant TPersistent::ReadProp(const TPropInfo& p) const {
   return p.def;
 }
 
+int64_t TPersistent::OrdOf(const TPropInfo& p) const {
+  if (p.get != nullptr) return p.get(*this).AsInt();
+  for (const auto& [prop, value] : values_)
+    if (prop == &p) return value.AsInt();
+  return p.def.AsInt();
+}
+
 void TPersistent::WriteProp(const TPropInfo& p, const Variant& value) {
   if (p.type->kind == TTypeKind::Class) throw EPropertyError(std::string("Property ") + p.name + " holds an object");
   if (p.set != nullptr) {

@@ -64,6 +64,9 @@ class TPersistent {
   // Writes without PropChanged (for the hook's own dependent values).
   void StoreOrd(std::string_view name, int64_t value);
   void StoreProp(const TPropInfo& p, const Variant& value);
+  // ReadProp(p).AsInt() without a copy of the value (a gauge's step reads
+  // three).
+  int64_t OrdOf(const TPropInfo& p) const;
 
  private:
   const TPropInfo& Prop(std::string_view name) const;

@@ -54,15 +54,23 @@ void WriteAll(int fd, std::string_view content, const std::string& path) {
 }
 
 double LocalDateTime(time_t seconds, long nanos) {
-  struct tm tm;
-  localtime_r(&seconds, &tm);
-  DateTimeParts p;
-  p.year = tm.tm_year + 1900;
-  p.month = tm.tm_mon + 1;
-  p.day = tm.tm_mday;
-  p.hour = tm.tm_hour;
-  p.minute = tm.tm_min;
-  p.second = tm.tm_sec > 59 ? 59 : tm.tm_sec;
+  // The local time of the last second asked for, per thread: a run asks the
+  // clock for every row it reports, many times a second, and the time zone's
+  // rules are consulted once a second instead.
+  thread_local time_t lastSeconds = -1;
+  thread_local DateTimeParts last;
+  if (seconds != lastSeconds) {
+    struct tm tm;
+    localtime_r(&seconds, &tm);
+    last.year = tm.tm_year + 1900;
+    last.month = tm.tm_mon + 1;
+    last.day = tm.tm_mday;
+    last.hour = tm.tm_hour;
+    last.minute = tm.tm_min;
+    last.second = tm.tm_sec > 59 ? 59 : tm.tm_sec;
+    lastSeconds = seconds;
+  }
+  DateTimeParts p = last;
   p.msec = static_cast<int>(nanos / 1000000);
   return EncodeDateTime(p);
 }

@@ -49,14 +49,42 @@ double EncodeDateTime(const DateTimeParts& p) {
   return days < 0 ? days - frac : days + frac;
 }
 
-DateTimeParts DecodeDateTime(double dt) {
+namespace {
+
+// The day of dt and the milliseconds into it, rounded to the millisecond.
+void SplitDateTime(double dt, int64_t* days, int64_t* ms) {
   double whole = std::trunc(dt);
-  int64_t days = static_cast<int64_t>(whole);
-  int64_t ms = std::llround(std::fabs(dt - whole) * kMsPerDay);
-  if (ms >= kMsPerDay) {  // rounded up to the next midnight: the day after, on either side of day 0
-    ms -= kMsPerDay;
-    ++days;
+  *days = static_cast<int64_t>(whole);
+  *ms = std::llround(std::fabs(dt - whole) * kMsPerDay);
+  if (*ms >= kMsPerDay) {  // rounded up to the next midnight: the day after, on either side of day 0
+    *ms -= kMsPerDay;
+    ++*days;
   }
+}
+
+// Every format here ends with the milliseconds' three digits: within the
+// memo's second only they are written anew.
+template <typename Format>
+void FormatThroughMemo(double dt, std::string& s, StampMemo& memo, Format format) {
+  int64_t days = 0, ms = 0;
+  SplitDateTime(dt, &days, &ms);
+  if (days == memo.days && ms / 1000 == memo.second && memo.text.size() >= 3) {
+    s.assign(memo.text);
+    int value = static_cast<int>(ms % 1000);
+    for (size_t k = s.size(), end = s.size() - 3; k-- > end; value /= 10) s[k] = static_cast<char>('0' + value % 10);
+    return;
+  }
+  format(dt, s);
+  memo.days = days;
+  memo.second = ms / 1000;
+  memo.text.assign(s);
+}
+
+}  // namespace
+
+DateTimeParts DecodeDateTime(double dt) {
+  int64_t days = 0, ms = 0;
+  SplitDateTime(dt, &days, &ms);
   DateTimeParts p;
   CivilFromDays(days + kEpochOffset, &p.year, &p.month, &p.day);
   p.hour = static_cast<int>(ms / 3600000);
@@ -193,6 +221,14 @@ std::string FormatIsoDateTime(double dt, char separator) {
   buf[19] = '.';
   put(20, p.msec, 3);
   return std::string(buf, 23);
+}
+
+void FormatTimestampTo(double dt, std::string& s, StampMemo& memo) {
+  FormatThroughMemo(dt, s, memo, [](double t, std::string& out) { FormatTimestampTo(t, out); });
+}
+
+void FormatIsoDateTimeTo(double dt, char separator, std::string& s, StampMemo& memo) {
+  FormatThroughMemo(dt, s, memo, [separator](double t, std::string& out) { out = FormatIsoDateTime(t, separator); });
 }
 
 }  // namespace helmsor

@@ -21,6 +21,16 @@ std::string FormatTimestamp(double dt);
 void FormatTimestampTo(double dt, std::string& s);
 // YYYY-MM-DD, the separator, HH:MM:SS.ZZZ (ISO 8601 with 'T').
 std::string FormatIsoDateTime(double dt, char separator);
+// The day and the second of the last stamp formatted through it, with that
+// text: a run stamps every row, and the stamps of one second differ in their
+// milliseconds, the last three characters, alone.
+struct StampMemo {
+  int64_t days = INT64_MIN, second = -1;
+  std::string text;
+};
+// FormatTimestampTo and FormatIsoDateTime through a memo; the same texts.
+void FormatTimestampTo(double dt, std::string& s, StampMemo& memo);
+void FormatIsoDateTimeTo(double dt, char separator, std::string& s, StampMemo& memo);
 // The one display format ("short date and long time"): yyyy/mm/dd hh:nn:ss
 std::string FormatDisplayDateTime(double dt);
 // Parses "YYYY-MM-DD[ HH:MM:SS[.SSS]]" (also 'T' between, '/' in the date);

@@ -42,6 +42,25 @@ TEST(DateTimeTest, IsoFormPadsEveryPartAndTakesTheSeparator) {
   EXPECT_EQ(FormatIsoDateTime(2.0 - 1e-10, ' '), "1900-01-01 00:00:00.000");
 }
 
+TEST(DateTimeTest, StampsThroughAMemoAreTheStampsWithout) {
+  // One memo through a walk that stays in a second, crosses seconds, rounds
+  // up into the next second and the next day, goes back in time and leaves
+  // the four-digit years.
+  const double ms = 1.0 / 86400000.0;
+  const double base = EncodeDateTime({2027, 1, 2, 23, 59, 58, 0});
+  const double walk[] = {base,          base + 1 * ms, base + 999 * ms,  base + 999.6 * ms, base + 1000 * ms,
+                         base + 1001 * ms, base + 1999.7 * ms, base + 2000 * ms, base + 2001 * ms, base + 5 * ms,
+                         2.0 - 1e-10,   -1.0 - (1 - 1e-10), -1.0 - (1 - 1e-10) + 2 * ms, 3000000.0, 3000000.0 + ms};
+  StampMemo stampMemo, isoMemo;
+  std::string stamp, iso;
+  for (double dt : walk) {
+    FormatTimestampTo(dt, stamp, stampMemo);
+    EXPECT_EQ(stamp, FormatTimestamp(dt)) << dt;
+    FormatIsoDateTimeTo(dt, 'T', iso, isoMemo);
+    EXPECT_EQ(iso, FormatIsoDateTime(dt, 'T')) << dt;
+  }
+}
+
 TEST(DateTimeTest, FormatsAndParseRoundTrip) {
   const DateTimeParts cases[] = {
       {2024, 2, 29, 23, 59, 59, 999},
