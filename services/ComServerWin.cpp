@@ -189,14 +189,16 @@ class Factory : public IClassFactory {
 
 Factory factory;
 
-bool SetValue(const std::wstring& key, const wchar_t* name, const std::wstring& value) {
+// The system's error code of a failed write (ERROR_ACCESS_DENIED without an
+// administrator's rights), ERROR_SUCCESS when written.
+LONG SetValue(const std::wstring& key, const wchar_t* name, const std::wstring& value) {
   HKEY k;
-  if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) != ERROR_SUCCESS)
-    return false;
-  LONG rc = RegSetValueExW(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                           static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  LONG rc = RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr);
+  if (rc != ERROR_SUCCESS) return rc;
+  rc = RegSetValueExW(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                      static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
   RegCloseKey(k);
-  return rc == ERROR_SUCCESS;
+  return rc;
 }
 
 }  // namespace
@@ -216,17 +218,26 @@ HRESULT STDAPICALLTYPE DllCanUnloadNow() { return liveObjects == 0 && serverLock
 
 // HKEY_CLASSES_ROOT\<ProgID>\CLSID and HKEY_CLASSES_ROOT\CLSID\{...} with its
 // ProgID and InprocServer32 (this file, apartment-threaded). Writing below
-// HKEY_CLASSES_ROOT takes an administrator on Windows.
+// HKEY_CLASSES_ROOT takes an administrator on Windows: a refused write comes
+// back as its system error (HRESULT_FROM_WIN32), so the caller can say why.
 HRESULT STDAPICALLTYPE DllRegisterServer() {
   const ServiceRegistration* r = Served();
   if (r == nullptr) return SELFREG_E_CLASS;
   std::wstring progID = helmsor::win::Wide(r->progID, CP_UTF8), clsid = helmsor::win::Wide(r->clsid, CP_UTF8);
   std::wstring key = L"CLSID\\" + clsid;
-  bool ok = SetValue(progID, nullptr, progID) && SetValue(progID + L"\\CLSID", nullptr, clsid) &&
-            SetValue(key, nullptr, progID) && SetValue(key + L"\\ProgID", nullptr, progID) &&
-            SetValue(key + L"\\InprocServer32", nullptr, SelfPath()) &&
-            SetValue(key + L"\\InprocServer32", L"ThreadingModel", L"Apartment");
-  return ok ? S_OK : SELFREG_E_CLASS;
+  const struct {
+    std::wstring key;
+    const wchar_t* name;
+    std::wstring value;
+  } values[] = {{progID, nullptr, progID},
+                {progID + L"\\CLSID", nullptr, clsid},
+                {key, nullptr, progID},
+                {key + L"\\ProgID", nullptr, progID},
+                {key + L"\\InprocServer32", nullptr, SelfPath()},
+                {key + L"\\InprocServer32", L"ThreadingModel", L"Apartment"}};
+  for (const auto& v : values)
+    if (LONG rc = SetValue(v.key, v.name, v.value); rc != ERROR_SUCCESS) return HRESULT_FROM_WIN32(rc);
+  return S_OK;
 }
 
 HRESULT STDAPICALLTYPE DllUnregisterServer() {

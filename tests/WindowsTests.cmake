@@ -9,14 +9,7 @@ set(HELMSOR_WINDOWS_SKIPPED
   "job/RecordTest.cpp|runs btsvr as another user (setpriv), mounts a small file system, plants symbolic links and a named pipe"
   "job/ProcessTest.cpp|kills btsvr with SIGKILL halfway"
   "job/DemoLangTest.cpp|runs btsvr under script(1) for a terminal (WindowsDemo.ChineseCodePages does so under Wine)"
-  "job/LanguagePackTest.cpp|runs btsvr through the shell (std::system): WindowsDemo.ChineseCodePages runs the demo in 950 and 936"
-  "job/PgJobTest.cpp|runs btsvr through the shell (std::system)"
-  "host/BtsvrTest.cpp|runs btsvr through the shell (popen)"
-  "host/BtsvrInstallTest.cpp|runs btsvr through the shell (popen)"
-  "host/BtsvrOutputTest.cpp|runs btsvr through the shell (popen) and on a pseudo-terminal (forkpty)"
-  "host/BtsvrSelectionTest.cpp|runs btsvr through the shell (popen)"
   "host/ReadmeExamplesTest.cpp|runs the README's shell examples"
-  "host/BtsvrInDoubtTest.cpp|runs btsvr through the shell (popen) behind the TCP proxy"
 )
 # Single tests whose expectations are the Linux build's; the Windows side of
 # what they check is in the *Win tests.
@@ -30,9 +23,13 @@ set(HELMSOR_WINDOWS_SKIPPED_TESTS
   "EnvTest.PlantedLinksAreNeverFollowedAndPrivateFilesAreTheUsers|POSIX links and file modes (Windows files take their folder's ACL)"
   "EnvTest.PrivateFoldersAreTheUsersAlone|POSIX folder modes and owners (the Windows state folder is below the user's profile)"
   "AlertLogTest.FallbackFolderIsPrivateAndAWiderOneIsRefused|POSIX folder and file modes"
+  "BtsvrTest.ProgressIsDrawnOnATerminalOnly|gives btsvr a terminal through script(1) (the console's progress is TerminalWin.cpp's)"
+  "BtsvrTest.LogThatCannotBeWrittenIsNamedAndTheResultsFileFallsBack|expects the fallback below XDG_STATE_HOME with POSIX modes (on Windows it is below %LOCALAPPDATA%, the user's profile)"
+  "BtsvrCheck.WarnsWhenAPasswordIsReadableByEveryUser|POSIX file modes (Windows files take their folder's ACL)"
+  "BtsvrCheck.RemindsThatTheDriverLogHoldsThePasswordAndItsLogdirKeepsIt|sets the driver's Logdir in a host odbcinst.ini named by ODBCSYSINI in btsvr's environment: under Wine a variable a Windows parent hands its child did not reach the host's libraries (LC_MESSAGES=C left libpq's texts Chinese) and the driver wrote no log there"
   "OdbcPgLogin.PasswordsShapedLikeTheStringStillLogIn|changes the role's password through scripts/pg-test-server.sh, a Unix shell script"
-  "OdbcPg.CommitWhoseAnswerIsLostLeavesTheConnectionLost|needs the TCP proxy fixture (POSIX sockets)"
-  "OdbcPg.StatementOnAFrozenServerIsAbandonedAfterTheTimeOut|needs the TCP proxy fixture (POSIX sockets)"
+  "PgJobLink.InDoubtWhenTheServerCannotBeAskedAndTheRunStops|its frozen-server case waits for the ODBC backend's watchdog, which is not built for Windows (docs/windows.md says why)"
+  "OdbcPg.StatementOnAFrozenServerIsAbandonedAfterTheTimeOut|the ODBC backend's watchdog (shutting the driver's sockets down after MainCommandTimeOut + 5 s) is not built for Windows (docs/windows.md says why)"
   "Products/Conformance.FailedWriteSyncOrLockRollsOneVoucherBackAndKeepsTheCommitted/SQLite|registers its fault VFS in the test program's SQLite, while VCHX12S.dll links its own copy statically"
   "Products/Conformance.FailedSyncOfAGroupsCommitRedoesTheGroupAndKeepsTheCommitted/SQLite|registers its fault VFS in the test program's SQLite, while VCHX12S.dll links its own copy statically"
   "DownloadNewFileTest.APlantedFileAtTheOldArchiveNameIsNotWrittenThrough|plants a POSIX symbolic link (the Windows transfer creates its file with CREATE_NEW, which a planted file or link makes fail)"
@@ -53,8 +50,14 @@ set(HELMSOR_TEST_PROPERTIES_batch FIXTURES_REQUIRED download-server)
 
 set(skipped_text "")
 # The COM registration tests write the machine's (the Wine prefix's)
-# HKEY_CLASSES_ROOT: one at a time.
-set(disable_script "set_tests_properties(ComServices.CreatedByProgramIdentifierAndCalledLateBound ComServices.ARunCreatesItsServicesThroughCom ComServices.UnregisteredIsNamedAsSuch PROPERTIES RESOURCE_LOCK com-registration)\n")
+# HKEY_CLASSES_ROOT, and btsvr install and check write and read it: one at a
+# time.
+set(com_tests ComServices.CreatedByProgramIdentifierAndCalledLateBound ComServices.ARunCreatesItsServicesThroughCom
+    ComServices.UnregisteredIsNamedAsSuch ComInstall.RegistersTheServicesAndCheckFindsThemThroughCom
+    ComInstall.AServiceThatCannotBeRegisteredIsNamedAndNoTableIsMade BtsvrInstall.EmptySQLiteInstallationThenARun
+    BtsvrInstall.EmptyPostgreSQLInstallationThenARun BtsvrCheck.EachFaultIsNamed)
+list(JOIN com_tests " " com_tests)
+set(disable_script "set_tests_properties(${com_tests} PROPERTIES RESOURCE_LOCK com-registration)\n")
 foreach(entry ${HELMSOR_WINDOWS_SKIPPED_TESTS})
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 name)

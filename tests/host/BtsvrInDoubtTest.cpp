@@ -39,8 +39,8 @@ TEST(BtsvrInDoubt, JobThatCannotTellLeavesTheUnitInDoubtAndTheRunGoesOn) {
   std::string params = dir.Path() + "run.json";
   WriteFile(params, R"({"queue": "Q", "company": "C1", "user": "U1", "connection": "COMP", "logName": "1", )"
                     R"("job": ["", "rows", null, null, null, null, "Y", ""]})");
-  Outcome o = Capture("HELMSOR_REGISTRY='" + dir.Path() + "registry.reg' " + BuiltProgram("btsvr") +
-                      " run --library " + BuiltLibrary("TestJobS") + " --params " + params);
+  Outcome o = Btsvr("run --library " + BuiltLibrary("TestJobS") + " --params " + params,
+                    {.env = {"HELMSOR_REGISTRY=" + dir.Path() + "registry.reg"}});
   EXPECT_EQ(proxy.Cuts(), 1);
   EXPECT_EQ(o.status, 2) << o.out;
   EXPECT_EQ(o.out.rfind("Committed 4 records, 1 in doubt: see ", 0), 0u) << o.out;

@@ -11,6 +11,8 @@
 #include "BtsvrRun.h"
 #include "config/LibServer.h"
 #include "db/PgTestServer.h"
+#include "services/Registration.h"
+#include "support/ServerRegistration.h"
 
 namespace helmsor::test {
 namespace {
@@ -52,9 +54,9 @@ class EmptyInstallation {
   EmptyInstallation() {
     WriteFile(Registry(), "Windows Registry Editor Version 5.00\r\n\r\n"
                           "[HKEY_LOCAL_MACHINE\\Software\\QVR\\Helmsor]\r\n"
-                          "\"ServerPath\"=\"" + Root() + "\"\r\n\r\n"
+                          "\"ServerPath\"=" + services::RegistryQuoted(Root()) + "\r\n\r\n"
                           "[HKEY_CLASSES_ROOT\\TolvanS.Class1\\InprocServer32]\r\n"
-                          "@=\"" + BuiltLibrary("TolvanS") + "\"\r\n");
+                          "@=" + services::RegistryQuoted(BuiltLibrary("TolvanS")) + "\r\n");
   }
   std::string Root() const { return dir_.Path(); }
   std::string Registry() const { return Root() + "registry.reg"; }
@@ -161,12 +163,12 @@ TEST(BtsvrCheck, EachFaultIsNamed) {
   } cases[] = {
       {"registry file missing", [&] { std::filesystem::remove(good.Registry()); }, 78,
        "PROBLEM  registry file: cannot read registry file " + good.Registry() + ": No such file or directory"},
-      {"registry file is a folder",
+      {"registry file is a folder",  // the reason is the system's ("Is a directory", "Access is denied.")
        [&] {
          std::filesystem::remove(good.Registry());
          std::filesystem::create_directory(good.Registry());
        },
-       78, "PROBLEM  registry file: cannot read registry file " + good.Registry() + ": Is a directory"},
+       78, "PROBLEM  registry file: cannot read registry file " + good.Registry() + ": "},
       {"no installation key",
        [&] { WriteFile(good.Registry(), "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software]\r\n"); },
        78, "PROBLEM  installation key"},
@@ -204,6 +206,7 @@ TEST(BtsvrCheck, EachFaultIsNamed) {
       {"Tolvan not registered",
        [&] {
          WriteFile(good.Registry(), registry.substr(0, registry.find("[HKEY_CLASSES_ROOT")));
+         UnregisterServer(BuiltLibrary("TolvanS"));  // what install registered with COM (Windows)
        },
        78, "PROBLEM  service TolvanS.Class1: not registered"},
       // Last: the company database stays empty.
@@ -259,8 +262,7 @@ TEST(BtsvrCheck, RemindsThatTheDriverLogHoldsThePasswordAndItsLogdirKeepsIt) {
   WriteFile(sys + "odbcinst.ini", drivers);
   inst.WriteIni("MainDBType=POSTGRESQL\r\nMainServerName=127.0.0.1\r\nMainServerPort=1\r\nMainDBName=x\r\n"
                 "MainUserName=u\r\nMainODBCLog=Y\r\n");
-  Outcome o = Capture("cd " + inst.Root() + " && ODBCSYSINI=" + sys + " " + BuiltProgram("btsvr") +
-                      " check --registry " + inst.Registry());
+  Outcome o = Btsvr("check --registry " + inst.Registry(), {.env = {"ODBCSYSINI=" + sys}, .dir = inst.Root()});
   EXPECT_NE(o.out.find("WARNING  MainODBCLog: Y: the ODBC driver logs every connection string, password included"),
             std::string::npos)
       << o.out;

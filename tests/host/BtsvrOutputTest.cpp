@@ -2,9 +2,6 @@
 // the leading sentence, the configuration errors, the command-line
 // conventions and the password encoder.
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -54,7 +51,7 @@ TEST_F(BtsvrOutput, JsonTellsEveryStatus) {
   };
   for (const Case& c : cases) {
     if (c.insert) inst_.ExecCompany(c.insert);
-    Outcome o = CaptureStdout(BuiltProgram("btsvr") + " " + Run(c.job, std::string("--json ") + c.options));
+    Outcome o = BtsvrStdout(Run(c.job, std::string("--json ") + c.options));
     EXPECT_EQ(o.status, c.exit) << c.job << "\n" << o.out;
     nlohmann::json j = nlohmann::json::parse(o.out, nullptr, false);
     ASSERT_TRUE(j.is_object()) << o.out;
@@ -89,9 +86,9 @@ TEST_F(BtsvrOutput, APlainSentenceLeads) {
 TEST_F(BtsvrOutput, CountsHaveOneVocabularyEverywhere) {
   inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a'), (2, 'fail'), (3, 'before'), (4, ''), (5, 'b')");
   const std::string job = R"(["", "keys", null, null, null, null, "Y", ""])";
-  Outcome text = CaptureStdout(BuiltProgram("btsvr") + " " + Run(job));
+  Outcome text = BtsvrStdout(Run(job));
   std::vector<nlohmann::json> textResults = Results(Named(text.out, "results file: "));
-  Outcome asJson = CaptureStdout(BuiltProgram("btsvr") + " " + Run(job, "--json"));
+  Outcome asJson = BtsvrStdout(Run(job, "--json"));
   nlohmann::json j = nlohmann::json::parse(asJson.out, nullptr, false);
   ASSERT_TRUE(j.is_object()) << asJson.out;
   ASSERT_FALSE(textResults.empty()) << text.out;
@@ -134,7 +131,7 @@ TEST_F(BtsvrOutput, TheSentenceNamesTheFailedRows) {
     inst_.ExecCompany("DELETE FROM ITEMS");
     inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a'), (2, 'before')");
     for (int id = 3; id < 2 + n; ++id) inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (" + std::to_string(id) + ", 'fail')");
-    Outcome o = CaptureStdout(BuiltProgram("btsvr") + " " + Run(R"(["", "rows", null, null, null, null, "Y", ""])"));
+    Outcome o = BtsvrStdout(Run(R"(["", "rows", null, null, null, null, "Y", ""])"));
     EXPECT_EQ(o.status, 2) << o.out;
     std::istringstream lines(o.out);
     std::string line;
@@ -162,11 +159,11 @@ TEST_F(BtsvrOutput, TheSentenceNamesTheFailedRows) {
 // A preview as JSON is one object, its rows an array inside it (jq reads it).
 TEST_F(BtsvrOutput, PreviewAsJsonIsOneObjectWithItsRows) {
   inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a'), (2, 'b')");
-  Outcome o = CaptureStdout(BuiltProgram("btsvr") + " " + Run(R"(["", "rows", null, null, null, null, "Y", ""])",
-                                                               "--preview --json") + " | jq -c .rows");
+  Outcome o = BtsvrStdout(Run(R"(["", "rows", null, null, null, null, "Y", ""])", "--preview --json"));
   EXPECT_EQ(o.status, 0) << o.out;
-  EXPECT_EQ(o.out, R"([{"row":1,"keys":{"id":"1"},"action":"mark"},{"row":2,"keys":{"id":"2"},"action":"mark"}])"
-                   "\n");
+  nlohmann::ordered_json j = nlohmann::ordered_json::parse(o.out, nullptr, false);
+  ASSERT_TRUE(j.is_object()) << o.out;
+  EXPECT_EQ(j["rows"].dump(), R"([{"row":1,"keys":{"id":"1"},"action":"mark"},{"row":2,"keys":{"id":"2"},"action":"mark"}])");
 }
 
 TEST_F(BtsvrOutput, ConfigurationErrorsAreStatus78AndNameTheCause) {
@@ -199,11 +196,12 @@ TEST_F(BtsvrOutput, ConfigurationErrorsAreStatus78AndNameTheCause) {
     EXPECT_EQ(o.status, 78) << c.fault << "\n" << o.out;
     EXPECT_NE(o.out.find(c.message), std::string::npos) << c.fault << "\n" << o.out;
   }
-  // The registry the environment names, unreadable: the reason is the system's.
+  // The registry the environment names, unreadable: the reason is the
+  // system's ("Is a directory"; "Access is denied." on Windows).
   WriteFile(inst_.IniFile(), ini);
-  Outcome o = Capture("HELMSOR_REGISTRY=" + inst_.Root() + " " + BuiltProgram("btsvr") + " " + Run(job));
+  Outcome o = Btsvr(Run(job), {.env = {"HELMSOR_REGISTRY=" + inst_.Root()}});
   EXPECT_EQ(o.status, 78) << o.out;
-  EXPECT_NE(o.out.find("cannot read registry file " + inst_.Root() + ": Is a directory"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("cannot read registry file " + inst_.Root() + ": "), std::string::npos) << o.out;
 }
 
 TEST_F(BtsvrOutput, EveryCommandPrintsItsOwnUsage) {
@@ -229,38 +227,37 @@ TEST_F(BtsvrOutput, CommandLineConventions) {
   std::string lib = BuiltLibrary("TestJobS");
   std::string libDir = lib.substr(0, lib.rfind('/'));
   std::string bare = lib.substr(lib.rfind('/') + 1);
-  std::string btsvr = BuiltProgram("btsvr");
   struct Case {
-    std::string command;
+    std::string args;
     int status;
     std::string output;
+    std::string dir = {};  // the working folder
   } cases[] = {
-      {btsvr + " --version", 0, "btsvr "},
-      {btsvr + " run --library=" + lib + " --params=" + params + " --registry=" + inst_.RegistryFile(), 0,
+      {"--version", 0, "btsvr "},
+      {"run --library=" + lib + " --params=" + params + " --registry=" + inst_.RegistryFile(), 0,
        "Committed 1 record: see " + inst_.LogDir() + "Q1.htm"},
-      {"cd " + libDir + " && " + btsvr + " run --library " + bare + " --params " + params, 0, "Committed"},
-      {"cd " + inst_.Root() + " && " + btsvr + " run --library " + bare + " --params " + params, 72, "cannot load"},
-      {btsvr + " run --library " + lib + " --params " + params + " --params " + params, 64, "given twice"},
-      {btsvr + " run --library " + lib + " --params " + params + " --jsn", 64, "unknown option '--jsn'"},
-      {btsvr + " demo --log maybe", 64, "--log wants Y or N, not 'maybe'"},
-      {btsvr + " demo --vouchers 100001", 64, "--vouchers wants a number from 1 to 100000"},
-      {btsvr + " --help", 0, "HELMSOR_REGISTRY"},
-      {btsvr + " --help", 0, "{\"eq\": X}"},
-      {btsvr + " --help", 0, "78  the installation's configuration"},
-      {btsvr + " --help", 0, "5   nothing to do"},
+      {"run --library " + bare + " --params " + params, 0, "Committed", libDir},
+      {"run --library " + bare + " --params " + params, 72, "cannot load", inst_.Root()},
+      {"run --library " + lib + " --params " + params + " --params " + params, 64, "given twice"},
+      {"run --library " + lib + " --params " + params + " --jsn", 64, "unknown option '--jsn'"},
+      {"demo --log maybe", 64, "--log wants Y or N, not 'maybe'"},
+      {"demo --vouchers 100001", 64, "--vouchers wants a number from 1 to 100000"},
+      {"--help", 0, "HELMSOR_REGISTRY"},
+      {"--help", 0, "{\"eq\": X}"},
+      {"--help", 0, "78  the installation's configuration"},
+      {"--help", 0, "5   nothing to do"},
   };
   for (const Case& c : cases) {
-    Outcome o = Capture(c.command);
-    EXPECT_EQ(o.status, c.status) << c.command << "\n" << o.out;
-    EXPECT_NE(o.out.find(c.output), std::string::npos) << c.command << "\n" << o.out;
+    Outcome o = Btsvr(c.args, {.dir = c.dir});
+    EXPECT_EQ(o.status, c.status) << c.args << "\n" << o.out;
+    EXPECT_NE(o.out.find(c.output), std::string::npos) << c.args << "\n" << o.out;
   }
 }
 
 TEST_F(BtsvrOutput, EncodedPasswordsRoundTripThroughTheConfigurationReader) {
   const char* passwords[] = {"secret", "", "p@ss word;=\"{}", "\xE5\xAF\x86\xE7\xA0\x81", "a-long-password-0123456789"};
   for (const char* pw : passwords) {
-    WriteFile(inst_.Root() + "pw.txt", std::string(pw) + "\n");
-    Outcome o = CaptureStdout(BuiltProgram("btsvr") + " encode-password < " + inst_.Root() + "pw.txt");
+    Outcome o = BtsvrStdout("encode-password", {.input = std::string(pw) + "\n"});
     ASSERT_EQ(o.status, 0) << o.out;
     std::string encoded = o.out.substr(0, o.out.find('\n'));
     if (*pw) {
@@ -270,44 +267,8 @@ TEST_F(BtsvrOutput, EncodedPasswordsRoundTripThroughTheConfigurationReader) {
     THelmsorIniS ini;
     EXPECT_EQ(ini.FDBSettings.At(0, 2).AsString(), pw) << encoded;
   }
-  Outcome none = Capture(BuiltProgram("btsvr") + " encode-password < /dev/null");
+  Outcome none = Btsvr("encode-password");
   EXPECT_EQ(none.status, 66) << none.out;
-}
-
-// Reads from fd until the text has appeared (or the other end closed).
-bool ReadUntil(int fd, const std::string& text, std::string* seen) {
-  char buf[256];
-  while (seen->find(text) == std::string::npos) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) return false;
-    seen->append(buf, static_cast<size_t>(n));
-  }
-  return true;
-}
-
-TEST_F(BtsvrOutput, EncodePasswordPromptsOnATerminalWithoutEcho) {
-  // btsvr on a terminal of its own; the password is typed after each prompt.
-  int pty = -1;
-  pid_t pid = forkpty(&pty, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    std::string program = BuiltProgram("btsvr");
-    execl(program.c_str(), program.c_str(), "encode-password", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  std::string seen;
-  ASSERT_TRUE(ReadUntil(pty, "Password: ", &seen)) << seen;
-  ASSERT_EQ(write(pty, "hunter2\n", 8), 8);
-  ASSERT_TRUE(ReadUntil(pty, "again: ", &seen)) << seen;
-  ASSERT_EQ(write(pty, "hunter2\n", 8), 8);
-  ReadUntil(pty, "\n\n", &seen);  // to the end of the output
-  int ws = 0;
-  waitpid(pid, &ws, 0);
-  close(pty);
-  EXPECT_EQ(WIFEXITED(ws) ? WEXITSTATUS(ws) : -1, 0) << seen;
-  EXPECT_EQ(seen.find("hunter2"), std::string::npos) << seen;
-  Outcome piped = CaptureStdout("printf 'hunter2\\n' | " + BuiltProgram("btsvr") + " encode-password");
-  EXPECT_NE(seen.find(piped.out.substr(0, piped.out.find('\n'))), std::string::npos) << seen << piped.out;
 }
 
 }  // namespace

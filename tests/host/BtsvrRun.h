@@ -1,16 +1,14 @@
-// Runs btsvr as an operator does: the built program through the shell, both
-// outputs captured, its exit status kept.
+// Runs btsvr as an operator does: the built program with its arguments
+// (support/Process.h, no shell), both outputs captured, its exit status kept.
 #pragma once
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "support/Process.h"
 #include "support/TestSupport.h"
 
 namespace helmsor::test {
@@ -20,25 +18,28 @@ struct Outcome {
   std::string out;
 };
 
-// Runs a shell command line as given, capturing its standard output.
-inline Outcome CaptureLine(const std::string& cmd) {
-  FILE* p = popen(cmd.c_str(), "r");
-  Outcome o{-1, {}};
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) o.out.append(buf, n);
-  int rc = pclose(p);
-  o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return o;
+// The words of an argument line split at spaces: the tests' paths hold none.
+inline std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
 }
 
-// Runs a shell command, capturing what it writes on both outputs.
-inline Outcome Capture(const std::string& command) { return CaptureLine(command + " 2>&1"); }
+// btsvr with args; out holds both outputs unless options keep the error apart.
+inline Outcome Btsvr(const std::vector<std::string>& args, const RunOptions& options = {}) {
+  std::vector<std::string> argv{BuiltProgram("btsvr")};
+  argv.insert(argv.end(), args.begin(), args.end());
+  Finished f = RunProcess(argv, options);
+  return {f.status, f.out};
+}
+inline Outcome Btsvr(const std::string& args, const RunOptions& options = {}) { return Btsvr(Words(args), options); }
 
 // Only standard output, standard error dropped (for --json).
-inline Outcome CaptureStdout(const std::string& command) { return CaptureLine(command + " 2>/dev/null"); }
-
-inline Outcome Btsvr(const std::string& args) { return Capture(BuiltProgram("btsvr") + " " + args); }
+inline Outcome BtsvrStdout(const std::string& args, RunOptions options = {}) {
+  options.separateError = true;
+  return Btsvr(args, options);
+}
 
 // The lines of a results file.
 inline std::vector<nlohmann::json> Results(const std::string& file) {

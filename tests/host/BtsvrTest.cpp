@@ -91,7 +91,8 @@ TEST_F(BtsvrTest, ProgressIsDrawnOnATerminalOnly) {
   inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a'), (2, 'b'), (3, 'fail')");
   // The library finds the host's painter through the hooks btsvr exports;
   // script(1) gives btsvr a terminal.
-  Outcome onTerminal = Capture("script -qec '" + BuiltProgram("btsvr") + " " + Run(Params("rows")) + "' /dev/null");
+  Finished onTerminal =
+      RunProcess({"/usr/bin/script", "-qec", BuiltProgram("btsvr") + " " + Run(Params("rows")), "/dev/null"});
   EXPECT_NE(onTerminal.out.find("-[Q9]"), std::string::npos) << onTerminal.out;
   EXPECT_NE(onTerminal.out.find("3/3  1 rolled back"), std::string::npos) << onTerminal.out;
   EXPECT_NE(onTerminal.out.find("3 of 3 done, 1 rolled back, in "), std::string::npos) << onTerminal.out;
@@ -126,7 +127,7 @@ TEST_F(BtsvrTest, LogThatCannotBeWrittenIsNamedAndTheResultsFileFallsBack) {
   std::string ini = ReadFile(inst_.IniFile());
   WriteFile(inst_.IniFile(), ini.replace(ini.find("BATCHPath=") + 10, inst_.LogDir().size(), inst_.Root() + "plain/log/"));
   std::string state = inst_.Root() + "state/";
-  Outcome o = Capture("XDG_STATE_HOME=" + state + " " + BuiltProgram("btsvr") + " " + Run(Params("rows")));
+  Outcome o = Btsvr(Run(Params("rows")), {.env = {"XDG_STATE_HOME=" + state}});
   EXPECT_EQ(o.status, 1) << o.out;
   EXPECT_NE(o.out.find("run log not written: " + inst_.Root() + "plain/log/Q901.htm: "), std::string::npos) << o.out;
   std::string results = Named(o.out, "results file: ");
@@ -198,7 +199,7 @@ TEST_F(BtsvrTest, PreviewAndDryRunOfASingleStepRunChangeNothing) {
 
 TEST_F(BtsvrTest, IdentifierHoldingANulIsRefusedWithItsCause) {
   inst_.ExecCompany("INSERT INTO ITEMS (ID, NAME) VALUES (1, 'a')");
-  std::string file = inst_.Root() + "nul.json";
+  std::string file = inst_.Root() + "holds-nul.json";  // not "nul.json": NUL is a device name on Windows
   WriteFile(file, R"({"queue": "Q9", "company": "C1", "user": "U\u00001",
     "job": ["", "rows", "Y", ""], "connection": "COMP", "logName": "01"})");
   Outcome o = Btsvr(Run(file));

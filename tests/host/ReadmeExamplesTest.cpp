@@ -64,8 +64,9 @@ class ReadmeExample {
   Outcome Run(const std::string& name, const std::string& env, const std::string& input = {}) const {
     WriteFile(dir_.Path() + "example.sh", Example(name));
     WriteFile(dir_.Path() + "input", input);
-    return Capture("cd " + dir_.Path() + " && env INST=" + dir_.Path() + "inst " + env +
-                   " bash -euo pipefail example.sh < input");
+    Finished f = RunProcess({"/bin/sh", "-c", "cd " + dir_.Path() + " && env INST=" + dir_.Path() + "inst " + env +
+                                                  " bash -euo pipefail example.sh < input"});
+    return {f.status, f.out};
   }
 
  private:
@@ -151,7 +152,9 @@ TEST(Readme, TheSafeRunExamplesRunOnAnInstallation) {
             SQLITE_OK)
       << sqlite3_errmsg(db);
   sqlite3_close(db);
-  o = Capture("cd " + example.Dir() + " && " + env + " build/bin/btsvr run --library build/lib/VCHX12S.so --params run.json");
+  Finished f = RunProcess({"/bin/sh", "-c", "cd " + example.Dir() + " && env " + env +
+                                                " build/bin/btsvr run --library build/lib/VCHX12S.so --params run.json"});
+  o = {f.status, f.out};
   ASSERT_NE(o.out.find("committed 1, rolled back 1,"), std::string::npos) << o.out;
   o = example.Run("failed-units", "");
   EXPECT_EQ(o.status, 0) << o.out;

@@ -1,7 +1,6 @@
 // The framework's messages in the installation's language, end to end: the
 // shipped TdmBatch packs below the server folder, the interface code page in
 // HelmsorS.ini, a run through the library's export whose selection is empty.
-#include <sys/wait.h>
 
 #include <cstdlib>
 
@@ -9,6 +8,7 @@
 
 #include "Installation.h"
 #include "JobRunner.h"
+#include "support/Process.h"
 #include "support/TestSupport.h"
 
 namespace helmsor::test {
@@ -44,17 +44,17 @@ TEST(LanguagePacks, EmptySelectionIsReportedInTheInstallationsLanguage) {
 
 TEST(LanguagePacks, DemoInEnglish) {
   TempDir dir;
-  std::string out = dir.Path() + "demo.out";
-  std::string cmd = BuiltProgram("btsvr") + " demo --dir " + dir.Path() + "inst --vouchers 2 --lang ENG > " + out + " 2>&1";
-  int rc = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << ReadFile(out);
-  rc = std::system(cmd.c_str());
-  std::string text = ReadFile(out);
-  ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << text;
+  const std::vector<std::string> demo = {BuiltProgram("btsvr"), "demo", "--dir", dir.Path() + "inst", "--vouchers", "2",
+                                         "--lang", "ENG"};
+  Finished first = RunProcess(demo);
+  ASSERT_EQ(first.status, 0) << first.out;
+  Finished again = RunProcess(demo);
+  const std::string& text = again.out;
+  ASSERT_EQ(again.status, 0) << text;
   EXPECT_NE(text.find("Language ENG: interface code page 437"), std::string::npos) << text;
   EXPECT_NE(text.find("result message: No matching rows!!; Commits: 0 Records"), std::string::npos) << text;
   EXPECT_NE(text.find("Nothing to cancel"), std::string::npos) << text;
-  EXPECT_EQ(std::system((BuiltProgram("btsvr") + " demo --lang FRA > " + out + " 2>&1").c_str()) >> 8, 64);
+  EXPECT_EQ(RunProcess({BuiltProgram("btsvr"), "demo", "--lang", "FRA"}).status, 64);
 }
 
 }  // namespace

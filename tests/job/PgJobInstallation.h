@@ -10,6 +10,7 @@
 
 #include "db/PgTestServer.h"
 #include "job/InstalledJob.h"
+#include "support/Process.h"
 #include "support/TestSupport.h"
 
 namespace helmsor::test {
@@ -114,10 +115,11 @@ class PgJobInstallation : public InstalledJob {
                         logName + "\"}");
     return path;
   }
-  // The btsvr command line of one run, output to outFile.
-  std::string Command(const std::string& mode, const std::string& logName, const std::string& outFile) {
-    return "HELMSOR_REGISTRY='" + RegistryFile() + "' '" + BuiltProgram("btsvr") + "' run --library '" +
-           BuiltLibrary("VCHX12S") + "' --params '" + Params(mode, logName) + "' >'" + outFile + "' 2>&1";
+  // btsvr's run of the job: its exit status and both outputs.
+  Finished Btsvr(const std::string& mode, const std::string& logName) {
+    return RunProcess({BuiltProgram("btsvr"), "run", "--library", BuiltLibrary("VCHX12S"), "--params",
+                       Params(mode, logName)},
+                      {.env = {"HELMSOR_REGISTRY=" + RegistryFile()}});
   }
 
  private:

@@ -63,7 +63,8 @@ class TcpProxy {
   void RunHookAfterCut();
 
   std::string host_, targetPort_;
-  int listener_ = -1, port_ = 0;
+  long long listener_ = -1;  // a net::Socket (TcpSockets.h)
+  int port_ = 0;
   std::atomic<bool> stop_{false}, refuse_{false}, hold_{false}, refuseAfterCut_{false}, holdAfterCut_{false};
   std::mutex mutex_;
   std::string trigger_, after_;

@@ -16,9 +16,9 @@
 #include "InstallationDb.h"
 #include "config/LibServer.h"
 #include "db/ConnectionString.h"
+#include "platform/os/ComObj.h"
 #include "platform/os/Env.h"
 #include "platform/os/IniFile.h"
-#include "platform/os/Registry.h"
 #include "platform/values/Text.h"
 #include "services/Registration.h"
 
@@ -50,13 +50,13 @@ Finding LogFolder(const helmsor::THelmsorIniS& ini) {
           dir + " does not exist and cannot be created: " + up.string() + " is not a folder this user may write in"};
 }
 
-// The substitute services a run may start, as the registry names them.
+// The substitute services a run may start, found as a run creates them (the
+// registry file's mapping; on Windows else COM's registration).
 void Services(std::vector<Finding>* out) {
-  const helmsor::Registry& reg = CurrentEnv()->GetRegistry();
   for (const auto& s : helmsor::services::kServiceRegistrations) {
-    std::string item = std::string("service ") + s.progID, file;
+    std::string item = std::string("service ") + s.progID, file = helmsor::RegisteredServer(s.progID);
     bool needed = std::string(s.progID) == "TolvanS.Class1";
-    if (!reg.ReadString(helmsor::RegRoot::ClassesRoot, std::string(s.progID) + "\\InprocServer32", "", &file)) {
+    if (file.empty()) {
       if (needed)
         out->push_back({kExitConfig, item,
                         "not registered: the voucher job's system settings and current-period limit need it"});

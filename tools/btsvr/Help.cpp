@@ -55,7 +55,9 @@ constexpr CommandUsage kCommands[] = {
      "  btsvr install --registry FILE --company NAME\n"
      "      Creates the tables of schema/<product>/ in the main database (when they\n"
      "      are not there yet) and in the company database NAME of the installation\n"
-     "      (SQLite, PostgreSQL); refuses when the company's tables exist.\n"},
+     "      (SQLite, PostgreSQL); refuses when the company's tables exist. On Windows\n"
+     "      it first registers the services beside the job library with COM, as\n"
+     "      regsvr32 does.\n"},
     {"check",
      "  btsvr check --registry FILE [--company NAME]\n"
      "      Reads the configuration, connects, and reports every setting and problem.\n"},

@@ -27,6 +27,19 @@ namespace helmsor {
 // The object registered under progID.
 Variant CreateOleObject(const std::string& progID);
 
+// The library registered to serve progID, as CreateOleObject finds it: the
+// registry's HKEY_CLASSES_ROOT\<ProgID>\InprocServer32 and, on Windows, else
+// COM's registration (<ProgID>\CLSID, then that class id's InprocServer32).
+// Empty when progID is not registered.
+std::string RegisteredServer(const std::string& progID);
+
+// Registers the in-process server library at path with the system as
+// regsvr32 does: loads it and calls its DllRegisterServer. False on Linux,
+// where program identifiers are registered by the registry file alone.
+// Raises EOSError naming the library and the system's reason when it cannot
+// be loaded, lacks the export, or its registration fails.
+bool RegisterServer(const std::string& path);
+
 // Calls method on the automation object held by obj. args are passed by
 // reference: the callee may change them. Raises Exception when obj holds no
 // object; a failure of the call comes back as Exception with the callee's

@@ -14,21 +14,23 @@
 
 namespace helmsor {
 
-namespace {
-
-std::string ServerLibrary(const std::string& progID) {
+std::string RegisteredServer(const std::string& progID) {
   std::string path;
   if (progID.empty() ||
-      !CurrentEnv()->GetRegistry().ReadString(RegRoot::ClassesRoot, progID + "\\InprocServer32", "", &path) ||
-      path.empty())
-    throw Exception("Automation object " + Quoted(progID) + " is not registered (no HKEY_CLASSES_ROOT\\" + progID +
-                    "\\InprocServer32)");
+      !CurrentEnv()->GetRegistry().ReadString(RegRoot::ClassesRoot, progID + "\\InprocServer32", "", &path))
+    return {};
   return path;
 }
 
-}  // namespace
+Variant CreateOleObject(const std::string& progID) {
+  std::string path = RegisteredServer(progID);
+  if (path.empty())
+    throw Exception("Automation object " + Quoted(progID) + " is not registered (no HKEY_CLASSES_ROOT\\" + progID +
+                    "\\InprocServer32)");
+  return CreateFromLibrary(progID, path);
+}
 
-Variant CreateOleObject(const std::string& progID) { return CreateFromLibrary(progID, ServerLibrary(progID)); }
+bool RegisterServer(const std::string&) { return false; }
 
 ComApartment::ComApartment() = default;
 ComApartment::~ComApartment() = default;

@@ -21,6 +21,7 @@
 #include "platform/os/Env.h"
 #include "platform/os/Host.h"
 #include "platform/os/Registry.h"
+#include "platform/os/RegistryWin.h"
 #include "platform/os/VariantComWin.h"
 
 namespace helmsor {
@@ -94,16 +95,31 @@ class DispatchObject : public AutoObject {
   std::shared_ptr<DynLib> lib_;
 };
 
+// The library a class id's InprocServer32 names in the system's registry,
+// where COM itself looks (a registry file stands in for none of it).
+std::string ClassServer(const CLSID& clsid) {
+  std::string path;
+  SystemRegistryInstance().ReadString(RegRoot::ClassesRoot, "CLSID\\" + GuidText(clsid, true) + "\\InprocServer32", "",
+                                      &path);
+  return path;
+}
+
+// The library a registry file maps progID to, or empty.
+std::string MappedServer(const std::string& progID) {
+  std::string path;
+  if (progID.empty()) return {};
+  CurrentEnv()->GetRegistry().ReadString(RegRoot::ClassesRoot, progID + "\\InprocServer32", "", &path);
+  return path;
+}
+
 Variant CreateThroughCom(const std::string& progID) {
   CLSID clsid;
   HRESULT hr = CLSIDFromProgID(win::Wide(progID).c_str(), &clsid);
   if (FAILED(hr))
     throw Exception("Automation object " + Quoted(progID) + " is not registered (" + ComError(hr) + ")");
   std::shared_ptr<DynLib> lib;
-  std::string path;
-  if (CurrentEnv()->GetRegistry().ReadString(RegRoot::ClassesRoot, "CLSID\\" + GuidText(clsid, true) + "\\InprocServer32",
-                                             "", &path) &&
-      !path.empty()) {
+  std::string path = ClassServer(clsid);
+  if (!path.empty()) {
     try {
       lib = CurrentEnv()->LoadLibrary(path);
     } catch (const EOSError& e) {
@@ -122,12 +138,30 @@ Variant CreateThroughCom(const std::string& progID) {
 }  // namespace
 
 Variant CreateOleObject(const std::string& progID) {
-  std::string path;
-  if (!progID.empty() && CurrentEnv()->GetRegistry().ReadString(RegRoot::ClassesRoot, progID + "\\InprocServer32", "", &path) &&
-      !path.empty())
-    return CreateFromLibrary(progID, path);
+  std::string path = MappedServer(progID);
+  if (!path.empty()) return CreateFromLibrary(progID, path);
   if (progID.empty()) throw Exception("Automation object \"\" is not registered");
   return CreateThroughCom(progID);
+}
+
+std::string RegisteredServer(const std::string& progID) {
+  std::string path = MappedServer(progID);
+  CLSID clsid;
+  if (path.empty() && !progID.empty() && SUCCEEDED(CLSIDFromProgID(win::Wide(progID).c_str(), &clsid)))
+    path = ClassServer(clsid);
+  return path;
+}
+
+bool RegisterServer(const std::string& path) {
+  std::unique_ptr<DynLib> lib = CurrentEnv()->LoadLibrary(path);
+  using Register = HRESULT(STDAPICALLTYPE*)();
+  auto reg = reinterpret_cast<Register>(lib->Symbol("DllRegisterServer"));
+  if (reg == nullptr)
+    throw EOSError("Cannot register \"" + path + "\": it has no DllRegisterServer (not an in-process COM server)",
+                   ERROR_PROC_NOT_FOUND);
+  HRESULT hr = reg();
+  if (FAILED(hr)) throw EOSError("Cannot register \"" + path + "\": DllRegisterServer failed: " + ComError(hr), hr);
+  return true;
 }
 
 ComApartment::ComApartment() {

@@ -1,0 +1,7 @@
+#include "support/ServerRegistration.h"
+
+namespace helmsor::test {
+
+void UnregisterServer(const std::string&) {}
+
+}  // namespace helmsor::test
