@@ -428,12 +428,15 @@ TEST(SafeStop, SecondSignalEndsTheRunAtOnce) {
     const std::string call = ReadFile("/proc/" + std::to_string(pid) + "/syscall");
     return call.rfind("35 ", 0) == 0 || call.rfind("230 ", 0) == 0;
   };
-  for (int i = 0; i < 60000 && !sleepsInBusyWait(); ++i) {
+  // Seen once is enough: the busy wait wakes between its sleeps, so a second
+  // look may find it awake.
+  bool asleep = false;
+  for (int i = 0; i < 60000 && !(asleep = sleepsInBusyWait()); ++i) {
     int ws = 0;
     ASSERT_EQ(waitpid(pid, &ws, WNOHANG), 0) << ReadFile(inst->WorkDir() + "T.out");
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ASSERT_TRUE(sleepsInBusyWait());
+  ASSERT_TRUE(asleep);
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   ASSERT_TRUE(waitFor(inst->WorkDir() + "T.out", "stopping after the current unit"));
   ASSERT_EQ(kill(pid, SIGTERM), 0);
