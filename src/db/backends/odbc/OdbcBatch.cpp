@@ -43,8 +43,11 @@ void HeldStatements::Add(const std::u16string& sql, const std::vector<OdbcParam>
 }
 
 std::u16string HeldStatements::Before(const std::u16string& sql) const {
-  // A lone statement after BEGIN goes as a batch of an empty one and itself.
-  return heads.empty() ? u";" + sql : text + sql;
+  // A lone statement would go by the extended protocol, where BEGIN takes a
+  // round trip of its own and the server cannot type an EXECUTE's values:
+  // it goes as a batch of an empty one and itself.
+  const size_t statements = heads.size() + (sql.empty() ? 0 : 1);
+  return (statements == 1 ? u";" : u"") + text + sql;
 }
 
 std::string HeldStatements::Heads(const std::string& last) const {
@@ -65,11 +68,7 @@ void OdbcConnection::SendHeld(const char* tail) {
   if (held_.heads.empty()) return;
   const bool committing = tail != nullptr;
   const std::string heads = held_.Heads(committing ? tail : "");
-  // One statement alone would go by the extended protocol, where the server
-  // cannot tell the types of an EXECUTE's values: an empty one first keeps
-  // it a batch, its values put in as literals.
-  std::u16string text = committing ? held_.Before(ToDriverText(tail))
-                                   : (held_.heads.size() == 1 ? u";" : u"") + held_.text;
+  std::u16string text = held_.Before(committing ? ToDriverText(tail) : u"");
   std::vector<OdbcParam> params = std::move(held_.params);
   held_.Clear();
   if (sendStmt_ == SQL_NULL_HANDLE && !sendStmt_.Allocate(dbc_))
