@@ -148,7 +148,8 @@ void LookUpOnMain(TdmBatch& module, const std::string& sql, const std::string& p
 }
 
 bool TdmBatch::SetQuerySQL(TQvADOQuery& query, const std::string& sql) {
-  if (FAutoAudit && (WordHas(db::FirstWordOf(sql), "INSERT") || WordHas(db::FirstWordOf(sql), "UPDATE"))) {
+  const std::string_view word = db::FirstWordOf(sql);
+  if (FAutoAudit && (WordHas(word, "INSERT") || WordHas(word, "UPDATE"))) {
     SetQueryTemplate(query, AuditTemplate(sql));
     return true;
   }
