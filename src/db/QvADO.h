@@ -122,9 +122,9 @@ class TQvADOConnection : public TComponent {
   };
   std::map<std::string, CachedEntry> statements_;
   uint64_t useTick_ = 0;
-  // The statements ExecDirect ran last: a group's savepoint texts run for
-  // every unit, and finding them here is a comparison or two. Emptied with
-  // the cache.
+  // The statements ExecDirect and ExecLater ran last: a group's savepoint
+  // texts run for every unit, and finding them here is a comparison or two.
+  // Emptied with the cache.
   struct DirectEntry {
     std::string sql;
     std::shared_ptr<db::BackendStatement> statement;
@@ -132,6 +132,8 @@ class TQvADOConnection : public TComponent {
   std::array<DirectEntry, 4> direct_;
   size_t directNext_ = 0;
   void ForgetStatements();
+  // A statement of the text through the few last run, else the cache.
+  db::BackendStatement* DirectStatement(const std::string& sql);
   std::vector<TQvADOQuery*> clients_;  // every query attached to this connection
   std::vector<std::string> attached_;
   std::vector<TQvADOQuery*> openSets_;

@@ -99,23 +99,24 @@ void TQvADOConnection::ForgetStatements() {
   statements_.clear();
 }
 
+db::BackendStatement* TQvADOConnection::DirectStatement(const std::string& sql) {
+  for (const DirectEntry& e : direct_)
+    if (e.statement && e.sql == sql) return e.statement.get();
+  DirectEntry& e = direct_[directNext_++ % direct_.size()];
+  e.statement = CachedStatement(sql);
+  e.sql = sql;
+  return e.statement.get();
+}
+
 void TQvADOConnection::ExecDirect(const std::string& sql) {
   RequireConnected("ExecDirect");
-  db::BackendStatement* st = nullptr;
-  for (const DirectEntry& e : direct_)
-    if (e.statement && e.sql == sql) st = e.statement.get();
-  if (!st) {
-    DirectEntry& e = direct_[directNext_++ % direct_.size()];
-    e.statement = CachedStatement(sql);
-    e.sql = sql;
-    st = e.statement.get();
-  }
+  db::BackendStatement* st = DirectStatement(sql);
   db::Named(Name(), [&] { st->Execute(); });
 }
 
 void TQvADOConnection::ExecLater(const std::string& sql) {
   RequireConnected("ExecLater");
-  std::shared_ptr<db::BackendStatement> st = CachedStatement(sql);
+  db::BackendStatement* st = DirectStatement(sql);
   db::Named(Name(), [&] { st->ExecuteLater(""); });
 }
 
