@@ -32,25 +32,20 @@ using Keys = std::vector<std::pair<std::string, std::string>>;
 const std::string kCommitLine = "Commit !!";
 const std::string kRehearsedLine = "Commit !! (dry run: rolled back)";
 
-// to := text in UTF-8. Plain ASCII (what keys nearly always are) reads the
-// same in every code page and is copied as it is.
-void AssignUtf8(std::string& to, const std::string& text) {
-  for (unsigned char c : text) {
-    if (c >= 0x80) {
-      to = ToUtf8(text);
-      return;
-    }
-  }
-  to.assign(text);
+// Plain ASCII (what keys nearly always are) reads the same in every code
+// page: it goes into the report as it is, without a conversion.
+bool IsAscii(const std::string& text) {
+  for (unsigned char c : text)
+    if (c >= 0x80) return false;
+  return true;
 }
 
-void MakeUtf8(std::string& text) {
-  for (unsigned char c : text) {
-    if (c >= 0x80) {
-      text = ToUtf8(text);
-      return;
-    }
-  }
+// to := text in UTF-8.
+void AssignUtf8(std::string& to, const std::string& text) {
+  if (IsAscii(text))
+    to.assign(text);
+  else
+    to = ToUtf8(text);
 }
 
 // "label: row n name=value name=value: reason", one log line naming the
@@ -124,7 +119,8 @@ void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool c
   // The log has the keys as the database gave them; the report has them in
   // UTF-8.
   if (held != nullptr)
-    for (auto& key : held->keys) MakeUtf8(key.second);
+    for (auto& key : held->keys)
+      if (!IsAscii(key.second)) key.second = ToUtf8(key.second);
   FLedger.Settle();
 }
 

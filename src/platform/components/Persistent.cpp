@@ -7,18 +7,16 @@ const TClassInfo& TPersistent::StaticClass() {
   return info;
 }
 
-Variant TPersistent::ReadProp(const TPropInfo& p) const {
-  if (p.get != nullptr) return p.get(*this);
+const Variant& TPersistent::Stored(const TPropInfo& p) const {
   for (const auto& [prop, value] : values_)
     if (prop == &p) return value;
   return p.def;
 }
 
+Variant TPersistent::ReadProp(const TPropInfo& p) const { return p.get != nullptr ? p.get(*this) : Stored(p); }
+
 int64_t TPersistent::OrdOf(const TPropInfo& p) const {
-  if (p.get != nullptr) return p.get(*this).AsInt();
-  for (const auto& [prop, value] : values_)
-    if (prop == &p) return value.AsInt();
-  return p.def.AsInt();
+  return p.get != nullptr ? p.get(*this).AsInt() : Stored(p).AsInt();
 }
 
 void TPersistent::WriteProp(const TPropInfo& p, const Variant& value) {
@@ -55,7 +53,7 @@ const TPropInfo& TPersistent::Prop(std::string_view name) const {
   return *p;
 }
 
-int64_t TPersistent::Ord(std::string_view name) const { return ReadProp(Prop(name)).AsInt(); }
+int64_t TPersistent::Ord(std::string_view name) const { return OrdOf(Prop(name)); }
 void TPersistent::SetOrd(std::string_view name, int64_t value) { WriteProp(Prop(name), Variant(value)); }
 std::string TPersistent::Str(std::string_view name) const { return ReadProp(Prop(name)).AsString(); }
 void TPersistent::SetStr(std::string_view name, const std::string& value) { WriteProp(Prop(name), Variant(value)); }

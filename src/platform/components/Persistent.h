@@ -70,6 +70,8 @@ class TPersistent {
 
  private:
   const TPropInfo& Prop(std::string_view name) const;
+  // The value stored for a property without a getter, else its default.
+  const Variant& Stored(const TPropInfo& p) const;
   std::vector<std::pair<const TPropInfo*, Variant>> values_;
 };
 
