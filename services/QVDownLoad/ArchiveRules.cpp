@@ -3,15 +3,13 @@
 #include <cctype>
 
 #include "QVDownLoad.h"
+#include "platform/values/Text.h"
 
 namespace qvdownload {
 
-namespace {
+using helmsor::LowerCase;
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+namespace {
 
 [[noreturn]] void Refuse(const std::string& name, const std::string& why) {
   throw DownloadError("archive entry \"" + Shown(name) + "\" refused: " + why);
@@ -24,7 +22,7 @@ bool WindowsCannotHold(const std::string& name) {
   if (name.back() == '.' || name.back() == ' ') return true;
   for (unsigned char c : name)
     if (c < 0x20 || c == 0x7f || std::string("<>\"|?*").find(static_cast<char>(c)) != std::string::npos) return true;
-  std::string stem = Lower(name.substr(0, name.find('.')));
+  std::string stem = LowerCase(name.substr(0, name.find('.')));
   while (!stem.empty() && stem.back() == ' ') stem.pop_back();
   if (stem == "con" || stem == "prn" || stem == "aux" || stem == "nul") return true;
   return stem.size() == 4 && (stem.compare(0, 3, "com") == 0 || stem.compare(0, 3, "lpt") == 0) &&
@@ -56,7 +54,7 @@ std::string CheckedName(const Entry& entry) {
 
 void ArchiveCheck::Admit(const Entry& entry) {
   std::string name = CheckedName(entry);
-  if (!names_.insert(Lower(name)).second) Refuse(name, "it appears twice");
+  if (!names_.insert(LowerCase(name)).second) Refuse(name, "it appears twice");
   if (names_.size() > kMaxEntries)
     throw DownloadError("archive \"" + archive_ + "\" refused: it has more than " + std::to_string(kMaxEntries) +
                         " entries");

@@ -27,14 +27,7 @@ std::string FileSha256(const std::string& file) {
   if (hash) BCryptDestroyHash(hash);
   if (alg) BCryptCloseAlgorithmProvider(alg, 0);
   CloseHandle(f);
-  if (!ok) return {};
-  static const char hex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : md) {
-    out += hex[c >> 4];
-    out += hex[c & 15];
-  }
-  return out;
+  return ok ? Hex(md, sizeof md) : std::string();
 }
 
 }  // namespace qvdownload

@@ -31,6 +31,8 @@ class DownloadError : public std::runtime_error {
 bool NeedsDownload(const std::string& stamp, const std::string& file);
 // The file's SHA-256 in lower-case hexadecimal, "" when it cannot be read.
 std::string FileSha256(const std::string& file);
+// Bytes in lower-case hexadecimal, as stamps write a digest.
+std::string Hex(const unsigned char* bytes, size_t n);
 
 // Where a redirect may lead: the same scheme or a stronger one (http to
 // https, never back) on the same server (host and port; http's default port

@@ -5,15 +5,13 @@
 #include <sstream>
 
 #include "QVDownLoad.h"
+#include "platform/values/Text.h"
 
 namespace qvdownload {
 
-namespace {
+using helmsor::LowerCase;
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+namespace {
 
 std::string Trimmed(const std::string& s) {
   size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
@@ -30,17 +28,17 @@ std::vector<std::string> AllowedHosts(const std::string& iniFile) {
     line = Trimmed(line);
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line.front() == '[' && line.back() == ']') {
-      section = Lower(Trimmed(line.substr(1, line.size() - 2)));
+      section = LowerCase(Trimmed(line.substr(1, line.size() - 2)));
       continue;
     }
     size_t eq = line.find('=');
-    if (eq == std::string::npos || section != "redirects" || Lower(Trimmed(line.substr(0, eq))) != "allowedhosts")
+    if (eq == std::string::npos || section != "redirects" || LowerCase(Trimmed(line.substr(0, eq))) != "allowedhosts")
       continue;
     std::string value = line.substr(eq + 1);
     for (char& c : value)
       if (c == ',' || c == ';') c = ' ';
     std::istringstream words(value);
-    for (std::string w; words >> w;) out.push_back(Lower(w));
+    for (std::string w; words >> w;) out.push_back(LowerCase(w));
   }
   return out;
 }

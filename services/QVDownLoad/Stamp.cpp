@@ -31,6 +31,16 @@ std::string StampDigest(const std::string& stamp) {
 
 }  // namespace
 
+std::string Hex(const unsigned char* bytes, size_t n) {
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    out += hex[bytes[i] >> 4];
+    out += hex[bytes[i] & 15];
+  }
+  return out;
+}
+
 bool NeedsDownload(const std::string& stamp, const std::string& file) {
   std::string want = StampDigest(stamp);
   return want.empty() || FileSha256(file) != want;

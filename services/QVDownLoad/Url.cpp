@@ -3,14 +3,13 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/values/Text.h"
+
 namespace qvdownload {
 
-namespace {
+using helmsor::LowerCase;
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+namespace {
 
 bool ValidScheme(const std::string& s) {
   if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
@@ -69,7 +68,7 @@ bool ReadAuthority(const std::string& rest, Url* url) {
     url->host = authority.substr(0, colon);
     if (colon != std::string::npos) port = authority.substr(colon + 1);
   }
-  url->host = Lower(url->host);
+  url->host = LowerCase(url->host);
   url->port = DefaultPort(url->scheme);
   if (!port.empty()) {
     if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -89,7 +88,7 @@ std::optional<Url> Url::Parse(const std::string& input) {
   size_t colon = text.find(':');
   if (colon == std::string::npos) return std::nullopt;
   Url url;
-  url.scheme = Lower(text.substr(0, colon));
+  url.scheme = LowerCase(text.substr(0, colon));
   if (!ValidScheme(url.scheme) || url.scheme.size() == 1) return std::nullopt;  // "C:\..." is a path
   std::string rest = text.substr(colon + 1);
   if (url.scheme == "http" || url.scheme == "https" || url.scheme == "file")
