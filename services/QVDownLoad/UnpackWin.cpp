@@ -48,6 +48,10 @@ Entry Described(unzFile z, const std::string& file, unz_file_info64* info) {
     Damaged(file, "an entry cannot be read");
   Entry e;
   e.name.assign(name, std::min<size_t>(info->size_filename, sizeof name - 1));
+  // A name marked UTF-8 is checked as it will be written, in this system's
+  // code page; others are in the code page of the machine that made the
+  // archive, taken to be this one's.
+  if (info->flag & kUtf8Names) e.name = Narrow(Wide(e.name, CP_UTF8));
   e.sizeDeclared = true;  // the central directory always has it
   e.size = static_cast<long long>(info->uncompressed_size);
   const unsigned madeBy = static_cast<unsigned>(info->version >> 8);
@@ -189,10 +193,7 @@ int Unpack(const std::string& archiveFile, const std::string& folder) {
     ForEachEntry(z.get(), archiveFile, [&](const Entry& e, const unz_file_info64& info) {
       size_t i = written.size();
       check.Recheck(i, e);
-      // A name marked UTF-8 is converted from it; others are in the code
-      // page of the machine that made the archive, taken to be this one's.
-      std::string name = info.flag & kUtf8Names ? Narrow(Wide(e.name, CP_UTF8)) : e.name;
-      written.emplace_back(WriteBeside(z.get(), archiveFile, info, e, dir + name), dir + name);
+      written.emplace_back(WriteBeside(z.get(), archiveFile, info, e, dir + e.name), dir + e.name);
     });
     if (written.size() != check.Count()) throw DownloadError(ChangedText(archiveFile));
     for (const auto& [temp, dest] : written)
