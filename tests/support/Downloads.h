@@ -46,6 +46,9 @@ struct ZipEntry {
   std::string name;
   std::string content;  // the link target for Symlink
   Kind kind = File;
+  // The name's bytes are marked UTF-8 (the zip's flag bit 11; the Windows
+  // writer, minizip, sets it, for the Windows reader's conversion).
+  bool utf8Name = false;
 };
 
 // The archive's bytes.

@@ -82,7 +82,7 @@ std::string ZipOf(const std::vector<ZipEntry>& entries) {
     bool stored = e.kind != ZipEntry::File;
     if (zipOpenNewFileInZip4_64(z, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, stored ? 0 : Z_DEFLATED,
                                 stored ? 0 : Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-                                nullptr, 0, 3 << 8 | 20, 0, 0) != ZIP_OK ||
+                                nullptr, 0, 3 << 8 | 20, e.utf8Name ? 0x800 : 0, 0) != ZIP_OK ||
         (e.kind != ZipEntry::Folder && !data.empty() &&
          zipWriteInFileInZip(z, data.data(), static_cast<unsigned>(data.size())) != ZIP_OK) ||
         zipCloseFileInZip(z) != ZIP_OK)
