@@ -3,6 +3,7 @@
 // group, and the outcome handed to the host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,7 +34,9 @@ class MemFile : public AppendableFile {
   void Append(std::string_view data) override {
     if (*fail_) throw EInOutError("disk full: " + path_, 28);
     text_->append(data);
+    ++appends;
   }
+  int appends = 0;
   const std::string& Path() const override { return path_; }
 
  private:
@@ -146,6 +149,44 @@ TEST(Ledger, ALineThatCannotBeWrittenGoesToTheFileTheHandlerGives) {
   EXPECT_NE(first.find("\"row\":1"), std::string::npos) << first;
   EXPECT_NE(second.find("\"row\":2"), std::string::npos) << second;
   EXPECT_EQ(l.commits, 2);
+}
+
+TEST(Ledger, AGroupsLinesAreWrittenTogetherAndMoveTogetherWhenTheWriteFails) {
+  Host host;
+  std::string first, second;
+  bool fail = false, never = false;
+  std::vector<std::string> lost;
+  RunLedger* ledger = nullptr;
+  RunLedger l(&host.hooks, "run-1", [&](const std::string& why) {
+    lost.push_back(why);
+    ledger->results = std::make_unique<TResultsFile>(std::make_unique<MemFile>(&second, &never));
+  });
+  ledger = &l;
+  auto file = std::make_unique<MemFile>(&first, &fail);
+  MemFile* firstFile = file.get();
+  l.results = std::make_unique<TResultsFile>(std::move(file));
+  auto group = [&](int64_t recNo) {
+    l.OpenGroup(3);
+    for (int i = 0; i < 3; ++i) {
+      ReportInGroup(l, UnitOutcome::Committed, recNo + i);
+      l.Settle();
+    }
+    l.GroupCommitted();
+  };
+  group(100);
+  EXPECT_EQ(firstFile->appends, 1);
+  EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 3) << first;
+  EXPECT_EQ(host.observer.units.size(), 3u);
+
+  fail = true;
+  group(200);
+  ASSERT_EQ(lost.size(), 1u);
+  EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 3) << first;
+  EXPECT_EQ(std::count(second.begin(), second.end(), '\n'), 3) << second;
+  for (int row = 4; row <= 6; ++row)
+    EXPECT_NE(second.find("\"row\":" + std::to_string(row) + ","), std::string::npos) << second;
+  EXPECT_EQ(l.commits, 6);
+  EXPECT_EQ(host.observer.units.size(), 6u);
 }
 
 TEST(Ledger, ALostGroupIsRedoneFromItsRowsAndNothingOfItIsReported) {
