@@ -107,8 +107,7 @@ class RunLedger {
   // The group's commit was sent and its answer lost: the group is no longer
   // open; what the database holds of it is still to be found.
   void CloseGroup() { group_.open = false; }
-  // The row (qryMain's, the walk's) of the group's first voucher held as
-  // committed; null when none of it was to commit.
+  // A voucher's row: qryMain's row number and the walk's.
   using GroupRow = std::pair<int64_t, int64_t>;
   // The rows (qryMain's, the walk's) of the group's vouchers held as committed.
   std::vector<GroupRow> HeldCommits() const;
