@@ -32,10 +32,10 @@ const char* OutcomeName(UnitOutcome o) {
 using Keys = std::vector<std::pair<std::string, std::string>>;
 
 const std::string kCommitLine = "Commit !!";
+const std::string kRehearsedLine = "Commit !! (dry run: rolled back)";
 // A unit in doubt: the head line and the label of the line naming it.
 const char kInDoubtHead[] = "In doubt ??";
 const char kInDoubtLabel[] = "In doubt";
-const std::string kRehearsedLine = "Commit !! (dry run: rolled back)";
 
 // Plain ASCII (what keys nearly always are) reads the same in every code
 // page: it goes into the report as it is, without a conversion.
