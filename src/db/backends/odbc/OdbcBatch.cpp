@@ -150,15 +150,10 @@ void OdbcConnection::SendNow(const std::u16string& text, const std::string& what
   throw EDBEngineError(message, std::move(records));
 }
 
-void OdbcStatement::ExecuteLater(const std::string& who) {
-  if (!connection_.Holds()) {
-    Execute();
-    return;
-  }
-  const std::string named = who.empty() ? head_ : who + " (" + head_ + ")";
+const std::u16string& OdbcStatement::BatchForm(const std::string& named) {
   // A statement with values is prepared on the server once (its own round
-  // trip) and held as its EXECUTE: the batch then costs the server no parse
-  // and plan of it per run, as the prepared statement alone did not.
+  // trip) and goes in a batch as its EXECUTE: the batch then costs the server
+  // no parse and plan of it per run, as the prepared statement alone did not.
   if (!params_.empty() && executeForm_.empty()) {
     std::u16string prepare;
     executeForm_ = connection_.ServerPrepared(text_, params_.size(), &prepare);
@@ -173,14 +168,25 @@ void OdbcStatement::ExecuteLater(const std::string& who) {
       }
     }
   }
-  connection_.Held().Add(executeForm_.empty() ? text_ : executeForm_, params_, named);
+  return executeForm_.empty() ? text_ : executeForm_;
+}
+
+void OdbcStatement::ExecuteLater(const std::string& who) {
+  if (!connection_.Holds()) {
+    Execute();
+    return;
+  }
+  const std::string named = who.empty() ? head_ : who + " (" + head_ + ")";
+  connection_.Held().Add(BatchForm(named), params_, named);
   for (Param& p : params_) p = Param{};
 }
 
 SQLHSTMT OdbcStatement::RunBatch() {
   HeldStatements& held = connection_.Held();
+  // The statement after the held ones (a voucher's check) is prepared on
+  // the server once as well.
+  std::u16string text = held.Before(BatchForm(head_));
   const std::string heads = held.Heads(head_);
-  std::u16string text = held.Before(text_);
   batchParams_ = std::move(held.params);
   batchParams_.insert(batchParams_.end(), params_.begin(), params_.end());
   held.Clear();

@@ -228,6 +228,10 @@ class OdbcStatement final : public BackendStatement {
   // are any; returns the handle whose results are the statement's; raises.
   SQLHSTMT Run();
   SQLHSTMT RunBatch();
+  // The form the statement takes in a batch: its EXECUTE once it is prepared
+  // on the server (which a first call does, raising naming it when the
+  // server refuses), else its text.
+  const std::u16string& BatchForm(const std::string& named);
   SQLRETURN Compile();  // SQLPrepare of the statement's text
   // ThrowDiagnostics of the statement's handle, noted by the connection.
   [[noreturn]] void Fail(const std::string& what) { FailOn(stmt_, what); }
