@@ -139,11 +139,12 @@ bool BindParams(SQLHSTMT stmt, std::vector<OdbcParam>& params, size_t* failed);
 struct HeldStatements {
   std::u16string text;
   std::vector<OdbcParam> params;
-  std::vector<std::string> heads;
+  std::vector<std::string> heads;  // the first count are held
+  size_t count = 0;
   // The transaction was begun and nothing has gone yet: the first text goes
   // as a batch too, so that the driver's BEGIN goes with it.
   bool beginDue = false;
-  bool Empty() const { return heads.empty() && !beginDue; }
+  bool Empty() const { return count == 0 && !beginDue; }
   void Add(const std::u16string& sql, const std::vector<OdbcParam>& values, const std::string& head);
   // The text of the held statements followed by sql, in one batch.
   std::u16string Before(const std::u16string& sql) const;
@@ -247,6 +248,14 @@ class OdbcStatement final : public BackendStatement {
   Handle<SQL_HANDLE_STMT> batch_;
   std::vector<Param> batchParams_;
   std::u16string executeForm_;  // held as this EXECUTE once prepared on the server
+  std::string namedBy_, named_;  // the statement's name in messages, and whose it is
+  // The result's columns as described at a run as the EXECUTE of the
+  // statement prepared on the server: the server refuses to run it should
+  // its result's columns change, so a run of it again only counts them.
+  std::vector<std::string> resultNames_;
+  std::vector<ReadAs> resultKinds_;
+  bool described_ = false;
+  bool ranPrepared_ = false;  // the last run was that EXECUTE
   std::u16string text_;
   int runs_ = 0;  // 0, 1, or 2 for "more than once"
   std::string head_;
