@@ -76,10 +76,7 @@ void OdbcConnection::SendHeld(const char* tail) {
   // What went is named only when it failed; the held statements are gone
   // however the batch ends.
   std::vector<OdbcParam> params = std::move(held_.params);
-  struct ClearHeld {
-    HeldStatements& held;
-    ~ClearHeld() { held.Clear(); }
-  } clearHeld{held_};
+  HeldStatements::ClearOnExit clearHeld{held_};
   auto heads = [&] { return held_.Heads(committing ? tail : ""); };
   if (sendStmt_ == SQL_NULL_HANDLE && !sendStmt_.Allocate(dbc_))
     ThrowDiagnostics("Cannot allocate a statement for " + heads(), SQL_HANDLE_DBC, dbc_);
@@ -204,10 +201,7 @@ SQLHSTMT OdbcStatement::RunBatch() {
   batchParams_ = std::move(held.params);
   batchParams_.insert(batchParams_.end(), params_.begin(), params_.end());
   // Named only when it failed; the held statements are gone however it ends.
-  struct ClearHeld {
-    HeldStatements& held;
-    ~ClearHeld() { held.Clear(); }
-  } clearHeld{held};
+  HeldStatements::ClearOnExit clearHeld{held};
   auto heads = [&] { return held.Heads(head_); };
   if (batch_ == SQL_NULL_HANDLE && !batch_.Allocate(connection_.Dbc()))
     ThrowDiagnostics("Cannot allocate a statement for " + heads(), SQL_HANDLE_DBC, connection_.Dbc());

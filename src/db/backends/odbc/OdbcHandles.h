@@ -150,6 +150,11 @@ struct HeldStatements {
   std::u16string Before(const std::u16string& sql) const;
   std::string Heads(const std::string& last) const;
   void Clear();
+  // Clears them when a batch is done, however it ends.
+  struct ClearOnExit {
+    HeldStatements& held;
+    ~ClearOnExit() { held.Clear(); }
+  };
 };
 
 class OdbcConnection final : public BackendConnection {
