@@ -147,7 +147,7 @@ std::unique_ptr<RowSet> OdbcStatement::Query(std::unique_ptr<RowSet> into) {
       resultNames_.push_back(FromDriverText(name, std::min<size_t>(static_cast<size_t>(nameLength), 255)));
       resultKinds_.push_back(ReadKind(type, size, digits));
     }
-    described_ = true;
+    described_ = ranPrepared_;
   }
   const std::vector<std::string>& names = resultNames_;
   const std::vector<ReadAs>& kinds = resultKinds_;
