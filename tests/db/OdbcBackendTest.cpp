@@ -283,6 +283,23 @@ TEST_F(OdbcPg, QueryAfterHeldStatementsIsPreparedOnceAndReadsItsRows) {
                  "statement LIKE '%FROM Q WHERE K >=%'"),
             "1");
 
+  // A parameter whose type the server cannot tell without its literal: the
+  // PREPARE is refused, undone, and the text goes as before, in the same
+  // transaction, the held update with it.
+  auto untyped = c_->Prepare("SELECT V FROM Q WHERE ? IS NOT NULL AND K = 3");
+  c_->Begin();
+  for (const char* value : {"z1", "z2"}) {
+    held->Bind(0, Variant(value));
+    held->Bind(1, Variant(3));
+    held->ExecuteLater("UpdateQ");
+    untyped->Bind(0, Variant("w"));
+    auto rows = untyped->Query();
+    ASSERT_EQ(rows->RowCount(), 1);
+    EXPECT_EQ(std::string(rows->Cell(0, 0).text), value);  // the held update went first
+  }
+  c_->Commit();
+  EXPECT_EQ(Text("SELECT V FROM Q WHERE K = 3"), "z2");
+
   auto failing = c_->Prepare("SELECT 10 / ? FROM Q");
   c_->Begin();
   held->Bind(0, Variant("y"));

@@ -142,36 +142,68 @@ std::u16string OdbcConnection::ServerPrepared(const std::u16string& text, size_t
   return form + u")";
 }
 
-void OdbcConnection::SendNow(const std::u16string& text, const std::string& what) {
+bool OdbcConnection::Send(const std::u16string& text, const std::string& what,
+                          std::vector<EDBEngineError::NativeError>* records) {
   if (sendStmt_ == SQL_NULL_HANDLE && !sendStmt_.Allocate(dbc_))
     ThrowDiagnostics("Cannot allocate a statement for " + what, SQL_HANDLE_DBC, dbc_);
   std::u16string copy = text;
   SQLRETURN r = SQLExecDirectW(sendStmt_, reinterpret_cast<SQLWCHAR*>(copy.data()), static_cast<SQLINTEGER>(copy.size()));
-  std::vector<EDBEngineError::NativeError> records;
-  if (!Succeeded(r) && r != SQL_NO_DATA) records = Diagnostics(SQL_HANDLE_STMT, sendStmt_);
+  if (!Succeeded(r) && r != SQL_NO_DATA) *records = Diagnostics(SQL_HANDLE_STMT, sendStmt_);
   SQLFreeStmt(sendStmt_, SQL_CLOSE);
-  if (records.empty() && (Succeeded(r) || r == SQL_NO_DATA)) return;
-  NoteFailure(records);
+  if (records->empty() && (Succeeded(r) || r == SQL_NO_DATA)) return true;
+  NoteFailure(*records);
+  return false;
+}
+
+namespace {
+
+[[noreturn]] void ThrowCannotPrepare(const std::string& what, std::vector<EDBEngineError::NativeError> records) {
   std::string message = "Cannot prepare " + what;
   if (!records.empty()) message += ": " + records.front().message + " (SQLSTATE " + records.front().sqlState + ")";
   throw EDBEngineError(message, std::move(records));
+}
+
+}  // namespace
+
+void OdbcConnection::SendNow(const std::u16string& text, const std::string& what) {
+  std::vector<EDBEngineError::NativeError> records;
+  if (!Send(text, what, &records)) ThrowCannotPrepare(what, std::move(records));
+}
+
+bool OdbcConnection::PrepareOnServer(const std::u16string& prepare, const std::string& what) {
+  // A refused PREPARE would abort the transaction: it goes under a savepoint
+  // of its own, rolled back to when the server refuses. The plain text may
+  // still run where the PREPARE cannot, as when the server cannot tell a
+  // parameter's type without the literal the driver puts in its place.
+  std::vector<EDBEngineError::NativeError> records, undone;
+  if (Send(u"SAVEPOINT HELMSOR_PREPARE; " + prepare + u"; RELEASE SAVEPOINT HELMSOR_PREPARE", what, &records))
+    return true;
+  if (!Lost() && Send(u"ROLLBACK TO SAVEPOINT HELMSOR_PREPARE; RELEASE SAVEPOINT HELMSOR_PREPARE", what, &undone))
+    return false;
+  ThrowCannotPrepare(what, std::move(records));
 }
 
 const std::u16string& OdbcStatement::BatchForm(const std::string& named) {
   // A statement with values is prepared on the server once (its own round
   // trip) and goes in a batch as its EXECUTE: the batch then costs the server
   // no parse and plan of it per run, as the prepared statement alone did not.
-  if (!params_.empty() && executeForm_.empty()) {
+  if (!params_.empty() && executeForm_.empty() && !textOnly_) {
     std::u16string prepare;
     executeForm_ = connection_.ServerPrepared(text_, params_.size(), &prepare);
     if (!prepare.empty()) {
       Watchdog::Call watched(connection_.CallWatch());
+      bool prepared = false;
       try {
-        connection_.SendNow(prepare, named);
+        prepared = connection_.PrepareOnServer(prepare, named);
       } catch (...) {
         connection_.ForgetPrepared(text_);
         executeForm_.clear();
         throw;
+      }
+      if (!prepared) {
+        connection_.ForgetPrepared(text_);
+        executeForm_.clear();
+        textOnly_ = true;
       }
     }
   }

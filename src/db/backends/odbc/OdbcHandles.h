@@ -189,9 +189,15 @@ class OdbcConnection final : public BackendConnection {
   void ForgetPrepared(const std::u16string& text) { prepared_.erase(text); }
   // Runs a text without values at once; raises naming what.
   void SendNow(const std::u16string& text, const std::string& what);
+  // Sends a PREPARE inside the open transaction; false, the transaction as
+  // it was, when the server refuses it; raises when that cannot be undone.
+  bool PrepareOnServer(const std::u16string& prepare, const std::string& what);
 
  private:
   void EndTransaction(SQLSMALLINT completion, const char* what);
+  // Runs a text without values at once; false with the records (noted) when
+  // it failed.
+  bool Send(const std::u16string& text, const std::string& what, std::vector<EDBEngineError::NativeError>* records);
   // Sends the held statements in one batch, followed by tail (COMMIT) when
   // given; raises naming the statements, as a failed commit with a tail.
   void SendHeld(const char* tail);
@@ -253,6 +259,7 @@ class OdbcStatement final : public BackendStatement {
   Handle<SQL_HANDLE_STMT> batch_;
   std::vector<Param> batchParams_;
   std::u16string executeForm_;  // held as this EXECUTE once prepared on the server
+  bool textOnly_ = false;       // the server refused to prepare it: it goes as its text
   std::string namedBy_, named_;  // the statement's name in messages, and whose it is
   // The result's columns as described at a run as the EXECUTE of the
   // statement prepared on the server: the server refuses to run it should
