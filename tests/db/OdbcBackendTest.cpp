@@ -1,5 +1,6 @@
 // The ODBC backend against the driver manager and a real PostgreSQL server.
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -418,16 +419,49 @@ TEST_F(OdbcPg, CommitWhoseAnswerIsLostLeavesTheConnectionLost) {
 
 // A server that stops answering (the proxy relays nothing more) does not
 // keep a statement waiting past its command time-out and the grace: the
-// statement is abandoned and the connection lost.
+// statement is abandoned and the connection lost. So too a query sent after
+// held statements, its PREPARE gone to the server just before.
 TEST_F(OdbcPg, StatementOnAFrozenServerIsAbandonedAfterTheTimeOut) {
-  test::TcpProxy proxy(server_.host, server_.port);
-  std::string cs = db_->ConnectionString();
-  cs.replace(cs.find(";Port=" + server_.port), 6 + server_.port.size(), ";Port=" + proxy.Port());
-  auto c = test::PgConnect(cs + ";Extended Properties=\"Command Timeout=1\"");
-  EXPECT_EQ(c->Prepare("SELECT 41")->Query()->RowCount(), 1);
-  proxy.CutAt("SELECT 42", 1, test::TcpProxy::Cut::Freeze);
-  EXPECT_THROW(c->Prepare("SELECT 42")->Query(), EDBEngineError);
-  EXPECT_TRUE(c->Lost());
+  test::PgExec(*c_, "CREATE TABLE F (K INTEGER)");
+  struct Case {
+    const char* name;
+    const char* query;
+    bool afterHeld;
+    const char* frozenAt;  // the first message the server no longer answers
+  } cases[] = {{"alone", "SELECT 42", false, "SELECT 42"},
+               {"after held statements, prepared first", "SELECT 43 FROM F WHERE K <> ?", true, "INSERT INTO F"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto proxy = std::make_unique<test::TcpProxy>(server_.host, server_.port);
+    std::string cs = db_->ConnectionString();
+    cs.replace(cs.find(";Port=" + server_.port), 6 + server_.port.size(), ";Port=" + proxy->Port());
+    auto c = test::PgConnect(cs + ";Extended Properties=\"Command Timeout=1\"");
+    EXPECT_EQ(c->Prepare("SELECT 41")->Query()->RowCount(), 1);
+    auto held = c->Prepare("INSERT INTO F VALUES (1)");
+    auto query = c->Prepare(k.query);
+    if (k.afterHeld) {
+      c->Begin();
+      held->ExecuteLater("InsertF");
+      query->Bind(0, Variant(7));
+    }
+    proxy->CutAt(k.frozenAt, 1, test::TcpProxy::Cut::Freeze);
+    auto failed = std::async(std::launch::async, [&] {
+      try {
+        query->Query();
+      } catch (const EDBEngineError&) {
+        return true;
+      }
+      return false;
+    });
+    // Far beyond the time-out and the grace: a call still waiting then would
+    // wait for ever, so the proxy lets it go.
+    if (failed.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      ADD_FAILURE() << "the call still waits on the frozen server";
+      proxy.reset();
+    }
+    EXPECT_TRUE(failed.get());
+    EXPECT_TRUE(c->Lost());
+  }
 }
 
 }  // namespace

@@ -91,17 +91,26 @@ class Watchdog {
   void Disarm();
   // The sockets were abandoned: the connection is lost.
   bool Fired() const;
+  bool Armed() const;
 
-  // Arms the watchdog for the life of one call.
+  // Arms the watchdog for the life of one call. A call made inside another
+  // (a statement's PREPARE before the batch it goes in) leaves it armed
+  // afresh for the rest of the outer one.
   class Call {
    public:
-    explicit Call(Watchdog& w) : w_(w) { w_.Arm(); }
-    ~Call() { w_.Disarm(); }
+    explicit Call(Watchdog& w) : w_(w), outer_(w.Armed()) { w_.Arm(); }
+    ~Call() {
+      if (outer_)
+        w_.Arm();
+      else
+        w_.Disarm();
+    }
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
 
    private:
     Watchdog& w_;
+    const bool outer_;
   };
 
  private:

@@ -51,6 +51,11 @@ void Watchdog::Disarm() {
   armed_ = false;
 }
 
+bool Watchdog::Armed() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return armed_;
+}
+
 bool Watchdog::Fired() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return fired_;
