@@ -29,8 +29,8 @@ const char* OutcomeName(UnitOutcome o) {
 
 using Keys = std::vector<std::pair<std::string, std::string>>;
 
-const std::string kCommitLine = "Commit !!";
-const std::string kRehearsedLine = "Commit !! (dry run: rolled back)";
+const TLogFormat kCommitLine("Commit !!");
+const TLogFormat kRehearsedLine("Commit !! (dry run: rolled back)");
 
 // Plain ASCII (what keys nearly always are) reads the same in every code
 // page: it goes into the report as it is, without a conversion.

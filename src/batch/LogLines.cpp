@@ -18,25 +18,48 @@ bool NeedsEscape(char c) { return c == '&' || c == '<' || c == '>' || IsControlC
 // Sixteen bytes at a time, in the compiler's vector types (SSE2 on x86-64).
 using Bytes16 = unsigned char __attribute__((vector_size(16)));
 
-// True when one of the sixteen bytes at p needs escaping: below 0x20, DEL,
-// '&', '<' or '>'.
-bool AnyToEscape(const char* p) {
-  Bytes16 v;
-  std::memcpy(&v, p, sizeof v);
+// True when one of the sixteen bytes needs escaping: below 0x20, DEL, '&',
+// '<' or '>'.
+bool AnyToEscape(Bytes16 v) {
   const auto hit = (v < 0x20) | (v == 0x7F) | (v == '&') | (v == '<') | (v == '>');
   uint64_t halves[2];
   std::memcpy(halves, &hit, sizeof halves);
   return (halves[0] | halves[1]) != 0;
 }
 
-// The end of the run of bytes in [at, to) that are written as they are. Most
-// lines hold nothing else: they are scanned sixteen bytes at a time.
-size_t PlainEnd(const std::string& text, size_t at, size_t to) {
+template <typename Word>
+Word Load(const char* p) {
+  Word w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+Bytes16 Pair(uint64_t low, uint64_t high) {
+  const uint64_t halves[2] = {low, high};
+  Bytes16 v;
+  std::memcpy(&v, halves, sizeof v);
+  return v;
+}
+
+// The end of the run of bytes at the start of text that are written as they
+// are. Most texts hold nothing else: they are scanned sixteen bytes at a
+// time, the rest of a long one as the last block (overlapping what was
+// scanned), a short one (a value in a line) as two words that overlap.
+size_t PlainEnd(std::string_view text) {
   constexpr size_t kBlock = sizeof(Bytes16);
-  while (to - at >= kBlock && !AnyToEscape(text.data() + at)) at += kBlock;
-  // The rest as the last block of the range, overlapping what was scanned.
-  if (to - at < kBlock && to >= kBlock && !AnyToEscape(text.data() + to - kBlock)) return to;
-  while (at < to && !NeedsEscape(text[at])) ++at;
+  const char* p = text.data();
+  const size_t n = text.size();
+  size_t at = 0;
+  if (n >= kBlock) {
+    while (n - at >= kBlock && !AnyToEscape(Load<Bytes16>(p + at))) at += kBlock;
+    if (n - at < kBlock && !AnyToEscape(Load<Bytes16>(p + n - kBlock))) return n;
+  } else if (n >= 8) {
+    if (!AnyToEscape(Pair(Load<uint64_t>(p), Load<uint64_t>(p + n - 8)))) return n;
+  } else if (n >= 4) {
+    const uint64_t both = Load<uint32_t>(p) | static_cast<uint64_t>(Load<uint32_t>(p + n - 4)) << 32;
+    if (!AnyToEscape(Pair(both, both))) return n;
+  }
+  while (at < n && !NeedsEscape(p[at])) ++at;
   return at;
 }
 
@@ -52,7 +75,40 @@ std::string_view EscapeOf(char c, char (&buffer)[5]) {
   }
 }
 
+// Hands put the text as the log shows it, in pieces: runs of plain bytes and
+// the escapes between them.
+template <typename Put>
+void Escape(std::string_view text, Put put) {
+  while (!text.empty()) {
+    const size_t end = PlainEnd(text);
+    put(text.substr(0, end));
+    if (end == text.size()) break;
+    char buffer[5];
+    put(EscapeOf(text[end], buffer));
+    text.remove_prefix(end + 1);
+  }
+}
+
 }  // namespace
+
+TLogFormat::TLogFormat(std::string_view format) {
+  std::string piece;
+  auto put = [&](std::string_view s) { piece.append(s); };
+  // As the job's own formatting reads a format: "%S" is a value, any other
+  // '%' is text.
+  size_t from = 0;
+  for (size_t at = format.find('%'); at != std::string_view::npos && at + 1 < format.size();
+       at = format.find('%', at + 1)) {
+    if (format[at + 1] != 'S') continue;
+    Escape(format.substr(from, at - from), put);
+    pieces_.push_back(std::move(piece));
+    piece.clear();
+    from = at + 2;
+    at = from - 1;
+  }
+  Escape(format.substr(from), put);
+  pieces_.push_back(std::move(piece));
+}
 
 std::string EscapeHtmlAttribute(std::string_view text) {
   std::string out;
@@ -69,19 +125,14 @@ std::string EscapeHtmlAttribute(std::string_view text) {
   return out;
 }
 
-void TLogLines::Append(std::string_view s) {
-  if (s.empty()) return;
-  if (s.size() > capacity_ - size_) {
-    size_t capacity = std::max({size_ + s.size(), capacity_ * 2, size_t{4096}});
-    // realloc: a large buffer is moved by remapping its pages, not copied.
-    void* grown = std::realloc(text_.get(), capacity);
-    if (grown == nullptr) throw std::bad_alloc();
-    text_.release();
-    text_.reset(static_cast<char*>(grown));
-    capacity_ = capacity;
-  }
-  std::memcpy(text_.get() + size_, s.data(), s.size());
-  size_ += s.size();
+void TLogLines::Grow(size_t more) {
+  size_t capacity = std::max({size_ + more, capacity_ * 2, size_t{4096}});
+  // realloc: a large buffer is moved by remapping its pages, not copied.
+  void* grown = std::realloc(text_.get(), capacity);
+  if (grown == nullptr) throw std::bad_alloc();
+  text_.release();
+  text_.reset(static_cast<char*>(grown));
+  capacity_ = capacity;
 }
 
 template <typename Fill>
@@ -116,11 +167,11 @@ void TLogLines::AddEscaped(const std::string& line, Breaks breaks) {
     if (breaks == Breaks::Kept) {
       // The pieces between the CR LF pairs are escaped; the pairs stay.
       for (size_t pair; (pair = line.find(kLineEnd, from)) != std::string::npos; from = pair + kLineEnd.size()) {
-        AppendEscaped(line, from, pair);
+        AppendEscaped(std::string_view(line).substr(from, pair - from));
         Append(kLineEnd);
       }
     }
-    AppendEscaped(line, from, line.size());
+    AppendEscaped(std::string_view(line).substr(from));
     Append(kLineEnd);
   });
 }
@@ -128,21 +179,25 @@ void TLogLines::AddEscaped(const std::string& line, Breaks breaks) {
 void TLogLines::AddMarked(std::string_view open, const std::string& text, std::string_view close) {
   AddLine([&] {
     Append(open);
-    AppendEscaped(text, 0, text.size());
+    AppendEscaped(text);
     Append(close);
     Append(kLineEnd);
   });
 }
 
-void TLogLines::AppendEscaped(const std::string& line, size_t at, size_t to) {
-  while (at < to) {
-    size_t end = PlainEnd(line, at, to);
-    Append(std::string_view(line).substr(at, end - at));
-    if (end == to) break;
-    char buffer[5];
-    Append(EscapeOf(line[end], buffer));
-    at = end + 1;
-  }
+void TLogLines::AppendEscaped(std::string_view text) {
+  Escape(text, [this](std::string_view s) { Append(s); });
+}
+
+void TLogLines::AddFormatted(const TLogFormat& format, std::span<const std::string_view> values) {
+  AddLine([&] {
+    const std::vector<std::string>& pieces = format.pieces_;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      if (i > 0 && i <= values.size()) AppendEscaped(values[i - 1]);
+      Append(pieces[i]);
+    }
+    Append(kLineEnd);
+  });
 }
 
 std::string_view TLogLines::operator[](int i) const {

@@ -18,10 +18,10 @@ namespace {
 
 // What the log says for each action; the statements that run are the
 // prepared ones.
-const char kVoidLog[] = "UPDATE ACTTA SET TA010='V' WHERE TA001='%S' AND TA002='%S' ";
-const char kDelHeadLog[] = "DELTET ACTTA WHERE TA001='%S' AND TA002='%S' ";
-const char kDelLineLog[] = "DELTET ACTTB WHERE TB001='%S' AND TB002='%S' ";
-const char kResetLog[] = "UPDATE AJSTA SET TA005='', TA014='N' WHERE TA001='%S' AND TA002='%S' ";
+const TLogFormat kVoidLog("UPDATE ACTTA SET TA010='V' WHERE TA001='%S' AND TA002='%S' ");
+const TLogFormat kDelHeadLog("DELTET ACTTA WHERE TA001='%S' AND TA002='%S' ");
+const TLogFormat kDelLineLog("DELTET ACTTB WHERE TB001='%S' AND TB002='%S' ");
+const TLogFormat kResetLog("UPDATE AJSTA SET TA005='', TA014='N' WHERE TA001='%S' AND TA002='%S' ");
 const char kSkipLog[] = "AJSTA TA001='%S' AND TA002='%S' was reset meanwhile, skipped ";
 
 // The selection's columns a row reads, in the order of FRowFields.
@@ -162,13 +162,13 @@ void TdmVCHX12::DoOneBatch() {
   // The line is built from the statement text itself; the shortened text is
   // stored back, so later rows of the run build the same line from it.
   FUnlinkSQL = FRowUnlink->logShort;
-  if (logging) LogFormatted(FRowUnlink->logFormat, FUnlinkParams);
+  if (logging) LogFormatted(FRowUnlink->logLine, FUnlinkParams);
   ExecQuery(qryTemp, FUnlinkParams);
 }
 
-void TdmVCHX12::LogFormatted(std::string_view format, const Variant& values) {
-  FormatSTo(FLogLine, format, values);
-  WriteLog(FLogLine);
+void TdmVCHX12::LogFormatted(const TLogFormat& format, const Variant& values) {
+  ValueTexts(values, FLogValues, FLogTexts);
+  WriteLog(format, FLogValues);
 }
 
 }  // namespace helmsor
