@@ -172,7 +172,11 @@ void TResultsFile::WriteUnit(const std::string& runId, const UnitReport& unit, d
   AppendField(line, ",\"action\":", unit.action);
   AppendField(line, ",\"outcome\":", unit.outcome);
   if (!unit.reason.empty()) AppendField(line, ",\"reason\":", unit.reason);
-  FormatIsoDateTimeTo(time, 'T', timeText_, timeMemo_);
+  // The lines of a group's units carry the time of its commit: formatted once.
+  if (timeText_.empty() || time != timeOfText_) {
+    FormatIsoDateTimeTo(time, 'T', timeText_, timeMemo_);
+    timeOfText_ = time;
+  }
   AppendField(line, ",\"time\":", timeText_);
   line.Put("}\n");
   file_->Append(std::string_view(unitLine_.data(), line.n));

@@ -86,6 +86,10 @@ UnitReport* RunLedger::Hold(UnitOutcome outcome, bool counted, bool described) {
 // The one place where a unit's report becomes final: after the commit that
 // makes it durable (at once for a unit in a transaction of its own).
 void RunLedger::Flush() {
+  // The held reports became final together, at the commit just made: their
+  // lines say so with one time.
+  double now = 0;
+  bool timed = false;
   for (size_t i = 0; i < held_; ++i) {
     PendingReport& p = pending_[i];
     switch (p.outcome) {
@@ -100,8 +104,12 @@ void RunLedger::Flush() {
     }
     if (!p.hasUnit) continue;
     if (results) {
+      if (!timed) {
+        now = CurrentEnv()->Now();
+        timed = true;
+      }
       try {
-        results->WriteUnit(runId_, p.unit, CurrentEnv()->Now());
+        results->WriteUnit(runId_, p.unit, now);
       } catch (const std::exception& e) {
         // The unit is done in the database: its line goes on where the
         // handler says.
@@ -111,7 +119,7 @@ void RunLedger::Flush() {
           results.reset();
         if (results) {
           try {
-            results->WriteUnit(runId_, p.unit, CurrentEnv()->Now());
+            results->WriteUnit(runId_, p.unit, now);
           } catch (const std::exception&) {
             results.reset();
           }
