@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "batch/PlainBytes.h"
 #include "platform/values/Text.h"
 
 namespace helmsor {
@@ -15,53 +16,14 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 bool NeedsEscape(char c) { return c == '&' || c == '<' || c == '>' || IsControlChar(c); }
 
-// Sixteen bytes at a time, in the compiler's vector types (SSE2 on x86-64).
-using Bytes16 = unsigned char __attribute__((vector_size(16)));
-
-// True when one of the sixteen bytes needs escaping: below 0x20, DEL, '&',
-// '<' or '>'.
-bool AnyToEscape(Bytes16 v) {
-  const auto hit = (v < 0x20) | (v == 0x7F) | (v == '&') | (v == '<') | (v == '>');
-  uint64_t halves[2];
-  std::memcpy(halves, &hit, sizeof halves);
-  return (halves[0] | halves[1]) != 0;
-}
-
-template <typename Word>
-Word Load(const char* p) {
-  Word w;
-  std::memcpy(&w, p, sizeof w);
-  return w;
-}
-
-Bytes16 Pair(uint64_t low, uint64_t high) {
-  const uint64_t halves[2] = {low, high};
-  Bytes16 v;
-  std::memcpy(&v, halves, sizeof v);
-  return v;
-}
-
-// The end of the run of bytes at the start of text that are written as they
-// are. Most texts hold nothing else: they are scanned sixteen bytes at a
-// time, the rest of a long one as the last block (overlapping what was
-// scanned), a short one (a value in a line) as two words that overlap.
-size_t PlainEnd(std::string_view text) {
-  constexpr size_t kBlock = sizeof(Bytes16);
-  const char* p = text.data();
-  const size_t n = text.size();
-  size_t at = 0;
-  if (n >= kBlock) {
-    while (n - at >= kBlock && !AnyToEscape(Load<Bytes16>(p + at))) at += kBlock;
-    if (n - at < kBlock && !AnyToEscape(Load<Bytes16>(p + n - kBlock))) return n;
-  } else if (n >= 8) {
-    if (!AnyToEscape(Pair(Load<uint64_t>(p), Load<uint64_t>(p + n - 8)))) return n;
-  } else if (n >= 4) {
-    const uint64_t both = Load<uint32_t>(p) | static_cast<uint64_t>(Load<uint32_t>(p + n - 4)) << 32;
-    if (!AnyToEscape(Pair(both, both))) return n;
+// The bytes written as they are: all but '&', '<', '>' and the control
+// characters (below 0x20, DEL).
+struct LogPlain {
+  static bool Any(plain::Bytes16 v) {
+    return plain::AnySet((v < 0x20) | (v == 0x7F) | (v == '&') | (v == '<') | (v == '>'));
   }
-  while (at < n && !NeedsEscape(p[at])) ++at;
-  return at;
-}
+  static bool Byte(unsigned char c) { return !NeedsEscape(static_cast<char>(c)); }
+};
 
 // How a byte that is not written as it is appears: an entity for markup, a
 // visible escape for a control character, so a text cannot start a line of
@@ -80,7 +42,7 @@ std::string_view EscapeOf(char c, char (&buffer)[5]) {
 template <typename Put>
 void Escape(std::string_view text, Put put) {
   while (!text.empty()) {
-    const size_t end = PlainEnd(text);
+    const size_t end = plain::PlainEnd<LogPlain>(text.data(), text.size());
     put(text.substr(0, end));
     if (end == text.size()) break;
     char buffer[5];
@@ -193,7 +155,16 @@ void TLogLines::AddFormatted(const TLogFormat& format, std::span<const std::stri
   AddLine([&] {
     const std::vector<std::string>& pieces = format.pieces_;
     for (size_t i = 0; i < pieces.size(); ++i) {
-      if (i > 0 && i <= values.size()) AppendEscaped(values[i - 1]);
+      if (i > 0 && i <= values.size()) {
+        // A value (a key of the row) is plain nearly always: checked and
+        // copied in one pass.
+        const std::string_view v = values[i - 1];
+        if (v.size() > capacity_ - size_) Grow(v.size());
+        if (plain::CopyIfPlain<LogPlain>(v.data(), v.size(), text_.get() + size_))
+          size_ += v.size();
+        else
+          AppendEscaped(v);
+      }
       Append(pieces[i]);
     }
     Append(kLineEnd);

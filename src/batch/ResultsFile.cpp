@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "batch/PlainBytes.h"
 #include "platform/values/DateTime.h"
 
 namespace helmsor {
@@ -44,77 +45,15 @@ struct LineOut {
 
 // Plain bytes go into a JSON string as they are: printable ASCII but the
 // quote and the backslash.
-struct PlainBytes {
-  bool plain[256] = {};
-  constexpr PlainBytes() {
-    for (int c = 0x20; c < 0x7f; ++c) plain[c] = c != '"' && c != '\\';
+struct JsonPlain {
+  // As signed bytes, everything from 0x80 up is below the space.
+  using Signed16 = signed char __attribute__((vector_size(16)));
+  static bool Any(plain::Bytes16 bytes) {
+    const Signed16 v = reinterpret_cast<Signed16>(bytes);
+    return plain::AnySet((v < 0x20) | (v == 0x7f) | (v == '"') | (v == '\\'));
   }
+  static bool Byte(unsigned char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; }
 };
-constexpr PlainBytes kPlain;
-
-// Sixteen bytes at a time, in the compiler's vector types (SSE2 on x86-64).
-// As signed bytes, everything from 0x80 up is below the space.
-using Bytes16 = signed char __attribute__((vector_size(16)));
-
-bool AllPlain(Bytes16 v) {
-  const auto hit = (v < 0x20) | (v == 0x7f) | (v == '"') | (v == '\\');
-  uint64_t halves[2];
-  std::memcpy(halves, &hit, sizeof halves);
-  return (halves[0] | halves[1]) == 0;
-}
-
-template <typename Word>
-Word Load(const unsigned char* p) {
-  Word w;
-  std::memcpy(&w, p, sizeof w);
-  return w;
-}
-
-Bytes16 Pair(uint64_t low, uint64_t high) {
-  const uint64_t halves[2] = {low, high};
-  Bytes16 v;
-  std::memcpy(&v, halves, sizeof v);
-  return v;
-}
-
-// Copies the n bytes at s to d when all of them are plain and says whether
-// they were (d may then hold part of them). A line's texts are short (keys,
-// outcomes, its time): they are read as two words that overlap where the
-// text is shorter than both, checked together and stored as read, instead
-// of being scanned a byte at a time and copied again.
-bool CopyIfPlain(const unsigned char* s, size_t n, char* d) {
-  if (n >= 16) {
-    for (size_t i = 0; n - i > 16; i += 16) {
-      const Bytes16 v = Load<Bytes16>(s + i);
-      if (!AllPlain(v)) return false;
-      std::memcpy(d + i, &v, sizeof v);
-    }
-    const Bytes16 last = Load<Bytes16>(s + n - 16);  // overlaps the block before
-    if (!AllPlain(last)) return false;
-    std::memcpy(d + n - 16, &last, sizeof last);
-    return true;
-  }
-  if (n >= 8) {
-    const uint64_t a = Load<uint64_t>(s), b = Load<uint64_t>(s + n - 8);
-    if (!AllPlain(Pair(a, b))) return false;
-    std::memcpy(d, &a, sizeof a);
-    std::memcpy(d + n - 8, &b, sizeof b);
-    return true;
-  }
-  if (n >= 4) {
-    const uint32_t a = Load<uint32_t>(s), b = Load<uint32_t>(s + n - 4);
-    const uint64_t both = a | static_cast<uint64_t>(b) << 32;
-    if (!AllPlain(Pair(both, both))) return false;
-    std::memcpy(d, &a, sizeof a);
-    std::memcpy(d + n - 4, &b, sizeof b);
-    return true;
-  }
-  for (size_t i = 0; i < n; ++i) {
-    if (!kPlain.plain[s[i]]) return false;
-    d[i] = static_cast<char>(s[i]);
-  }
-  return true;
-}
 
 // Text that is not plain is escaped by the JSON library, which also mends
 // text that is not valid UTF-8.
@@ -127,7 +66,7 @@ bool CopyIfPlain(const unsigned char* s, size_t n, char* d) {
 void AppendJsonString(LineOut& out, const std::string& text) {
   const size_t n = text.size();
   char* d = out.Room(n + 2);
-  if (!CopyIfPlain(reinterpret_cast<const unsigned char*>(text.data()), n, d + 1)) {
+  if (!plain::CopyIfPlain<JsonPlain>(text.data(), n, d + 1)) {
     AppendEscaped(out, text);
     return;
   }
