@@ -12,6 +12,7 @@
 #include "platform/components/Dialogs.h"
 #include "platform/os/Env.h"
 #include "platform/os/EnvDefaults.h"
+#include "platform/values/CodePage.h"
 
 namespace helmsor {
 
@@ -37,15 +38,8 @@ const TLogFormat kRehearsedLine("Commit !! (dry run: rolled back)");
 const char kInDoubtHead[] = "In doubt ??";
 const char kInDoubtLabel[] = "In doubt";
 
-// Plain ASCII (what keys nearly always are) reads the same in every code
-// page: it goes into the report as it is, without a conversion.
-bool IsAscii(const std::string& text) {
-  for (unsigned char c : text)
-    if (c >= 0x80) return false;
-  return true;
-}
-
-// to := text in UTF-8.
+// to := text in UTF-8; plain ASCII (what keys nearly always are) goes in as
+// it is, without a conversion.
 void AssignUtf8(std::string& to, const std::string& text) {
   if (IsAscii(text))
     to.assign(text);
