@@ -5,6 +5,7 @@
 // group of units commits) has this one place to do it.
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch/BaseBatchSD.h"
@@ -18,7 +19,7 @@ namespace helmsor {
 
 namespace {
 
-const char* OutcomeName(UnitOutcome o) {
+std::string_view OutcomeName(UnitOutcome o) {
   switch (o) {
     case UnitOutcome::Committed: return "committed";
     case UnitOutcome::WouldCommit: return "would_commit";
@@ -76,7 +77,9 @@ void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool c
   UnitReport* held = FLedger.Hold(outcome, counted, described);
   Keys& keys = held != nullptr ? held->keys : FLedger.unitKeys;
   keys.clear();
-  std::string action;
+  std::string unheldAction;
+  std::string& action = held != nullptr ? held->action : unheldAction;
+  action.clear();
   if (failed || described) {
     try {
       DescribeUnit(keys, action);
@@ -86,7 +89,7 @@ void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool c
   }
   if (held != nullptr) {
     held->row = FLedger.rowNo;
-    AssignUtf8(held->action, action);
+    if (!IsAscii(action)) action = ToUtf8(action);
     held->outcome.assign(OutcomeName(outcome));
     AssignUtf8(held->reason, reason);
   }

@@ -6,6 +6,9 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "job/Vchx12SD.h"
 #include "job/Vchx12Text.h"
@@ -49,13 +52,17 @@ void TdmVCHX12::BeforeBatch() {
 void TdmVCHX12::DescribeUnit(std::vector<std::pair<std::string, std::string>>& keys, std::string& action) {
   // Read from the row itself: a row whose BeforeOneBatch failed is described
   // as well, as far as its columns allow.
-  static constexpr const char* kKeyNames[] = {"journal_type", "journal_no", "voucher_type", "voucher_no",
-                                              "source_type"};
+  static constexpr std::string_view kKeyNames[] = {"journal_type", "journal_no", "voucher_type", "voucher_no",
+                                                   "source_type"};
+  auto add = [&keys](std::string_view name, std::string value) {
+    keys.emplace_back(std::piecewise_construct, std::forward_as_tuple(name.data(), name.size()),
+                      std::forward_as_tuple(std::move(value)));
+  };
   for (size_t i = 0; i < std::size(kRowFieldNames); ++i) {
     if (!FRowFields.empty())
-      keys.emplace_back(kKeyNames[i], FRowFields[i].AsString());
+      add(kKeyNames[i], FRowFields[i].AsString());
     else if (std::unique_ptr<TField> f = qryMain.FindField(kRowFieldNames[i]))
-      keys.emplace_back(kKeyNames[i], f->AsString());
+      add(kKeyNames[i], f->AsString());
   }
   action = FVoidMode ? "void" : "delete";
 }
