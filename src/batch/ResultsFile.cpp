@@ -118,7 +118,23 @@ void TResultsFile::WriteUnit(const std::string& runId, const UnitReport& unit, d
   }
   AppendField(line, ",\"time\":", timeText_);
   line.Put("}\n");
-  file_->Append(std::string_view(unitLine_.data(), line.n));
+  const std::string_view text(unitLine_.data(), line.n);
+  if (gathering_)
+    gathered_.append(text);
+  else
+    file_->Append(text);
+}
+
+void TResultsFile::Deliver() {
+  gathering_ = false;
+  if (gathered_.empty()) return;
+  file_->Append(gathered_);
+  gathered_.clear();
+}
+
+std::string TResultsFile::TakeGathered() {
+  gathering_ = false;
+  return std::move(gathered_);
 }
 
 std::string TResultsFile::SummaryLine(const std::string& runId, const RunOutcome& o, double time) {
