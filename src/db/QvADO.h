@@ -174,6 +174,7 @@ class TField {
   Variant AsVariant() const;
 
  private:
+  // Inline below TQvADOQuery: a job reads its row's fields for every row.
   db::CellView Cell() const;
   const TQvADOQuery* q_;
   int col_;
@@ -319,5 +320,11 @@ class TQvADOQuery : public TComponent {
   int64_t rowsAffected_ = 0;
   bool countNotRead_ = false;
 };
+
+inline db::CellView TField::Cell() const {
+  const db::RowSet* rows = q_->Rows();
+  if (!rows || rows->RowCount() == 0) return {};
+  return rows->Cell(q_->RecNo(), col_);
+}
 
 }  // namespace helmsor
