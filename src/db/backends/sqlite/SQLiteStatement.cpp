@@ -112,27 +112,32 @@ std::unique_ptr<RowSet> SQLiteStatement::Query(std::unique_ptr<RowSet> into) {
   kept_.clear();
   for (int c = 0; c < cols; ++c)
     if (rows->Keeps(c)) kept_.push_back(c);
+  // Each cell is read through its value, once: the column functions would
+  // look the column up again for its type, its text and its length. The
+  // value is the engine's own, read before the next step on this thread
+  // (the connection is used by one thread at a time).
   while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
     rows->BeginRow();
     for (int c : kept_) {
-      switch (sqlite3_column_type(stmt_, c)) {
+      sqlite3_value* v = sqlite3_column_value(stmt_, c);
+      switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
-          rows->AddInteger(sqlite3_column_int64(stmt_, c));
+          rows->AddInteger(sqlite3_value_int64(v));
           break;
         case SQLITE_FLOAT:
-          rows->AddFloat(sqlite3_column_double(stmt_, c));
+          rows->AddFloat(sqlite3_value_double(v));
           break;
         case SQLITE_NULL:
           rows->AddNull();
           break;
         case SQLITE_BLOB: {
-          const void* b = sqlite3_column_blob(stmt_, c);
-          rows->AddText(std::string_view(static_cast<const char*>(b), sqlite3_column_bytes(stmt_, c)));
+          const void* b = sqlite3_value_blob(v);
+          rows->AddText(std::string_view(static_cast<const char*>(b), sqlite3_value_bytes(v)));
           break;
         }
         default: {
-          const unsigned char* t = sqlite3_column_text(stmt_, c);
-          rows->AddText(std::string_view(reinterpret_cast<const char*>(t), sqlite3_column_bytes(stmt_, c)));
+          const unsigned char* t = sqlite3_value_text(v);
+          rows->AddText(std::string_view(reinterpret_cast<const char*>(t), sqlite3_value_bytes(v)));
         }
       }
     }
