@@ -80,6 +80,10 @@ class Variant {
   // Makes this variant the String v; a variant that holds a String already
   // keeps its buffer, so a value set again for every row allocates nothing.
   void AssignText(std::string_view v);
+  // Makes this variant Null. A String's buffer stays for the next AssignText
+  // (it is not part of the value: a Null reads as any other), so a value
+  // cleared and set again for every row allocates nothing.
+  void SetNull() noexcept;
 
   static Variant Null();
   static Variant SmallInt(int16_t v);

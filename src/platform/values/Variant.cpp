@@ -85,7 +85,10 @@ Variant& Variant::operator=(Variant&& other) noexcept {
 }
 
 void Variant::AssignText(std::string_view v) {
-  if (std::string* text = std::get_if<std::string>(&value_); text && type_ == VarType::String) {
+  // A String, or a Null that kept a String's buffer (SetNull).
+  if (std::string* text = std::get_if<std::string>(&value_);
+      text && (type_ == VarType::String || type_ == VarType::Null)) {
+    type_ = VarType::String;
     if (v.size() > text->capacity()) {
       text->assign(v);
     } else if (v.size() <= text->size()) {
@@ -100,6 +103,11 @@ void Variant::AssignText(std::string_view v) {
     return;
   }
   *this = Variant(std::string(v));
+}
+
+void Variant::SetNull() noexcept {
+  if (type_ != VarType::String && type_ != VarType::Null) value_ = std::monostate{};
+  type_ = VarType::Null;
 }
 
 Variant& Variant::operator=(const Variant& other) {
