@@ -33,7 +33,10 @@ class RowSet {
   // Empties the set for a result of cols columns, keeping its storage; the
   // names are then set with SetColumnName.
   void Restart(int cols);
-  void SetColumnName(int col, std::string_view name) { columns_[col].assign(name); }
+  // A result read again names its columns alike: a name already in place is kept.
+  void SetColumnName(int col, std::string_view name) {
+    if (columns_[col] != name) columns_[col].assign(name);
+  }
   // Keeps only the named columns (ignoring case) of the results filled from
   // now on; empty: every column. Restart does not forget it.
   void KeepOnly(std::vector<std::string> names) { keepOnly_ = std::move(names); }

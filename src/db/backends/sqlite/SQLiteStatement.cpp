@@ -146,16 +146,26 @@ std::unique_ptr<RowSet> SQLiteStatement::Query(std::unique_ptr<RowSet> into) {
   return rows;
 }
 
-int64_t SQLiteStatement::Execute() {
+void SQLiteStatement::RunToEnd() {
   ResetOnExit reset{stmt_};
-  sqlite3_int64 before = sqlite3_total_changes64(db_);
   StatementClock::Running running(clock_);
   int rc;
   while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
   }
   if (rc != SQLITE_DONE) Fail(rc, running);
+}
+
+int64_t SQLiteStatement::Execute() {
+  sqlite3_int64 before = sqlite3_total_changes64(db_);
+  RunToEnd();
   // Rows of this statement itself (not of triggers); 0 for statements that change none.
   return sqlite3_total_changes64(db_) != before ? sqlite3_changes64(db_) : 0;
+}
+
+// SQLite has nothing to send later: the statement runs now, uncounted.
+void SQLiteStatement::ExecuteLater(const std::string& who) {
+  (void)who;
+  RunToEnd();
 }
 
 }  // namespace helmsor::db::sqlite
