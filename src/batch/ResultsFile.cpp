@@ -99,7 +99,22 @@ void TResultsFile::WriteUnit(const std::string& runId, const UnitReport& unit, d
   FormatIsoDateTimeTo(time, 'T', timeText_, timeMemo_);
   AppendField(line, "time", timeText_);
   line.append("}\n");
-  file_->Append(line);
+  if (gathering_)
+    gathered_.append(line);
+  else
+    file_->Append(line);
+}
+
+void TResultsFile::Deliver() {
+  gathering_ = false;
+  if (gathered_.empty()) return;
+  file_->Append(gathered_);
+  gathered_.clear();
+}
+
+std::string TResultsFile::TakeGathered() {
+  gathering_ = false;
+  return std::move(gathered_);
 }
 
 std::string TResultsFile::SummaryLine(const std::string& runId, const RunOutcome& o, double time) {

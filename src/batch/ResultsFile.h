@@ -28,6 +28,19 @@ class TResultsFile {
   // The first line; fields holds the run's parameters.
   void WriteRun(const std::string& runId, nlohmann::ordered_json fields, double time);
   void WriteUnit(const std::string& runId, const UnitReport& unit, double time);
+  // Unit lines written from Gather to Deliver are held and handed to the
+  // system together, in one write: the lines of a group whose commit has
+  // returned, which would otherwise cost a write each. Deliver raises as a
+  // line's write does, the file keeping the lines before the gathered ones;
+  // TakeGathered then hands the gathered lines over for another file.
+  void Gather() {
+    gathering_ = true;
+    gathered_.clear();
+  }
+  void Deliver();
+  std::string TakeGathered();
+  // Lines as TakeGathered gave them, written as they are.
+  void WriteLines(std::string_view lines) { file_->Append(lines); }
   void WriteSummary(const std::string& runId, const RunOutcome& outcome, double time);
   // The summary line as WriteSummary writes it, with its line end.
   static std::string SummaryLine(const std::string& runId, const RunOutcome& outcome, double time);
@@ -36,6 +49,8 @@ class TResultsFile {
   void WriteLine(const nlohmann::ordered_json& line);
   std::unique_ptr<AppendableFile> file_;
   std::string unitLine_;  // the buffer of every unit line
+  bool gathering_ = false;
+  std::string gathered_;  // the unit lines held since Gather
   // The head every unit line of the run unitLineRun_ begins with.
   std::string unitLineRun_, unitLineHead_;
   std::string timeText_;  // a unit line's time, through the memo of its second

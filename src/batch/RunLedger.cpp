@@ -88,8 +88,12 @@ UnitReport* RunLedger::Hold(UnitOutcome outcome, bool counted, bool described) {
 }
 
 // The one place where a unit's report becomes final: after the commit that
-// makes it durable (at once for a unit in a transaction of its own).
+// makes it durable (at once for a unit in a transaction of its own). A
+// group's lines go to the results file together, in one write once its
+// commit has returned, and the host hears of its units after that.
 void RunLedger::Flush() {
+  const bool together = results && held_ > 1;
+  if (together) results->Gather();
   for (size_t i = 0; i < held_; ++i) {
     PendingReport& p = pending_[i];
     switch (p.outcome) {
@@ -103,28 +107,42 @@ void RunLedger::Flush() {
       case UnitOutcome::FailedBefore: ++failedBefore; break;
     }
     if (!p.hasUnit) continue;
-    if (results) {
-      try {
-        results->WriteUnit(runId_, p.unit, CurrentEnv()->Now());
-      } catch (const std::exception& e) {
-        // The unit is done in the database: its line goes on where the
-        // handler says.
-        if (lose_)
-          lose_(e.what());
-        else
-          results.reset();
-        if (results) {
-          try {
-            results->WriteUnit(runId_, p.unit, CurrentEnv()->Now());
-          } catch (const std::exception&) {
-            results.reset();
-          }
-        }
-      }
-    }
-    if (observer_) observer_->UnitEnded(p.unit);
+    if (results)
+      WriteRecord([&] { results->WriteUnit(runId_, p.unit, CurrentEnv()->Now()); },
+                  [&] { results->WriteUnit(runId_, p.unit, CurrentEnv()->Now()); });
+    if (observer_ && !together) observer_->UnitEnded(p.unit);
+  }
+  if (together) {
+    std::string lines;
+    WriteRecord([&] { results->Deliver(); }, [&] { results->WriteLines(lines); },
+                [&] { lines = results->TakeGathered(); });
+    if (observer_)
+      for (size_t i = 0; i < held_; ++i)
+        if (pending_[i].hasUnit) observer_->UnitEnded(pending_[i].unit);
   }
   held_ = 0;
+}
+
+// The units are done in the database: what cannot be written to the results
+// file goes on where the handler says (once), or nowhere without one.
+template <class Write, class Again, class Keep>
+void RunLedger::WriteRecord(Write write, Again again, Keep keep) {
+  try {
+    write();
+  } catch (const std::exception& e) {
+    keep();
+    if (lose_)
+      lose_(e.what());
+    else
+      results.reset();
+    if (results) {
+      try {
+        again();
+      } catch (const std::exception&) {
+        results.reset();
+      }
+    }
+  }
 }
 
 const RunOutcome& RunLedger::Close(const Closing& c) {

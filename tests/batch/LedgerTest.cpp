@@ -3,6 +3,7 @@
 // group, and the outcome handed to the host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,7 +34,9 @@ class MemFile : public AppendableFile {
   void Append(std::string_view data) override {
     if (*fail_) throw EInOutError("disk full: " + path_, 28);
     text_->append(data);
+    ++appends;
   }
+  int appends = 0;
   const std::string& Path() const override { return path_; }
 
  private:
@@ -124,28 +127,69 @@ TEST(Ledger, ReportsWaitForTheGroupsCommitAndTheResultsFileGetsThemThen) {
   EXPECT_EQ(host.observer.units.size(), 4u);
 }
 
-TEST(Ledger, ALineThatCannotBeWrittenGoesToTheFileTheHandlerGives) {
+// A ledger whose results file can be made to fail and whose handler takes
+// the rest of the record to a second file.
+struct MovingRecord {
   Host host;
   std::string first, second;
   bool fail = false, never = false;
   std::vector<std::string> lost;
-  RunLedger* ledger = nullptr;
-  RunLedger l(&host.hooks, "run-1", [&](const std::string& why) {
-    lost.push_back(why);
-    ledger->results = std::make_unique<TResultsFile>(std::make_unique<MemFile>(&second, &never));
-  });
-  ledger = &l;
-  l.results = std::make_unique<TResultsFile>(std::make_unique<MemFile>(&first, &fail));
+  MemFile* firstFile = nullptr;
+  RunLedger l;
+  MovingRecord()
+      : l(&host.hooks, "run-1", [this](const std::string& why) {
+          lost.push_back(why);
+          l.results = std::make_unique<TResultsFile>(std::make_unique<MemFile>(&second, &never));
+        }) {
+    auto file = std::make_unique<MemFile>(&first, &fail);
+    firstFile = file.get();
+    l.results = std::make_unique<TResultsFile>(std::move(file));
+  }
+};
+
+TEST(Ledger, ALineThatCannotBeWrittenGoesToTheFileTheHandlerGives) {
+  MovingRecord r;
+  RunLedger& l = r.l;
   Report(l, UnitOutcome::Committed);
   l.Settle();
-  fail = true;
+  r.fail = true;
   Report(l, UnitOutcome::Committed);
   l.Settle();
-  ASSERT_EQ(lost.size(), 1u);
-  EXPECT_NE(lost[0].find("disk full"), std::string::npos);
-  EXPECT_NE(first.find("\"row\":1"), std::string::npos) << first;
-  EXPECT_NE(second.find("\"row\":2"), std::string::npos) << second;
+  ASSERT_EQ(r.lost.size(), 1u);
+  EXPECT_NE(r.lost[0].find("disk full"), std::string::npos);
+  EXPECT_NE(r.first.find("\"row\":1"), std::string::npos) << r.first;
+  EXPECT_NE(r.second.find("\"row\":2"), std::string::npos) << r.second;
   EXPECT_EQ(l.commits, 2);
+}
+
+// After its commit a group's lines reach the file in one write; when that
+// write fails, all of them go to the handler's file and none stays behind.
+TEST(Ledger, AGroupsLinesAreWrittenTogetherAndMoveTogetherWhenTheWriteFails) {
+  MovingRecord r;
+  RunLedger& l = r.l;
+  auto group = [&](int64_t recNo) {
+    l.OpenGroup(3);
+    for (int i = 0; i < 3; ++i) {
+      ReportInGroup(l, UnitOutcome::Committed, recNo + i);
+      l.Settle();
+    }
+    l.GroupCommitted();
+  };
+  auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+  group(100);
+  EXPECT_EQ(r.firstFile->appends, 1);
+  EXPECT_EQ(lines(r.first), 3) << r.first;
+  EXPECT_EQ(r.host.observer.units.size(), 3u);
+
+  r.fail = true;
+  group(200);
+  ASSERT_EQ(r.lost.size(), 1u);
+  EXPECT_EQ(lines(r.first), 3) << r.first;
+  EXPECT_EQ(lines(r.second), 3) << r.second;
+  for (int row = 4; row <= 6; ++row)
+    EXPECT_NE(r.second.find("\"row\":" + std::to_string(row) + ","), std::string::npos) << r.second;
+  EXPECT_EQ(l.commits, 6);
+  EXPECT_EQ(r.host.observer.units.size(), 6u);
 }
 
 TEST(Ledger, ALostGroupIsRedoneFromItsRowsAndNothingOfItIsReported) {
