@@ -53,7 +53,8 @@ class TResultsFile {
   std::string gathered_;  // the unit lines held since Gather
   // The head every unit line of the run unitLineRun_ begins with.
   std::string unitLineRun_, unitLineHead_;
-  std::string timeText_;  // a unit line's time, through the memo of its second
+  std::string timeText_;  // a unit line's time (timeOfText_), through the memo of its second
+  double timeOfText_ = 0;
   StampMemo timeMemo_;
 };
 

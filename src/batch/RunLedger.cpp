@@ -94,6 +94,17 @@ UnitReport* RunLedger::Hold(UnitOutcome outcome, bool counted, bool described) {
 void RunLedger::Flush() {
   const bool together = results && held_ > 1;
   if (together) results->Gather();
+  // The held reports became final together, at the commit just made: their
+  // lines say so with one time.
+  double now = 0;
+  bool timed = false;
+  auto commitTime = [&] {
+    if (!timed) {
+      now = CurrentEnv()->Now();
+      timed = true;
+    }
+    return now;
+  };
   for (size_t i = 0; i < held_; ++i) {
     PendingReport& p = pending_[i];
     switch (p.outcome) {
@@ -108,8 +119,8 @@ void RunLedger::Flush() {
     }
     if (!p.hasUnit) continue;
     if (results)
-      WriteRecord([&] { results->WriteUnit(runId_, p.unit, CurrentEnv()->Now()); },
-                  [&] { results->WriteUnit(runId_, p.unit, CurrentEnv()->Now()); });
+      WriteRecord([&] { results->WriteUnit(runId_, p.unit, commitTime()); },
+                  [&] { results->WriteUnit(runId_, p.unit, commitTime()); });
     if (observer_ && !together) observer_->UnitEnded(p.unit);
   }
   if (together) {
