@@ -99,7 +99,18 @@ void TResultsFile::WriteUnit(const std::string& runId, const UnitReport& unit, d
   FormatIsoDateTimeTo(time, 'T', timeText_, timeMemo_);
   AppendField(line, "time", timeText_);
   line.append("}\n");
-  file_->Append(line);
+  held_.append(line);
+}
+
+void TResultsFile::WriteHeld() {
+  file_->Append(held_);  // a failed write leaves the lines held
+  held_.clear();
+}
+
+std::string TResultsFile::TakeHeld() {
+  std::string lines;
+  lines.swap(held_);
+  return lines;
 }
 
 std::string TResultsFile::SummaryLine(const std::string& runId, const RunOutcome& o, double time) {

@@ -84,7 +84,9 @@ UnitReport* RunLedger::Hold(UnitOutcome outcome, bool counted, bool described) {
 }
 
 // The one place where a unit's report becomes final: after the commit that
-// makes it durable (at once for a unit in a transaction of its own).
+// makes it durable (at once for a unit in a transaction of its own). The
+// lines of a group's units go to the results file in one write, before the
+// host hears of any of them.
 void RunLedger::Flush() {
   for (size_t i = 0; i < held_; ++i) {
     PendingReport& p = pending_[i];
@@ -98,28 +100,32 @@ void RunLedger::Flush() {
       case UnitOutcome::Skipped: ++skipped; break;
       case UnitOutcome::FailedBefore: ++failedBefore; break;
     }
-    if (!p.hasUnit) continue;
-    if (results) {
-      try {
-        results->WriteUnit(runId_, p.unit, CurrentEnv()->Now());
-      } catch (const std::exception& e) {
-        // The unit is done in the database: its line goes on where the
-        // handler says.
-        if (lose_)
-          lose_(e.what());
-        else
+    if (p.hasUnit && results) results->WriteUnit(runId_, p.unit, CurrentEnv()->Now());
+  }
+  if (results && results->HasHeld()) {
+    try {
+      results->WriteHeld();
+    } catch (const std::exception& e) {
+      // The units are done in the database: their lines go on where the
+      // handler says.
+      std::string lines = results->TakeHeld();
+      if (lose_)
+        lose_(e.what());
+      else
+        results.reset();
+      if (results) {
+        try {
+          results->Hold(std::move(lines));
+          results->WriteHeld();
+        } catch (const std::exception&) {
           results.reset();
-        if (results) {
-          try {
-            results->WriteUnit(runId_, p.unit, CurrentEnv()->Now());
-          } catch (const std::exception&) {
-            results.reset();
-          }
         }
       }
     }
-    if (observer_) observer_->UnitEnded(p.unit);
   }
+  if (observer_)
+    for (size_t i = 0; i < held_; ++i)
+      if (pending_[i].hasUnit) observer_->UnitEnded(pending_[i].unit);
   held_ = 0;
 }
 

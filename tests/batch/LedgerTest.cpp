@@ -3,6 +3,7 @@
 // group, and the outcome handed to the host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,21 +27,26 @@ class Recorder : public RunObserver {
   int closes = 0;
 };
 
-// A results file in memory that can be made to fail.
+// A results file in memory that can be made to fail; counts its writes.
 class MemFile : public AppendableFile {
  public:
-  explicit MemFile(std::string* text, const bool* fail) : text_(text), fail_(fail) {}
+  explicit MemFile(std::string* text, const bool* fail, int* writes = nullptr)
+      : text_(text), fail_(fail), writes_(writes) {}
   void Append(std::string_view data) override {
     if (*fail_) throw EInOutError("disk full: " + path_, 28);
     text_->append(data);
+    if (writes_ != nullptr) ++*writes_;
   }
   const std::string& Path() const override { return path_; }
 
  private:
   std::string* text_;
   const bool* fail_;
+  int* writes_;
   std::string path_ = "mem.jsonl";
 };
+
+size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 struct Host {
   RunOptions options;
@@ -97,7 +103,8 @@ TEST(Ledger, ReportsWaitForTheGroupsCommitAndTheResultsFileGetsThemThen) {
   RunLedger l = host.NewLedger();
   std::string text;
   bool fail = false;
-  l.results = std::make_unique<TResultsFile>(std::make_unique<MemFile>(&text, &fail));
+  int writes = 0;
+  l.results = std::make_unique<TResultsFile>(std::make_unique<MemFile>(&text, &fail, &writes));
   l.OpenGroup(7);
   for (int i = 0; i < 3; ++i) {
     ReportInGroup(l, UnitOutcome::Committed, 100 + i);
@@ -113,6 +120,9 @@ TEST(Ledger, ReportsWaitForTheGroupsCommitAndTheResultsFileGetsThemThen) {
   EXPECT_EQ(l.commits, 3);
   EXPECT_EQ(host.observer.units, (std::vector<std::string>{"committed@1", "committed@2", "committed@3"}));
   EXPECT_NE(text.find("\"row\":3"), std::string::npos) << text;
+  // The group's lines in one write: one system call a commit, not one a unit.
+  EXPECT_EQ(Lines(text), 3u);
+  EXPECT_EQ(writes, 1);
 
   // Without a handler a line that cannot be written closes the file; the
   // tally and the host are told all the same.
@@ -146,6 +156,22 @@ TEST(Ledger, ALineThatCannotBeWrittenGoesToTheFileTheHandlerGives) {
   EXPECT_NE(first.find("\"row\":1"), std::string::npos) << first;
   EXPECT_NE(second.find("\"row\":2"), std::string::npos) << second;
   EXPECT_EQ(l.commits, 2);
+
+  // A group's lines that cannot be written go to the next file whole, in
+  // their order, and none is left in the file that failed.
+  std::string third;
+  l = RunLedger(&host.hooks, "run-1", [&](const std::string&) {
+    ledger->results = std::make_unique<TResultsFile>(std::make_unique<MemFile>(&third, &never));
+  });
+  l.results = std::make_unique<TResultsFile>(std::make_unique<MemFile>(&first, &fail));
+  first.clear();
+  l.OpenGroup(0);
+  for (int i = 0; i < 3; ++i) ReportInGroup(l, UnitOutcome::Committed, 10 + i);
+  l.GroupCommitted();
+  EXPECT_EQ(first, "");
+  ASSERT_EQ(Lines(third), 3u) << third;
+  EXPECT_LT(third.find("\"row\":1"), third.find("\"row\":3")) << third;
+  EXPECT_EQ(l.commits, 3);
 }
 
 TEST(Ledger, ALostGroupIsRedoneFromItsRowsAndNothingOfItIsReported) {
