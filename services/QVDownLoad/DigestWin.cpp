@@ -1,12 +1,14 @@
 // The SHA-256 of a file through bcrypt.
 #include "QVDownLoad.h"
-#include "WinText.h"
+#include "platform/values/WinText.h"
 
 #include <bcrypt.h>
 
 #include <vector>
 
 namespace qvdownload {
+
+using helmsor::win::Wide;
 
 std::string FileSha256(const std::string& file) {
   HANDLE f = CreateFileW(Wide(file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

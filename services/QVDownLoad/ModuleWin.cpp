@@ -1,8 +1,10 @@
 // The folder of the loaded library, from its module handle.
 #include "QVDownLoad.h"
-#include "WinText.h"
+#include "platform/values/WinText.h"
 
 namespace qvdownload {
+
+using helmsor::win::Narrow;
 
 std::string LibraryFolder() {
   HMODULE self = nullptr;

@@ -4,7 +4,7 @@
 // redirect itself (WINHTTP_OPTION_REDIRECT_POLICY_NEVER): each one is read
 // here and checked against the policy first, as on Linux.
 #include "QVDownLoad.h"
-#include "WinText.h"
+#include "platform/values/WinText.h"
 
 #include <winhttp.h>
 #include <winsock2.h>
@@ -17,6 +17,10 @@
 #include <vector>
 
 namespace qvdownload {
+
+using helmsor::win::Wide;
+using helmsor::win::Narrow;
+using helmsor::win::ErrorTextAndCode;
 
 namespace {
 
@@ -40,7 +44,7 @@ class Target {
     // name makes the download fail instead of being written through.
     file_ = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file_ == INVALID_HANDLE_VALUE)
-      throw DownloadError("cannot create \"" + path + "\": " + ErrorText(GetLastError()));
+      throw DownloadError("cannot create \"" + path + "\": " + ErrorTextAndCode(GetLastError()));
   }
   ~Target() {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
@@ -51,14 +55,14 @@ class Target {
     if (bytes_ + n > maxBytes_) return "the file is larger than " + std::to_string(maxBytes_) + " bytes";
     DWORD done = 0;
     if (!WriteFile(file_, data, n, &done, nullptr) || done != n)
-      return "cannot write \"" + path_ + "\": " + ErrorText(GetLastError());
+      return "cannot write \"" + path_ + "\": " + ErrorTextAndCode(GetLastError());
     bytes_ += n;
     return {};
   }
   std::string Keep() {
     bool closed = CloseHandle(file_) != 0;
     file_ = INVALID_HANDLE_VALUE;
-    if (!closed) return "cannot write \"" + path_ + "\": " + ErrorText(GetLastError());
+    if (!closed) return "cannot write \"" + path_ + "\": " + ErrorTextAndCode(GetLastError());
     kept_ = true;
     return {};
   }
@@ -160,13 +164,13 @@ std::string FilePath(const Url& url) {
 void CopyFrom(const std::string& source, Target& out, Limits& limits) {
   HANDLE in = CreateFileW(Wide(source).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (in == INVALID_HANDLE_VALUE) throw DownloadError("cannot read \"" + source + "\": " + ErrorText(GetLastError()));
+  if (in == INVALID_HANDLE_VALUE) throw DownloadError("cannot read \"" + source + "\": " + ErrorTextAndCode(GetLastError()));
   std::unique_ptr<void, BOOL (*)(HANDLE)> closer(in, &CloseHandle);
   std::vector<char> buf(1 << 16);
   for (;;) {
     DWORD n = 0;
     if (!ReadFile(in, buf.data(), static_cast<DWORD>(buf.size()), &n, nullptr))
-      throw DownloadError("cannot read \"" + source + "\": " + ErrorText(GetLastError()));
+      throw DownloadError("cannot read \"" + source + "\": " + ErrorTextAndCode(GetLastError()));
     if (n == 0) return;
     std::string why = out.Write(buf.data(), n);
     if (why.empty() && limits.PastDeadline()) why = limits.DeadlineText();
@@ -195,7 +199,7 @@ std::string WinHttpText(DWORD code) {
     case ERROR_WINHTTP_CONNECTION_ERROR:
       return "the connection was lost (error " + std::to_string(code) + ")";
     default:
-      return ErrorText(code, GetModuleHandleW(L"winhttp.dll"));
+      return ErrorTextAndCode(code, GetModuleHandleW(L"winhttp.dll"));
   }
 }
 
@@ -299,7 +303,7 @@ long long Fetch(const std::string& source, const std::string& target, const std:
     std::wstring userAgent = Wide(agent + " QVDownLoad");
     Handle session(WinHttpOpen(userAgent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                                WINHTTP_NO_PROXY_BYPASS, 0));
-    if (!session.h) throw DownloadError("cannot start a transfer for " + url->Shown() + ": " + ErrorText(GetLastError()));
+    if (!session.h) throw DownloadError("cannot start a transfer for " + url->Shown() + ": " + ErrorTextAndCode(GetLastError()));
     const std::string shown = url->Shown();
     for (int redirects = 0;; ++redirects) {
       if (limits.PastDeadline()) throw DownloadError("cannot download " + shown + ": " + limits.DeadlineText());

@@ -6,7 +6,7 @@
 // its checksum is checked by this code.
 #include "ArchiveRules.h"
 #include "QVDownLoad.h"
-#include "WinText.h"
+#include "platform/values/WinText.h"
 
 #include <zlib.h>
 // after zlib.h and unzip.h, which it needs
@@ -20,6 +20,10 @@
 #include <vector>
 
 namespace qvdownload {
+
+using helmsor::win::Wide;
+using helmsor::win::Narrow;
+using helmsor::win::ErrorTextAndCode;
 
 namespace {
 
@@ -93,7 +97,7 @@ std::string WriteBeside(unzFile z, const std::string& archive, const unz_file_in
     h = CreateFileW(Wide(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD err = GetLastError();
     if (h == INVALID_HANDLE_VALUE && (err != ERROR_FILE_EXISTS || attempt > 100))
-      throw DownloadError("cannot create a file beside \"" + dest + "\": " + ErrorText(err));
+      throw DownloadError("cannot create a file beside \"" + dest + "\": " + ErrorTextAndCode(err));
   }
   z_stream inflater{};
   bool inflating = false;
@@ -127,7 +131,7 @@ std::string WriteBeside(unzFile z, const std::string& archive, const unz_file_in
     crc = crc32(crc, data, static_cast<uInt>(n));
     DWORD done = 0;
     if (!WriteFile(h, data, static_cast<DWORD>(n), &done, nullptr) || done != n)
-      fail("cannot write \"" + temp + "\": " + ErrorText(GetLastError()));
+      fail("cannot write \"" + temp + "\": " + ErrorTextAndCode(GetLastError()));
   };
   for (;;) {
     int n = unzReadCurrentFile(z, raw.data(), static_cast<unsigned>(raw.size()));
@@ -168,7 +172,7 @@ std::string WriteBeside(unzFile z, const std::string& archive, const unz_file_in
   if (!CloseHandle(h)) {
     DWORD err = GetLastError();
     DeleteFileW(Wide(temp).c_str());
-    throw DownloadError("cannot write \"" + temp + "\": " + ErrorText(err));
+    throw DownloadError("cannot write \"" + temp + "\": " + ErrorTextAndCode(err));
   }
   return temp;
 }
@@ -184,7 +188,7 @@ int Unpack(const std::string& archiveFile, const std::string& folder) {
   }
   WIN32_FILE_ATTRIBUTE_DATA packed;
   if (!GetFileAttributesExW(Wide(archiveFile).c_str(), GetFileExInfoStandard, &packed))
-    Damaged(archiveFile, ErrorText(GetLastError()));
+    Damaged(archiveFile, ErrorTextAndCode(GetLastError()));
   check.AdmitArchiveSize((static_cast<long long>(packed.nFileSizeHigh) << 32) | packed.nFileSizeLow);
 
   std::vector<std::pair<std::string, std::string>> written;  // temporary file, destination
@@ -198,7 +202,7 @@ int Unpack(const std::string& archiveFile, const std::string& folder) {
     if (written.size() != check.Count()) throw DownloadError(ChangedText(archiveFile));
     for (const auto& [temp, dest] : written)
       if (!MoveFileExW(Wide(temp).c_str(), Wide(dest).c_str(), MOVEFILE_REPLACE_EXISTING))
-        throw DownloadError("cannot replace \"" + dest + "\": " + ErrorText(GetLastError()));
+        throw DownloadError("cannot replace \"" + dest + "\": " + ErrorTextAndCode(GetLastError()));
   } catch (...) {
     for (const auto& w : written) DeleteFileW(Wide(w.first).c_str());
     throw;

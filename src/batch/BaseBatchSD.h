@@ -311,6 +311,9 @@ class TdmBatch : public TDataModule {
   UnitEnd AfterConnectionLoss(UnitEnd end, void (TdmBatch::*work)(), std::string* reason);
   // The commit of the open group of vouchers was sent and its answer lost.
   void ResolveGroupInDoubt(const std::string& why);
+  // The log of a group left in doubt claims no commit: its doubted vouchers'
+  // "Commit !!" lines become their in-doubt lines (BatchUnits.cpp).
+  void LogHeldCommitsInDoubt(const std::vector<RunLedger::DoubtedCommit>& doubted, const std::string& reason);
   std::string FMainDBName;  // the main database as the configuration names it
   int32_t FConnectTimeOut = 0;  // MainConnectionTimeOut, seconds
   std::string FLostReason;  // the engine's words for the last failure of a unit

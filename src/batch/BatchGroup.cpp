@@ -161,14 +161,20 @@ void TdmBatch::RedoGroup() {
 void TdmBatch::ResolveGroupInDoubt(const std::string& why) {
   FLedger.CloseGroup();
   const std::vector<RunLedger::GroupRow> committed = FLedger.HeldCommits();
+  // Asking and logging visit the group's rows; the walk goes on where it was.
+  const int64_t resume = qryMain.RecNo(), resumeNo = FLedger.rowNo;
+  const bool wasEof = qryMain.Eof();
+  const auto backToTheWalk = [&] {
+    qryMain.SetRecNo(resume);
+    if (wasEof) qryMain.Next();
+    FLedger.rowNo = resumeNo;
+  };
   UnitCheck held = UnitCheck::Unknown;
   bool askingLost = false;
   if (RestoreConnection(why) && !committed.empty()) {
     // The group is one transaction, but another run may have done some of its
     // vouchers since: every one is asked. One not done means the commit did
     // not take effect; all done means it did (or the database holds them so).
-    const int64_t resume = qryMain.RecNo(), resumeNo = FLedger.rowNo;
-    const bool wasEof = qryMain.Eof();
     held = UnitCheck::TookEffect;
     for (size_t i = 0; i < committed.size() && held != UnitCheck::NoEffect && !askingLost; ++i) {
       qryMain.SetRecNo(committed[i].first);
@@ -183,9 +189,7 @@ void TdmBatch::ResolveGroupInDoubt(const std::string& why) {
       }
       if (one != UnitCheck::TookEffect) held = one;
     }
-    qryMain.SetRecNo(resume);
-    if (wasEof) qryMain.Next();
-    FLedger.rowNo = resumeNo;
+    backToTheWalk();
   } else if (committed.empty()) {
     held = UnitCheck::TookEffect;  // nothing of the group was to commit
   }
@@ -201,8 +205,9 @@ void TdmBatch::ResolveGroupInDoubt(const std::string& why) {
     const std::string reason = "the commit was sent but its answer was lost with the connection (" + why +
                                "); the database " + (unasked ? "could not be asked" : "cannot tell") +
                                " whether it took effect";
+    LogHeldCommitsInDoubt(FLedger.HeldCommitsInDoubt(reason), reason);
+    backToTheWalk();
     WriteFailureToLog("In doubt: " + reason);
-    FLedger.HeldCommitsInDoubt(reason);
   }
   FLedger.GroupCommitted();
 }

@@ -3,7 +3,9 @@
 // commit is named with the reason), its line in the results file and the
 // host's observer. A job or a later stage that holds reports back (until a
 // group of units commits) has this one place to do it.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "batch/BaseBatchSD.h"
 #include "batch/ResultsFile.h"
@@ -31,6 +33,9 @@ using Keys = std::vector<std::pair<std::string, std::string>>;
 
 const std::string kCommitLine = "Commit !!";
 const std::string kRehearsedLine = "Commit !! (dry run: rolled back)";
+// A unit in doubt: the head line and the label of the line naming it.
+const char kInDoubtHead[] = "In doubt ??";
+const char kInDoubtLabel[] = "In doubt";
 
 // Plain ASCII (what keys nearly always are) reads the same in every code
 // page: it goes into the report as it is, without a conversion.
@@ -96,13 +101,17 @@ void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool c
   switch (outcome) {
     case UnitOutcome::Committed:
     case UnitOutcome::WouldCommit:
-      if (counted) WriteLog(outcome == UnitOutcome::Committed ? kCommitLine : kRehearsedLine);
+      if (counted) {
+        const int line = FLogLines ? FLogLines->Count() : 0;
+        WriteLog(outcome == UnitOutcome::Committed ? kCommitLine : kRehearsedLine);
+        if (FLedger.GroupOpen() && FLogLines && FLogLines->Count() > line) FLedger.HeldLogLine(line);
+      }
       break;
     case UnitOutcome::RolledBack:
       WriteFailedUnitToLog("RollBack !!", UnitLine("RollBack reason", FLedger.rowNo, keys, reason));
       break;
     case UnitOutcome::InDoubt:
-      WriteFailedUnitToLog("In doubt ??", UnitLine("In doubt", FLedger.rowNo, keys, reason));
+      WriteFailedUnitToLog(kInDoubtHead, UnitLine(kInDoubtLabel, FLedger.rowNo, keys, reason));
       break;
     case UnitOutcome::Skipped:
       // A bare rollback request (no reason given) stays out of the log.
@@ -122,6 +131,39 @@ void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool c
     for (auto& key : held->keys)
       if (!IsAscii(key.second)) key.second = ToUtf8(key.second);
   FLedger.Settle();
+}
+
+// Each doubted voucher's "Commit !!" line becomes the lines a voucher alone
+// in doubt has, naming it; the group's other lines stay as they are. The
+// vouchers are described afresh from their rows (qryMain is left on the
+// last one), since a report holds its keys only for the results file.
+void TdmBatch::LogHeldCommitsInDoubt(const std::vector<RunLedger::DoubtedCommit>& doubted, const std::string& reason) {
+  if (!(FWriteLog && FLogStarted && FLogLines)) return;
+  auto next = std::find_if(doubted.begin(), doubted.end(), [](const auto& d) { return d.logLine >= 0; });
+  if (next == doubted.end()) return;
+  const int from = next->logLine;
+  std::vector<std::string> later;
+  later.reserve(static_cast<size_t>(FLogLines->Count() - from));
+  for (int i = from; i < FLogLines->Count(); ++i) later.emplace_back((*FLogLines)[i]);
+  FLogLines->TakeBack(from);
+  Keys& keys = FLedger.unitKeys;
+  std::string action;
+  for (size_t i = 0; i < later.size(); ++i) {
+    if (next == doubted.end() || next->logLine != from + static_cast<int>(i)) {
+      FLogLines->Add(later[i]);
+      continue;
+    }
+    qryMain.SetRecNo(next->row.first);
+    keys.clear();
+    try {
+      DescribeUnit(keys, action);
+    } catch (const std::exception&) {
+      // Named by its row number, as in ReportUnit.
+    }
+    WriteFailedUnitToLog(kInDoubtHead, UnitLine(kInDoubtLabel, next->row.second, keys, reason));
+    do ++next;
+    while (next != doubted.end() && next->logLine < 0);
+  }
 }
 
 }  // namespace helmsor

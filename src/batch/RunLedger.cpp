@@ -55,7 +55,8 @@ std::vector<RunLedger::GroupRow> RunLedger::HeldCommits() const {
   return rows;
 }
 
-void RunLedger::HeldCommitsInDoubt(const std::string& reason) {
+std::vector<RunLedger::DoubtedCommit> RunLedger::HeldCommitsInDoubt(const std::string& reason) {
+  std::vector<DoubtedCommit> doubted;
   for (size_t i = 0; i < held_; ++i) {
     PendingReport& p = pending_[i];
     if (p.outcome != UnitOutcome::Committed) continue;
@@ -64,7 +65,9 @@ void RunLedger::HeldCommitsInDoubt(const std::string& reason) {
       p.unit.outcome = "in_doubt";
       p.unit.reason = reason;
     }
+    doubted.push_back({i < group_.rows.size() ? group_.rows[i] : GroupRow{}, p.logLine});
   }
+  return doubted;
 }
 
 void RunLedger::AbandonGroup() {
@@ -80,6 +83,7 @@ UnitReport* RunLedger::Hold(UnitOutcome outcome, bool counted, bool described) {
   p.outcome = outcome;
   p.counted = counted;
   p.hasUnit = described;
+  p.logLine = -1;
   return described ? &p.unit : nullptr;
 }
 

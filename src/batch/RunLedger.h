@@ -107,13 +107,17 @@ class RunLedger {
   // The group's commit was sent and its answer lost: the group is no longer
   // open; what the database holds of it is still to be found.
   void CloseGroup() { group_.open = false; }
-  // The row (qryMain's, the walk's) of the group's first voucher held as
-  // committed; null when none of it was to commit.
+  // A voucher's row: qryMain's row number and the walk's.
   using GroupRow = std::pair<int64_t, int64_t>;
   // The rows (qryMain's, the walk's) of the group's vouchers held as committed.
   std::vector<GroupRow> HeldCommits() const;
-  // The held commits become in doubt, with the reason.
-  void HeldCommitsInDoubt(const std::string& reason);
+  // The held commits become in doubt, with the reason; returns them, in the
+  // order held, each with its row and its "Commit !!" line in the log.
+  struct DoubtedCommit {
+    GroupRow row;
+    int logLine = -1;  // none: the commit was not counted, or the log not kept
+  };
+  std::vector<DoubtedCommit> HeldCommitsInDoubt(const std::string& reason);
   // Hands back the storage of a redone group's rows for the next group.
   void KeepGroupStorage(std::vector<std::pair<int64_t, int64_t>> rows) {
     rows.clear();
@@ -128,6 +132,9 @@ class RunLedger {
   // so every field is to be set. Settle makes the held reports final unless
   // a group is open.
   UnitReport* Hold(UnitOutcome outcome, bool counted, bool described);
+  // The log line that reports the last held unit committed: a group's commit
+  // left in doubt takes it back (HeldCommitsInDoubt).
+  void HeldLogLine(int line) { pending_[held_ - 1].logLine = line; }
   // Tallies the held reports, writes their results-file lines and tells the
   // observer.
   void Flush();
@@ -200,6 +207,7 @@ class RunLedger {
     UnitOutcome outcome;
     bool counted = true;
     bool hasUnit = false;  // unit is filled for the results file and the observer
+    int logLine = -1;      // its "Commit !!" line in the log, when held in a group
     UnitReport unit;
   };
   // The held reports are pending_[0, held_); the ones after keep their

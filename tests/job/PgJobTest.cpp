@@ -134,35 +134,43 @@ TEST_F(PgJobLink, CommitWhoseAnswerIsLostIsReportedAsTheDatabaseHoldsIt) {
 
 // Nobody to ask: the server is gone, or frozen (the commit is abandoned
 // after the command time-out and the grace, the new connection after the
-// connection time-out). The unit is in doubt, the run stops, the rest is
-// not reached.
+// connection time-out). The unit, or every voucher of the group, is in doubt,
+// the run stops, the rest is not reached.
 TEST_F(PgJobLink, InDoubtWhenTheServerCannotBeAskedAndTheRunStops) {
   struct Case {
     const char* name;
     bool refuse, hold;  // what new connections meet after the cut
     TcpProxy::Cut how;
-  } cases[] = {{"server gone", true, false, TcpProxy::Cut::AfterForwarding},
-               {"server frozen", false, true, TcpProxy::Cut::Freeze}};
+    int commitInterval, nthCommit, inDoubt;
+  } cases[] = {{"server gone", true, false, TcpProxy::Cut::AfterForwarding, 1, 4, 1},
+               {"server frozen", false, true, TcpProxy::Cut::Freeze, 1, 4, 1},
+               {"server gone after a group's commit", true, false, TcpProxy::Cut::AfterForwarding, 3, 2, 3}};
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
     if (i > 0) SetUp();
-    proxy_->CutAt("COMMIT", 4, c.how, kFirstVoid);
+    if (c.commitInterval > 1) inst_->AddBatchSetting("CommitInterval=" + std::to_string(c.commitInterval));
+    proxy_->CutAt("COMMIT", c.nthCommit, c.how, kFirstVoid);
     proxy_->AfterCut(c.refuse, c.hold);
     RunOutcome r;
-    Record rec = Run("gone" + std::to_string(i), &r);
+    const std::string name = "gone" + std::to_string(i);
+    Record rec = Run(name, &r);
     EXPECT_EQ(r.status, 69) << r.output;
     EXPECT_EQ(r.output.rfind("lost the connection to the main database", 0), 0u) << r.output;
     EXPECT_EQ(rec.outcomes["committed"], 3) << r.output;
-    EXPECT_EQ(rec.outcomes["in_doubt"], 1) << r.output;
+    EXPECT_EQ(rec.outcomes["in_doubt"], c.inDoubt) << r.output;
     EXPECT_EQ(rec.outcomes["rolled_back"], 0) << r.output;
-    EXPECT_EQ(rec.summary["in_doubt"], 1);
-    EXPECT_EQ(rec.summary["not_reached"], kVouchers - 4);
+    EXPECT_EQ(rec.summary["in_doubt"], c.inDoubt);
+    EXPECT_EQ(rec.summary["not_reached"], kVouchers - 3 - c.inDoubt);
     EXPECT_EQ(rec.summary["not_reached_reason"], "connection lost");
+    // The log tells no commit of a voucher in doubt.
+    const std::vector<std::string> body = LogBody(inst_->Root() + "log/Q001" + name + ".htm");
+    EXPECT_EQ(std::count(body.begin(), body.end(), "Commit !!"), 3);
+    EXPECT_EQ(std::count(body.begin(), body.end(), "In doubt ??"), c.inDoubt);
     // The voucher in doubt was committed: it is nowhere reported rolled back.
     proxy_.reset();
-    EXPECT_EQ(inst_->Done(), 4);
-    EXPECT_EQ(inst_->Untouched(), kVouchers - 4);
+    EXPECT_EQ(inst_->Done(), 3 + c.inDoubt);
+    EXPECT_EQ(inst_->Untouched(), kVouchers - 3 - c.inDoubt);
   }
 }
 
@@ -277,8 +285,24 @@ TEST_F(PgJobLink, GroupWhoseCommitAnswerIsLostAsksEveryVoucher) {
       EXPECT_EQ(line.find(": in doubt: the commit was sent") != std::string::npos, c.inDoubt > 0)
           << no << ": " << r.output;
     }
-    const std::string log = ReadFile(inst_->Root() + "log/Q001group" + std::to_string(i) + ".htm");
+    const std::string logFile = inst_->Root() + "log/Q001group" + std::to_string(i) + ".htm";
+    const std::string log = ReadFile(logFile);
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    // The log claims a commit only where the database holds one: in place of
+    // its "Commit !!" a voucher in doubt has the lines of one in doubt alone,
+    // naming it.
+    const std::vector<std::string> body = LogBody(logFile);
+    EXPECT_EQ(std::count(body.begin(), body.end(), "Commit !!"), c.committed) << log;
+    EXPECT_EQ(std::count(body.begin(), body.end(), "In doubt ??"), c.inDoubt) << log;
+    for (const std::string& no : group) {
+      auto named = std::find_if(body.begin() + 1, body.end(), [&](const std::string& line) {
+        return line.rfind("In doubt: row ", 0) == 0 && line.find(" journal_no=" + no + " ") != std::string::npos;
+      });
+      EXPECT_EQ(named != body.end(), c.inDoubt > 0) << no << ": " << log;
+      if (named == body.end()) continue;
+      EXPECT_EQ(*(named - 1), "In doubt ??") << log;
+      EXPECT_NE(named->find(": the commit was sent but its answer was lost"), std::string::npos) << *named;
+    }
     // A group in doubt stands out in the log as a voucher in doubt does.
     EXPECT_EQ(log.find(std::string(kFailureMarkOpen) + "In doubt: the commit was sent") != std::string::npos,
               c.inDoubt > 0)

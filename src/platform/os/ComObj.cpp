@@ -11,10 +11,19 @@
 #include "helmsor/Exceptions.h"
 #include "platform/os/Env.h"
 #include "platform/os/Host.h"
+#include "platform/os/Registry.h"
 
 namespace helmsor {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::string MappedServer(const std::string& progID) {
+  std::string path;
+  if (progID.empty() ||
+      !CurrentEnv()->GetRegistry().ReadString(RegRoot::ClassesRoot, progID + "\\InprocServer32", "", &path))
+    return {};
+  return path;
+}
 
 Variant CreateFromLibrary(const std::string& progID, const std::string& path) {
   std::shared_ptr<DynLib> lib;

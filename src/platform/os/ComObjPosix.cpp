@@ -9,18 +9,10 @@
 #include "helmsor/Exceptions.h"
 #include "platform/os/ComObj.h"
 #include "platform/os/ComObjInternal.h"
-#include "platform/os/Env.h"
-#include "platform/os/Registry.h"
 
 namespace helmsor {
 
-std::string RegisteredServer(const std::string& progID) {
-  std::string path;
-  if (progID.empty() ||
-      !CurrentEnv()->GetRegistry().ReadString(RegRoot::ClassesRoot, progID + "\\InprocServer32", "", &path))
-    return {};
-  return path;
-}
+std::string RegisteredServer(const std::string& progID) { return MappedServer(progID); }
 
 Variant CreateOleObject(const std::string& progID) {
   std::string path = RegisteredServer(progID);

@@ -104,14 +104,6 @@ std::string ClassServer(const CLSID& clsid) {
   return path;
 }
 
-// The library a registry file maps progID to, or empty.
-std::string MappedServer(const std::string& progID) {
-  std::string path;
-  if (progID.empty()) return {};
-  CurrentEnv()->GetRegistry().ReadString(RegRoot::ClassesRoot, progID + "\\InprocServer32", "", &path);
-  return path;
-}
-
 Variant CreateThroughCom(const std::string& progID) {
   CLSID clsid;
   HRESULT hr = CLSIDFromProgID(win::Wide(progID).c_str(), &clsid);

@@ -24,6 +24,8 @@ std::wstring Wide(const std::string& text, UINT codePage) {
 
 std::string Narrow(const std::wstring& text, UINT codePage) {
   if (text.empty()) return {};
+  // A process whose ANSI code page is UTF-8 is told apart by its number.
+  if (codePage == CP_ACP) codePage = GetACP();
   // UTF-8 and UTF-7 take no default character. Elsewhere no "best fit"
   // either (u for ü, a for ā): a character the code page lacks is '?', as
   // on Linux, never a look-alike that means something else.
@@ -40,15 +42,25 @@ std::string Narrow(const std::wstring& text, UINT codePage) {
   return out;
 }
 
-std::string ErrorText(DWORD error) {
+std::string ErrorText(DWORD error, HMODULE messages) {
   wchar_t* buf = nullptr;
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, error, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+  const DWORD from = messages ? FORMAT_MESSAGE_FROM_HMODULE : FORMAT_MESSAGE_FROM_SYSTEM;
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | from | FORMAT_MESSAGE_IGNORE_INSERTS, messages, error, 0,
+                           reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
   std::wstring text = n && buf ? std::wstring(buf, n) : std::wstring();
   if (buf) LocalFree(buf);
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
-  std::string out = text.empty() ? std::string() : Narrow(text, CP_UTF8);
+  std::string out = text.empty() ? std::string() : Narrow(text);
   return out.empty() ? "error " + std::to_string(error) : out;
+}
+
+std::string ErrorTextAndCode(DWORD error, HMODULE messages) {
+  std::string text = ErrorText(error, messages);
+  const std::string bare = "error " + std::to_string(error);
+  if (text == bare) return text;
+  // The sentence's full stop goes, so the code closes it.
+  while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
+  return text + " (" + bare + ")";
 }
 
 }  // namespace win
