@@ -257,6 +257,66 @@ TEST_F(OdbcPg, HeldStatementsGoWithTheNextOneAndFailWhereTheyAreSent) {
   EXPECT_EQ(count(*c_), 4);  // auto-commit is back on, the connection usable
 }
 
+// A query sent after held statements (a voucher's check after its
+// transaction's BEGIN or a savepoint) is prepared on the server once and goes
+// as its EXECUTE: it reads its own rows every time, with a quoted '?' left
+// alone, and a failure names it.
+TEST_F(OdbcPg, QueryAfterHeldStatementsIsPreparedOnceAndReadsItsRows) {
+  test::PgExec(*c_, "CREATE TABLE Q (K INTEGER, V VARCHAR(8))");
+  test::PgExec(*c_, "INSERT INTO Q VALUES (1, 'a'), (2, 'b?'), (3, 'c')");
+  auto check = c_->Prepare("SELECT V, K FROM Q WHERE K >= ? AND V <> '?' ORDER BY K");
+  auto held = c_->Prepare("UPDATE Q SET V = ? WHERE K = ?");
+  for (int round = 0; round < 3; ++round) {
+    c_->Begin();
+    held->Bind(0, Variant("x" + std::to_string(round)));
+    held->Bind(1, Variant(3));
+    held->ExecuteLater("UpdateQ");
+    check->Bind(0, Variant(round + 1));
+    auto rows = check->Query();  // the update goes with it
+    ASSERT_EQ(rows->RowCount(), 3 - round);
+    EXPECT_EQ(std::string(rows->ColumnName(0)), "v");
+    EXPECT_EQ(rows->Cell(rows->RowCount() - 1, 1).i, 3);
+    EXPECT_EQ(std::string(rows->Cell(rows->RowCount() - 1, 0).text), "x" + std::to_string(round));
+    c_->Commit();
+  }
+  EXPECT_EQ(Text("SELECT CAST(COUNT(*) AS VARCHAR) FROM pg_prepared_statements WHERE name LIKE 'helmsor_held_%' AND "
+                 "statement LIKE '%FROM Q WHERE K >=%'"),
+            "1");
+
+  // A parameter whose type the server cannot tell without its literal: the
+  // PREPARE is refused, undone, and the text goes as before, in the same
+  // transaction, the held update with it.
+  auto untyped = c_->Prepare("SELECT V FROM Q WHERE ? IS NOT NULL AND K = 3");
+  c_->Begin();
+  for (const char* value : {"z1", "z2"}) {
+    held->Bind(0, Variant(value));
+    held->Bind(1, Variant(3));
+    held->ExecuteLater("UpdateQ");
+    untyped->Bind(0, Variant("w"));
+    auto rows = untyped->Query();
+    ASSERT_EQ(rows->RowCount(), 1);
+    EXPECT_EQ(std::string(rows->Cell(0, 0).text), value);  // the held update went first
+  }
+  c_->Commit();
+  EXPECT_EQ(Text("SELECT V FROM Q WHERE K = 3"), "z2");
+
+  auto failing = c_->Prepare("SELECT 10 / ? FROM Q");
+  c_->Begin();
+  held->Bind(0, Variant("y"));
+  held->Bind(1, Variant(1));
+  held->ExecuteLater("UpdateQ");
+  failing->Bind(0, Variant(0));
+  try {
+    failing->Query();
+    ADD_FAILURE() << "no failure";
+  } catch (const EDBEngineError& e) {
+    EXPECT_NE(std::string(e.what()).find("UpdateQ (UPDATE Q"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("SELECT 10 /"), std::string::npos) << e.what();
+  }
+  c_->Rollback();
+  EXPECT_EQ(Text("SELECT V FROM Q WHERE K = 1"), "a");
+}
+
 // Statements sent together still keep the command time-out: one waiting on
 // another connection's row lock is cancelled by the server after it, fails
 // on its own, and leaves the connection usable (it is not taken for a lost

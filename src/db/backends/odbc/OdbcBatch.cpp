@@ -39,20 +39,25 @@ void HeldStatements::Add(const std::u16string& sql, const std::vector<OdbcParam>
   text += sql;
   text += u"; ";
   params.insert(params.end(), values.begin(), values.end());
-  heads.push_back(head);
+  // The heads' strings are kept from one batch to the next.
+  if (count < heads.size())
+    heads[count].assign(head);
+  else
+    heads.push_back(head);
+  ++count;
 }
 
 std::u16string HeldStatements::Before(const std::u16string& sql) const {
   // A lone statement would go by the extended protocol, where BEGIN takes a
   // round trip of its own and the server cannot type an EXECUTE's values:
   // it goes as a batch of an empty one and itself.
-  const size_t statements = heads.size() + (sql.empty() ? 0 : 1);
+  const size_t statements = count + (sql.empty() ? 0 : 1);
   return (statements == 1 ? u";" : u"") + text + sql;
 }
 
 std::string HeldStatements::Heads(const std::string& last) const {
   std::string all;
-  for (const std::string& h : heads) all += (all.empty() ? "" : ", ") + h;
+  for (size_t i = 0; i < count; ++i) all += (all.empty() ? "" : ", ") + heads[i];
   if (all.empty()) return last;
   return last.empty() ? all : all + ", " + last;
 }
@@ -60,19 +65,21 @@ std::string HeldStatements::Heads(const std::string& last) const {
 void HeldStatements::Clear() {
   text.clear();
   params.clear();
-  heads.clear();
+  count = 0;
   beginDue = false;
 }
 
 void OdbcConnection::SendHeld(const char* tail) {
-  if (held_.heads.empty()) return;
+  if (held_.count == 0) return;
   const bool committing = tail != nullptr;
-  const std::string heads = held_.Heads(committing ? tail : "");
   std::u16string text = held_.Before(committing ? ToDriverText(tail) : u"");
+  // What went is named only when it failed; the held statements are gone
+  // however the batch ends.
   std::vector<OdbcParam> params = std::move(held_.params);
-  held_.Clear();
+  HeldStatements::ClearOnExit clearHeld{held_};
+  auto heads = [&] { return held_.Heads(committing ? tail : ""); };
   if (sendStmt_ == SQL_NULL_HANDLE && !sendStmt_.Allocate(dbc_))
-    ThrowDiagnostics("Cannot allocate a statement for " + heads, SQL_HANDLE_DBC, dbc_);
+    ThrowDiagnostics("Cannot allocate a statement for " + heads(), SQL_HANDLE_DBC, dbc_);
   size_t failed = 0;
   SQLRETURN r = SQL_ERROR;
   {
@@ -88,7 +95,7 @@ void OdbcConnection::SendHeld(const char* tail) {
   NoteFailure(records);
   std::string message = committing ? "Cannot commit the transaction on " + where_ + ": " : std::string();
   if (committing && Lost()) message += "the connection is lost: ";
-  message += "Statement failed: " + heads;
+  message += "Statement failed: " + heads();
   if (!records.empty()) message += ": " + records.front().message + " (SQLSTATE " + records.front().sqlState + ")";
   if (committing) {
     // As a failed commit: nothing more goes to a server that is gone;
@@ -135,19 +142,72 @@ std::u16string OdbcConnection::ServerPrepared(const std::u16string& text, size_t
   return form + u")";
 }
 
-void OdbcConnection::SendNow(const std::u16string& text, const std::string& what) {
+bool OdbcConnection::Send(const std::u16string& text, const std::string& what,
+                          std::vector<EDBEngineError::NativeError>* records) {
   if (sendStmt_ == SQL_NULL_HANDLE && !sendStmt_.Allocate(dbc_))
     ThrowDiagnostics("Cannot allocate a statement for " + what, SQL_HANDLE_DBC, dbc_);
   std::u16string copy = text;
   SQLRETURN r = SQLExecDirectW(sendStmt_, reinterpret_cast<SQLWCHAR*>(copy.data()), static_cast<SQLINTEGER>(copy.size()));
-  std::vector<EDBEngineError::NativeError> records;
-  if (!Succeeded(r) && r != SQL_NO_DATA) records = Diagnostics(SQL_HANDLE_STMT, sendStmt_);
+  if (!Succeeded(r) && r != SQL_NO_DATA) *records = Diagnostics(SQL_HANDLE_STMT, sendStmt_);
   SQLFreeStmt(sendStmt_, SQL_CLOSE);
-  if (records.empty() && (Succeeded(r) || r == SQL_NO_DATA)) return;
-  NoteFailure(records);
+  if (records->empty() && (Succeeded(r) || r == SQL_NO_DATA)) return true;
+  NoteFailure(*records);
+  return false;
+}
+
+namespace {
+
+[[noreturn]] void ThrowCannotPrepare(const std::string& what, std::vector<EDBEngineError::NativeError> records) {
   std::string message = "Cannot prepare " + what;
   if (!records.empty()) message += ": " + records.front().message + " (SQLSTATE " + records.front().sqlState + ")";
   throw EDBEngineError(message, std::move(records));
+}
+
+}  // namespace
+
+void OdbcConnection::SendNow(const std::u16string& text, const std::string& what) {
+  std::vector<EDBEngineError::NativeError> records;
+  if (!Send(text, what, &records)) ThrowCannotPrepare(what, std::move(records));
+}
+
+bool OdbcConnection::PrepareOnServer(const std::u16string& prepare, const std::string& what) {
+  // A refused PREPARE would abort the transaction: it goes under a savepoint
+  // of its own, rolled back to when the server refuses. The plain text may
+  // still run where the PREPARE cannot, as when the server cannot tell a
+  // parameter's type without the literal the driver puts in its place.
+  std::vector<EDBEngineError::NativeError> records, undone;
+  if (Send(u"SAVEPOINT HELMSOR_PREPARE; " + prepare + u"; RELEASE SAVEPOINT HELMSOR_PREPARE", what, &records))
+    return true;
+  if (!Lost() && Send(u"ROLLBACK TO SAVEPOINT HELMSOR_PREPARE; RELEASE SAVEPOINT HELMSOR_PREPARE", what, &undone))
+    return false;
+  ThrowCannotPrepare(what, std::move(records));
+}
+
+const std::u16string& OdbcStatement::BatchForm(const std::string& named) {
+  // A statement with values is prepared on the server once (its own round
+  // trip) and goes in a batch as its EXECUTE: the batch then costs the server
+  // no parse and plan of it per run, as the prepared statement alone did not.
+  if (!params_.empty() && executeForm_.empty() && !textOnly_) {
+    std::u16string prepare;
+    executeForm_ = connection_.ServerPrepared(text_, params_.size(), &prepare);
+    if (!prepare.empty()) {
+      Watchdog::Call watched(connection_.CallWatch());
+      bool prepared = false;
+      try {
+        prepared = connection_.PrepareOnServer(prepare, named);
+      } catch (...) {
+        connection_.ForgetPrepared(text_);
+        executeForm_.clear();
+        throw;
+      }
+      if (!prepared) {
+        connection_.ForgetPrepared(text_);
+        executeForm_.clear();
+        textOnly_ = true;
+      }
+    }
+  }
+  return executeForm_.empty() ? text_ : executeForm_;
 }
 
 void OdbcStatement::ExecuteLater(const std::string& who) {
@@ -155,43 +215,34 @@ void OdbcStatement::ExecuteLater(const std::string& who) {
     Execute();
     return;
   }
-  const std::string named = who.empty() ? head_ : who + " (" + head_ + ")";
-  // A statement with values is prepared on the server once (its own round
-  // trip) and held as its EXECUTE: the batch then costs the server no parse
-  // and plan of it per run, as the prepared statement alone did not.
-  if (!params_.empty() && executeForm_.empty()) {
-    std::u16string prepare;
-    executeForm_ = connection_.ServerPrepared(text_, params_.size(), &prepare);
-    if (!prepare.empty()) {
-      Watchdog::Call watched(connection_.CallWatch());
-      try {
-        connection_.SendNow(prepare, named);
-      } catch (...) {
-        connection_.ForgetPrepared(text_);
-        executeForm_.clear();
-        throw;
-      }
-    }
+  // The same component holds the statement every time: its name is made once.
+  if (named_.empty() || who != namedBy_) {
+    namedBy_ = who;
+    named_ = who.empty() ? head_ : who + " (" + head_ + ")";
   }
-  connection_.Held().Add(executeForm_.empty() ? text_ : executeForm_, params_, named);
+  connection_.Held().Add(BatchForm(named_), params_, named_);
   for (Param& p : params_) p = Param{};
 }
 
 SQLHSTMT OdbcStatement::RunBatch() {
   HeldStatements& held = connection_.Held();
-  const std::string heads = held.Heads(head_);
-  std::u16string text = held.Before(text_);
+  // The statement after the held ones (a voucher's check) is prepared on
+  // the server once as well.
+  std::u16string text = held.Before(BatchForm(head_));
+  ranPrepared_ = !executeForm_.empty();
   batchParams_ = std::move(held.params);
   batchParams_.insert(batchParams_.end(), params_.begin(), params_.end());
-  held.Clear();
+  // Named only when it failed; the held statements are gone however it ends.
+  HeldStatements::ClearOnExit clearHeld{held};
+  auto heads = [&] { return held.Heads(head_); };
   if (batch_ == SQL_NULL_HANDLE && !batch_.Allocate(connection_.Dbc()))
-    ThrowDiagnostics("Cannot allocate a statement for " + heads, SQL_HANDLE_DBC, connection_.Dbc());
+    ThrowDiagnostics("Cannot allocate a statement for " + heads(), SQL_HANDLE_DBC, connection_.Dbc());
   SQLFreeStmt(batch_, SQL_RESET_PARAMS);
   size_t failed = 0;
   if (!BindParams(batch_, batchParams_, &failed))
-    FailOn(batch_, "Cannot bind parameter " + std::to_string(failed + 1) + " of " + heads);
+    FailOn(batch_, "Cannot bind parameter " + std::to_string(failed + 1) + " of " + heads());
   SQLRETURN r = SQLExecDirectW(batch_, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
-  if (!Succeeded(r) && r != SQL_NO_DATA) FailOn(batch_, "Statement failed: " + heads);
+  if (!Succeeded(r) && r != SQL_NO_DATA) FailOn(batch_, "Statement failed: " + heads());
   return batch_;
 }
 

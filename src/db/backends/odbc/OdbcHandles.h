@@ -139,16 +139,22 @@ bool BindParams(SQLHSTMT stmt, std::vector<OdbcParam>& params, size_t* failed);
 struct HeldStatements {
   std::u16string text;
   std::vector<OdbcParam> params;
-  std::vector<std::string> heads;
+  std::vector<std::string> heads;  // the first count are held
+  size_t count = 0;
   // The transaction was begun and nothing has gone yet: the first text goes
   // as a batch too, so that the driver's BEGIN goes with it.
   bool beginDue = false;
-  bool Empty() const { return heads.empty() && !beginDue; }
+  bool Empty() const { return count == 0 && !beginDue; }
   void Add(const std::u16string& sql, const std::vector<OdbcParam>& values, const std::string& head);
   // The text of the held statements followed by sql, in one batch.
   std::u16string Before(const std::u16string& sql) const;
   std::string Heads(const std::string& last) const;
   void Clear();
+  // Clears them when a batch is done, however it ends.
+  struct ClearOnExit {
+    HeldStatements& held;
+    ~ClearOnExit() { held.Clear(); }
+  };
 };
 
 class OdbcConnection final : public BackendConnection {
@@ -183,9 +189,15 @@ class OdbcConnection final : public BackendConnection {
   void ForgetPrepared(const std::u16string& text) { prepared_.erase(text); }
   // Runs a text without values at once; raises naming what.
   void SendNow(const std::u16string& text, const std::string& what);
+  // Sends a PREPARE inside the open transaction; false, the transaction as
+  // it was, when the server refuses it; raises when that cannot be undone.
+  bool PrepareOnServer(const std::u16string& prepare, const std::string& what);
 
  private:
   void EndTransaction(SQLSMALLINT completion, const char* what);
+  // Runs a text without values at once; false with the records (noted) when
+  // it failed.
+  bool Send(const std::u16string& text, const std::string& what, std::vector<EDBEngineError::NativeError>* records);
   // Sends the held statements in one batch, followed by tail (COMMIT) when
   // given; raises naming the statements, as a failed commit with a tail.
   void SendHeld(const char* tail);
@@ -228,6 +240,10 @@ class OdbcStatement final : public BackendStatement {
   // are any; returns the handle whose results are the statement's; raises.
   SQLHSTMT Run();
   SQLHSTMT RunBatch();
+  // The form the statement takes in a batch: its EXECUTE once it is prepared
+  // on the server (which a first call does, raising naming it when the
+  // server refuses), else its text.
+  const std::u16string& BatchForm(const std::string& named);
   SQLRETURN Compile();  // SQLPrepare of the statement's text
   // ThrowDiagnostics of the statement's handle, noted by the connection.
   [[noreturn]] void Fail(const std::string& what) { FailOn(stmt_, what); }
@@ -243,6 +259,15 @@ class OdbcStatement final : public BackendStatement {
   Handle<SQL_HANDLE_STMT> batch_;
   std::vector<Param> batchParams_;
   std::u16string executeForm_;  // held as this EXECUTE once prepared on the server
+  bool textOnly_ = false;       // the server refused to prepare it: it goes as its text
+  std::string namedBy_, named_;  // the statement's name in messages, and whose it is
+  // The result's columns as described at a run as the EXECUTE of the
+  // statement prepared on the server: the server refuses to run it should
+  // its result's columns change, so a run of it again only counts them.
+  std::vector<std::string> resultNames_;
+  std::vector<ReadAs> resultKinds_;
+  bool described_ = false;
+  bool ranPrepared_ = false;  // the last run was that EXECUTE
   std::u16string text_;
   int runs_ = 0;  // 0, 1, or 2 for "more than once"
   std::string head_;

@@ -75,6 +75,7 @@ void OdbcStatement::Bind(int index, const Variant& value) {
 
 SQLHSTMT OdbcStatement::Run() {
   if (connection_.Holds() && !connection_.Held().Empty()) return RunBatch();
+  ranPrepared_ = false;
   size_t failed = 0;
   if (!BindParams(stmt_, params_, &failed)) Fail("Cannot bind parameter " + std::to_string(failed + 1) + " of " + head_);
   // The first run goes to the server in one piece, as a direct execution; a
@@ -133,17 +134,23 @@ std::unique_ptr<RowSet> OdbcStatement::Query(std::unique_ptr<RowSet> into) {
     if (more == SQL_NO_DATA) break;
     if (!Succeeded(more)) FailOn(stmt, "Cannot read the results of " + head_);
   }
-  std::vector<std::string> names;
-  std::vector<ReadAs> kinds;
-  for (SQLUSMALLINT c = 1; c <= columns; ++c) {
-    SQLWCHAR name[256] = {};
-    SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
-    SQLULEN size = 0;
-    if (!Succeeded(SQLDescribeColW(stmt, c, name, 256, &nameLength, &type, &size, &digits, &nullable)))
-      FailOn(stmt, "Cannot describe the result of " + head_);
-    names.push_back(FromDriverText(name, std::min<size_t>(static_cast<size_t>(nameLength), 255)));
-    kinds.push_back(ReadKind(type, size, digits));
+  if (!ranPrepared_ || !described_ || resultKinds_.size() != static_cast<size_t>(columns)) {
+    described_ = false;
+    resultNames_.clear();
+    resultKinds_.clear();
+    for (SQLUSMALLINT c = 1; c <= columns; ++c) {
+      SQLWCHAR name[256] = {};
+      SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+      SQLULEN size = 0;
+      if (!Succeeded(SQLDescribeColW(stmt, c, name, 256, &nameLength, &type, &size, &digits, &nullable)))
+        FailOn(stmt, "Cannot describe the result of " + head_);
+      resultNames_.push_back(FromDriverText(name, std::min<size_t>(static_cast<size_t>(nameLength), 255)));
+      resultKinds_.push_back(ReadKind(type, size, digits));
+    }
+    described_ = ranPrepared_;
   }
+  const std::vector<std::string>& names = resultNames_;
+  const std::vector<ReadAs>& kinds = resultKinds_;
   std::unique_ptr<RowSet> rows = into ? std::move(into) : std::make_unique<RowSet>(std::vector<std::string>{});
   rows->Restart(static_cast<int>(names.size()));
   for (size_t c = 0; c < names.size(); ++c) rows->SetColumnName(static_cast<int>(c), names[c]);
