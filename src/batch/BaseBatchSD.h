@@ -133,6 +133,8 @@ class TdmBatch : public TDataModule {
   // --- for jobs
   void AddError(const std::string& text);
   void WriteLog(const std::string& line);
+  // The format's line with the values at its %S signs (see TLogFormat).
+  void WriteLog(const TLogFormat& format, std::span<const std::string_view> values = {});
   void SetBatchID(const std::string& id);
   void SetQueueID(const std::string& id);
   std::string GetSysValue(const std::string& name);

@@ -58,6 +58,10 @@ void TdmBatch::WriteLog(const std::string& line) {
   if (FWriteLog && FLogStarted && FLogLines) FLogLines->AddEscaped(line);
 }
 
+void TdmBatch::WriteLog(const TLogFormat& format, std::span<const std::string_view> values) {
+  if (FWriteLog && FLogStarted && FLogLines) FLogLines->AddFormatted(format, values);
+}
+
 void TdmBatch::WriteFailedUnitToLog(const char* head, const std::string& reasonLine) {
   if (!(FWriteLog && FLogStarted && FLogLines)) return;
   FLogLines->Add(kFailedUnitOpen);

@@ -5,6 +5,7 @@
 // group of units commits) has this one place to do it.
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch/BaseBatchSD.h"
@@ -12,12 +13,13 @@
 #include "platform/components/Dialogs.h"
 #include "platform/os/Env.h"
 #include "platform/os/EnvDefaults.h"
+#include "platform/values/CodePage.h"
 
 namespace helmsor {
 
 namespace {
 
-const char* OutcomeName(UnitOutcome o) {
+std::string_view OutcomeName(UnitOutcome o) {
   switch (o) {
     case UnitOutcome::Committed: return "committed";
     case UnitOutcome::WouldCommit: return "would_commit";
@@ -31,21 +33,14 @@ const char* OutcomeName(UnitOutcome o) {
 
 using Keys = std::vector<std::pair<std::string, std::string>>;
 
-const std::string kCommitLine = "Commit !!";
-const std::string kRehearsedLine = "Commit !! (dry run: rolled back)";
+const TLogFormat kCommitLine("Commit !!");
+const TLogFormat kRehearsedLine("Commit !! (dry run: rolled back)");
 // A unit in doubt: the head line and the label of the line naming it.
 const char kInDoubtHead[] = "In doubt ??";
 const char kInDoubtLabel[] = "In doubt";
 
-// Plain ASCII (what keys nearly always are) reads the same in every code
-// page: it goes into the report as it is, without a conversion.
-bool IsAscii(const std::string& text) {
-  for (unsigned char c : text)
-    if (c >= 0x80) return false;
-  return true;
-}
-
-// to := text in UTF-8.
+// to := text in UTF-8; plain ASCII (what keys nearly always are) goes in as
+// it is, without a conversion.
 void AssignUtf8(std::string& to, const std::string& text) {
   if (IsAscii(text))
     to.assign(text);
@@ -82,7 +77,9 @@ void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool c
   UnitReport* held = FLedger.Hold(outcome, counted, described);
   Keys& keys = held != nullptr ? held->keys : FLedger.unitKeys;
   keys.clear();
-  std::string action;
+  std::string unheldAction;
+  std::string& action = held != nullptr ? held->action : unheldAction;
+  action.clear();
   if (failed || described) {
     try {
       DescribeUnit(keys, action);
@@ -92,7 +89,7 @@ void TdmBatch::ReportUnit(UnitOutcome outcome, const std::string& reason, bool c
   }
   if (held != nullptr) {
     held->row = FLedger.rowNo;
-    AssignUtf8(held->action, action);
+    if (!IsAscii(action)) action = ToUtf8(action);
     held->outcome.assign(OutcomeName(outcome));
     AssignUtf8(held->reason, reason);
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "batch/PlainBytes.h"
 #include "platform/values/Text.h"
 
 namespace helmsor {
@@ -15,30 +16,14 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 bool NeedsEscape(char c) { return c == '&' || c == '<' || c == '>' || IsControlChar(c); }
 
-// Sixteen bytes at a time, in the compiler's vector types (SSE2 on x86-64).
-using Bytes16 = unsigned char __attribute__((vector_size(16)));
-
-// True when one of the sixteen bytes at p needs escaping: below 0x20, DEL,
-// '&', '<' or '>'.
-bool AnyToEscape(const char* p) {
-  Bytes16 v;
-  std::memcpy(&v, p, sizeof v);
-  const auto hit = (v < 0x20) | (v == 0x7F) | (v == '&') | (v == '<') | (v == '>');
-  uint64_t halves[2];
-  std::memcpy(halves, &hit, sizeof halves);
-  return (halves[0] | halves[1]) != 0;
-}
-
-// The end of the run of bytes in [at, to) that are written as they are. Most
-// lines hold nothing else: they are scanned sixteen bytes at a time.
-size_t PlainEnd(const std::string& text, size_t at, size_t to) {
-  constexpr size_t kBlock = sizeof(Bytes16);
-  while (to - at >= kBlock && !AnyToEscape(text.data() + at)) at += kBlock;
-  // The rest as the last block of the range, overlapping what was scanned.
-  if (to - at < kBlock && to >= kBlock && !AnyToEscape(text.data() + to - kBlock)) return to;
-  while (at < to && !NeedsEscape(text[at])) ++at;
-  return at;
-}
+// The bytes written as they are: all but '&', '<', '>' and the control
+// characters (below 0x20, DEL).
+struct LogPlain {
+  static bool Any(plain::Bytes16 v) {
+    return plain::AnySet((v < 0x20) | (v == 0x7F) | (v == '&') | (v == '<') | (v == '>'));
+  }
+  static bool Byte(unsigned char c) { return !NeedsEscape(static_cast<char>(c)); }
+};
 
 // How a byte that is not written as it is appears: an entity for markup, a
 // visible escape for a control character, so a text cannot start a line of
@@ -52,7 +37,40 @@ std::string_view EscapeOf(char c, char (&buffer)[5]) {
   }
 }
 
+// Hands put the text as the log shows it, in pieces: runs of plain bytes and
+// the escapes between them.
+template <typename Put>
+void Escape(std::string_view text, Put put) {
+  while (!text.empty()) {
+    const size_t end = plain::PlainEnd<LogPlain>(text.data(), text.size());
+    put(text.substr(0, end));
+    if (end == text.size()) break;
+    char buffer[5];
+    put(EscapeOf(text[end], buffer));
+    text.remove_prefix(end + 1);
+  }
+}
+
 }  // namespace
+
+TLogFormat::TLogFormat(std::string_view format) {
+  std::string piece;
+  auto put = [&](std::string_view s) { piece.append(s); };
+  // As the job's own formatting reads a format: "%S" is a value, any other
+  // '%' is text.
+  size_t from = 0;
+  for (size_t at = format.find('%'); at != std::string_view::npos && at + 1 < format.size();
+       at = format.find('%', at + 1)) {
+    if (format[at + 1] != 'S') continue;
+    Escape(format.substr(from, at - from), put);
+    pieces_.push_back(std::move(piece));
+    piece.clear();
+    from = at + 2;
+    at = from - 1;
+  }
+  Escape(format.substr(from), put);
+  pieces_.push_back(std::move(piece));
+}
 
 std::string EscapeHtmlAttribute(std::string_view text) {
   std::string out;
@@ -69,19 +87,14 @@ std::string EscapeHtmlAttribute(std::string_view text) {
   return out;
 }
 
-void TLogLines::Append(std::string_view s) {
-  if (s.empty()) return;
-  if (s.size() > capacity_ - size_) {
-    size_t capacity = std::max({size_ + s.size(), capacity_ * 2, size_t{4096}});
-    // realloc: a large buffer is moved by remapping its pages, not copied.
-    void* grown = std::realloc(text_.get(), capacity);
-    if (grown == nullptr) throw std::bad_alloc();
-    text_.release();
-    text_.reset(static_cast<char*>(grown));
-    capacity_ = capacity;
-  }
-  std::memcpy(text_.get() + size_, s.data(), s.size());
-  size_ += s.size();
+void TLogLines::Grow(size_t more) {
+  size_t capacity = std::max({size_ + more, capacity_ * 2, size_t{4096}});
+  // realloc: a large buffer is moved by remapping its pages, not copied.
+  void* grown = std::realloc(text_.get(), capacity);
+  if (grown == nullptr) throw std::bad_alloc();
+  text_.release();
+  text_.reset(static_cast<char*>(grown));
+  capacity_ = capacity;
 }
 
 template <typename Fill>
@@ -116,11 +129,11 @@ void TLogLines::AddEscaped(const std::string& line, Breaks breaks) {
     if (breaks == Breaks::Kept) {
       // The pieces between the CR LF pairs are escaped; the pairs stay.
       for (size_t pair; (pair = line.find(kLineEnd, from)) != std::string::npos; from = pair + kLineEnd.size()) {
-        AppendEscaped(line, from, pair);
+        AppendEscaped(std::string_view(line).substr(from, pair - from));
         Append(kLineEnd);
       }
     }
-    AppendEscaped(line, from, line.size());
+    AppendEscaped(std::string_view(line).substr(from));
     Append(kLineEnd);
   });
 }
@@ -128,21 +141,34 @@ void TLogLines::AddEscaped(const std::string& line, Breaks breaks) {
 void TLogLines::AddMarked(std::string_view open, const std::string& text, std::string_view close) {
   AddLine([&] {
     Append(open);
-    AppendEscaped(text, 0, text.size());
+    AppendEscaped(text);
     Append(close);
     Append(kLineEnd);
   });
 }
 
-void TLogLines::AppendEscaped(const std::string& line, size_t at, size_t to) {
-  while (at < to) {
-    size_t end = PlainEnd(line, at, to);
-    Append(std::string_view(line).substr(at, end - at));
-    if (end == to) break;
-    char buffer[5];
-    Append(EscapeOf(line[end], buffer));
-    at = end + 1;
-  }
+void TLogLines::AppendEscaped(std::string_view text) {
+  Escape(text, [this](std::string_view s) { Append(s); });
+}
+
+void TLogLines::AddFormatted(const TLogFormat& format, std::span<const std::string_view> values) {
+  AddLine([&] {
+    const std::vector<std::string>& pieces = format.pieces_;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      if (i > 0 && i <= values.size()) {
+        // A value (a key of the row) is plain nearly always: checked and
+        // copied in one pass.
+        const std::string_view v = values[i - 1];
+        if (v.size() > capacity_ - size_) Grow(v.size());
+        if (plain::CopyIfPlain<LogPlain>(v.data(), v.size(), text_.get() + size_))
+          size_ += v.size();
+        else
+          AppendEscaped(v);
+      }
+      Append(pieces[i]);
+    }
+    Append(kLineEnd);
+  });
 }
 
 std::string_view TLogLines::operator[](int i) const {

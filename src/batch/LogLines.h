@@ -12,7 +12,9 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,20 @@ namespace helmsor {
 // A text made safe inside a double-quoted HTML attribute: &, <, > and " as
 // entities.
 std::string EscapeHtmlAttribute(std::string_view text);
+
+// A line of fixed text with values to put in at its %S signs (a '%' before
+// anything else is text), its text escaped once as TLogLines::AddEscaped
+// escapes it. A job that logs the same line for every row with the row's
+// values keeps one.
+class TLogFormat {
+ public:
+  explicit TLogFormat(std::string_view format);
+  TLogFormat() : pieces_(1) {}  // the empty line
+
+ private:
+  friend class TLogLines;
+  std::vector<std::string> pieces_;  // the escaped text around the %S signs: one more than the signs
+};
 
 class TLogLines {
  public:
@@ -37,6 +53,9 @@ class TLogLines {
   // open shows texts from the database or the caller as text and such a
   // text cannot forge lines of the log.
   void AddEscaped(const std::string& line, Breaks breaks = Breaks::Visible);
+  // Adds the format's line with values[i] at its i-th %S sign (nothing at a
+  // sign past the values): the line AddEscaped adds for the format filled in.
+  void AddFormatted(const TLogFormat& format, std::span<const std::string_view> values);
   // Adds open and close as they are (markup) around the text escaped as
   // AddEscaped does, as one line.
   void AddMarked(std::string_view open, const std::string& text, std::string_view close);
@@ -54,9 +73,14 @@ class TLogLines {
   // Runs fill, which appends one line; a failure takes the part back.
   template <typename Fill>
   void AddLine(Fill fill);
-  void Append(std::string_view s);
-  // Appends line[at, to) escaped as AddEscaped says.
-  void AppendEscaped(const std::string& line, size_t at, size_t to);
+  void Append(std::string_view s) {
+    if (s.size() > capacity_ - size_) Grow(s.size());
+    if (!s.empty()) std::memcpy(text_.get() + size_, s.data(), s.size());
+    size_ += s.size();
+  }
+  void Grow(size_t more);
+  // Appends text escaped as AddEscaped says.
+  void AppendEscaped(std::string_view text);
   struct Free {
     void operator()(char* p) const { std::free(p); }
   };

@@ -1,9 +1,12 @@
 #include "batch/ResultsFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
+#include "batch/PlainBytes.h"
 #include "platform/values/DateTime.h"
 
 namespace helmsor {
@@ -22,51 +25,59 @@ void TResultsFile::WriteRun(const std::string& runId, nlohmann::ordered_json fie
 
 namespace {
 
-// Appends text as a JSON string. Plain printable ASCII (what keys and
-// outcomes nearly always are) goes in as it is; anything else is escaped by
-// the JSON library, which also mends text that is not valid UTF-8.
-// A line has some fifteen texts: they are scanned sixteen bytes at a time
-// (the compiler's vector types, SSE2 on x86-64), the rest one table look-up
-// a byte.
-struct PlainBytes {
-  bool plain[256] = {};
-  constexpr PlainBytes() {
-    for (int c = 0x20; c < 0x7f; ++c) plain[c] = c != '"' && c != '\\';
+// A unit line as it is built: the first n bytes of buf, whose size is the
+// room it has. The buffer only grows (doubling), and only then are its new
+// bytes filled: a line costs the bytes it writes.
+struct LineOut {
+  std::string& buf;
+  size_t n = 0;
+  char* Room(size_t more) {
+    if (buf.size() - n < more) Grow(more);
+    return buf.data() + n;
+  }
+  // Out of line, so that what a line does every time stays small.
+  [[gnu::noinline]] void Grow(size_t more) { buf.resize(std::max(buf.size() * 2, n + more + 256)); }
+  void Put(std::string_view s) {
+    std::memcpy(Room(s.size()), s.data(), s.size());
+    n += s.size();
   }
 };
-constexpr PlainBytes kPlain;
 
-using Bytes16 = unsigned char __attribute__((vector_size(16)));
+// Plain bytes go into a JSON string as they are: printable ASCII but the
+// quote and the backslash.
+struct JsonPlain {
+  // As signed bytes, everything from 0x80 up is below the space.
+  using Signed16 = signed char __attribute__((vector_size(16)));
+  static bool Any(plain::Bytes16 bytes) {
+    const Signed16 v = reinterpret_cast<Signed16>(bytes);
+    return plain::AnySet((v < 0x20) | (v == 0x7f) | (v == '"') | (v == '\\'));
+  }
+  static bool Byte(unsigned char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; }
+};
 
-// True when the sixteen bytes at p are all plain.
-bool AllPlain(const unsigned char* p) {
-  Bytes16 v;
-  std::memcpy(&v, p, sizeof v);
-  const auto hit = (v < 0x20) | (v >= 0x7f) | (v == '"') | (v == '\\');
-  uint64_t halves[2];
-  std::memcpy(halves, &hit, sizeof halves);
-  return (halves[0] | halves[1]) == 0;
+// Text that is not plain is escaped by the JSON library, which also mends
+// text that is not valid UTF-8.
+[[gnu::noinline]] void AppendEscaped(LineOut& out, const std::string& text) {
+  out.Put(nlohmann::ordered_json(text).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
-void AppendJsonString(std::string& out, const std::string& text) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
-  const unsigned char* end = p + text.size();
-  while (end - p >= 16 && AllPlain(p)) p += 16;
-  while (p != end && kPlain.plain[*p]) ++p;
-  if (p == end) {
-    const size_t at = out.size();
-    out.resize(at + text.size() + 2);
-    char* d = out.data() + at;
-    d[0] = '"';
-    text.copy(d + 1, text.size());
-    d[text.size() + 1] = '"';
+// Appends text as a JSON string. Plain text (what keys and outcomes nearly
+// always are) goes in as it is.
+void AppendJsonString(LineOut& out, const std::string& text) {
+  const size_t n = text.size();
+  char* d = out.Room(n + 2);
+  if (!plain::CopyIfPlain<JsonPlain>(text.data(), n, d + 1)) {
+    AppendEscaped(out, text);
     return;
   }
-  out.append(nlohmann::ordered_json(text).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+  d[0] = '"';
+  d[n + 1] = '"';
+  out.n += n + 2;
 }
 
-void AppendField(std::string& out, const char* name, const std::string& value) {
-  out.append(",\"").append(name).append("\":");
+// ,"name":"value"
+void AppendField(LineOut& out, std::string_view name, const std::string& value) {
+  out.Put(name);
   AppendJsonString(out, value);
 }
 
@@ -78,39 +89,52 @@ void TResultsFile::WriteUnit(const std::string& runId, const UnitReport& unit, d
   // Every unit line of a run begins the same: built once.
   if (runId != unitLineRun_ || unitLineHead_.empty()) {
     unitLineRun_ = runId;
-    unitLineHead_.assign("{\"type\":\"unit\"");
-    AppendField(unitLineHead_, "run", runId);
-    unitLineHead_.append(",\"row\":");
+    std::string head;
+    LineOut h{head};
+    h.Put("{\"type\":\"unit\"");
+    AppendField(h, ",\"run\":", runId);
+    h.Put(",\"row\":");
+    unitLineHead_.assign(head.data(), h.n);
   }
-  std::string& line = unitLine_;
-  line.assign(unitLineHead_);
-  char row[24];
-  line.append(row, static_cast<size_t>(std::to_chars(row, row + sizeof row, unit.row).ptr - row)).append(",\"keys\":{");
+  LineOut line{unitLine_};
+  line.Put(unitLineHead_);
+  char* row = line.Room(24);
+  line.n += static_cast<size_t>(std::to_chars(row, row + 24, unit.row).ptr - row);
+  line.Put(",\"keys\":{");
   for (size_t i = 0; i < unit.keys.size(); ++i) {
-    if (i > 0) line.append(1, ',');
+    if (i > 0) line.Put(",");
     AppendJsonString(line, unit.keys[i].first);
-    line.append(1, ':');
+    line.Put(":");
     AppendJsonString(line, unit.keys[i].second);
   }
-  line.append(1, '}');
-  AppendField(line, "action", unit.action);
-  AppendField(line, "outcome", unit.outcome);
-  if (!unit.reason.empty()) AppendField(line, "reason", unit.reason);
-  FormatIsoDateTimeTo(time, 'T', timeText_, timeMemo_);
-  AppendField(line, "time", timeText_);
-  line.append("}\n");
-  held_.append(line);
+  line.Put("}");
+  AppendField(line, ",\"action\":", unit.action);
+  AppendField(line, ",\"outcome\":", unit.outcome);
+  if (!unit.reason.empty()) AppendField(line, ",\"reason\":", unit.reason);
+  // The lines of a group's units carry the time of its commit: formatted once.
+  if (timeText_.empty() || time != timeOfText_) {
+    FormatIsoDateTimeTo(time, 'T', timeText_, timeMemo_);
+    timeOfText_ = time;
+  }
+  AppendField(line, ",\"time\":", timeText_);
+  line.Put("}\n");
+  const std::string_view text(unitLine_.data(), line.n);
+  if (gathering_)
+    gathered_.append(text);
+  else
+    file_->Append(text);
 }
 
-void TResultsFile::WriteHeld() {
-  file_->Append(held_);  // a failed write leaves the lines held
-  held_.clear();
+void TResultsFile::Deliver() {
+  gathering_ = false;
+  if (gathered_.empty()) return;
+  file_->Append(gathered_);
+  gathered_.clear();
 }
 
-std::string TResultsFile::TakeHeld() {
-  std::string lines;
-  lines.swap(held_);
-  return lines;
+std::string TResultsFile::TakeGathered() {
+  gathering_ = false;
+  return std::move(gathered_);
 }
 
 std::string TResultsFile::SummaryLine(const std::string& runId, const RunOutcome& o, double time) {

@@ -88,10 +88,23 @@ UnitReport* RunLedger::Hold(UnitOutcome outcome, bool counted, bool described) {
 }
 
 // The one place where a unit's report becomes final: after the commit that
-// makes it durable (at once for a unit in a transaction of its own). The
-// lines of a group's units go to the results file in one write, before the
-// host hears of any of them.
+// makes it durable (at once for a unit in a transaction of its own). A
+// group's lines go to the results file together, in one write once its
+// commit has returned, and the host hears of its units after that.
 void RunLedger::Flush() {
+  const bool together = results && held_ > 1;
+  if (together) results->Gather();
+  // The held reports became final together, at the commit just made: their
+  // lines say so with one time.
+  double now = 0;
+  bool timed = false;
+  auto commitTime = [&] {
+    if (!timed) {
+      now = CurrentEnv()->Now();
+      timed = true;
+    }
+    return now;
+  };
   for (size_t i = 0; i < held_; ++i) {
     PendingReport& p = pending_[i];
     switch (p.outcome) {
@@ -104,33 +117,43 @@ void RunLedger::Flush() {
       case UnitOutcome::Skipped: ++skipped; break;
       case UnitOutcome::FailedBefore: ++failedBefore; break;
     }
-    if (p.hasUnit && results) results->WriteUnit(runId_, p.unit, CurrentEnv()->Now());
+    if (!p.hasUnit) continue;
+    if (results)
+      WriteRecord([&] { results->WriteUnit(runId_, p.unit, commitTime()); },
+                  [&] { results->WriteUnit(runId_, p.unit, commitTime()); });
+    if (observer_ && !together) observer_->UnitEnded(p.unit);
   }
-  if (results && results->HasHeld()) {
-    try {
-      results->WriteHeld();
-    } catch (const std::exception& e) {
-      // The units are done in the database: their lines go on where the
-      // handler says.
-      std::string lines = results->TakeHeld();
-      if (lose_)
-        lose_(e.what());
-      else
+  if (together) {
+    std::string lines;
+    WriteRecord([&] { results->Deliver(); }, [&] { results->WriteLines(lines); },
+                [&] { lines = results->TakeGathered(); });
+    if (observer_)
+      for (size_t i = 0; i < held_; ++i)
+        if (pending_[i].hasUnit) observer_->UnitEnded(pending_[i].unit);
+  }
+  held_ = 0;
+}
+
+// The units are done in the database: what cannot be written to the results
+// file goes on where the handler says (once), or nowhere without one.
+template <class Write, class Again, class Keep>
+void RunLedger::WriteRecord(Write write, Again again, Keep keep) {
+  try {
+    write();
+  } catch (const std::exception& e) {
+    keep();
+    if (lose_)
+      lose_(e.what());
+    else
+      results.reset();
+    if (results) {
+      try {
+        again();
+      } catch (const std::exception&) {
         results.reset();
-      if (results) {
-        try {
-          results->Hold(std::move(lines));
-          results->WriteHeld();
-        } catch (const std::exception&) {
-          results.reset();
-        }
       }
     }
   }
-  if (observer_)
-    for (size_t i = 0; i < held_; ++i)
-      if (pending_[i].hasUnit) observer_->UnitEnded(pending_[i].unit);
-  held_ = 0;
 }
 
 const RunOutcome& RunLedger::Close(const Closing& c) {

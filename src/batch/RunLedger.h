@@ -202,6 +202,10 @@ class RunLedger {
   RunObserver* observer_ = nullptr;
   std::string runId_;
   RecordLoss lose_;
+  // Runs write on the results file; when it raises, runs keep, asks the
+  // handler for another file and runs again there.
+  template <class Write, class Again, class Keep = void (*)()>
+  void WriteRecord(Write write, Again again, Keep keep = [] {});
   int32_t commitInterval_ = 1;
   struct PendingReport {
     UnitOutcome outcome;

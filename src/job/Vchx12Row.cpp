@@ -6,6 +6,9 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "job/Vchx12SD.h"
 #include "job/Vchx12Text.h"
@@ -18,10 +21,10 @@ namespace {
 
 // What the log says for each action; the statements that run are the
 // prepared ones.
-const char kVoidLog[] = "UPDATE ACTTA SET TA010='V' WHERE TA001='%S' AND TA002='%S' ";
-const char kDelHeadLog[] = "DELTET ACTTA WHERE TA001='%S' AND TA002='%S' ";
-const char kDelLineLog[] = "DELTET ACTTB WHERE TB001='%S' AND TB002='%S' ";
-const char kResetLog[] = "UPDATE AJSTA SET TA005='', TA014='N' WHERE TA001='%S' AND TA002='%S' ";
+const TLogFormat kVoidLog("UPDATE ACTTA SET TA010='V' WHERE TA001='%S' AND TA002='%S' ");
+const TLogFormat kDelHeadLog("DELTET ACTTA WHERE TA001='%S' AND TA002='%S' ");
+const TLogFormat kDelLineLog("DELTET ACTTB WHERE TB001='%S' AND TB002='%S' ");
+const TLogFormat kResetLog("UPDATE AJSTA SET TA005='', TA014='N' WHERE TA001='%S' AND TA002='%S' ");
 const char kSkipLog[] = "AJSTA TA001='%S' AND TA002='%S' was reset meanwhile, skipped ";
 
 // The selection's columns a row reads, in the order of FRowFields.
@@ -49,13 +52,17 @@ void TdmVCHX12::BeforeBatch() {
 void TdmVCHX12::DescribeUnit(std::vector<std::pair<std::string, std::string>>& keys, std::string& action) {
   // Read from the row itself: a row whose BeforeOneBatch failed is described
   // as well, as far as its columns allow.
-  static constexpr const char* kKeyNames[] = {"journal_type", "journal_no", "voucher_type", "voucher_no",
-                                              "source_type"};
+  static constexpr std::string_view kKeyNames[] = {"journal_type", "journal_no", "voucher_type", "voucher_no",
+                                                   "source_type"};
+  auto add = [&keys](std::string_view name, std::string value) {
+    keys.emplace_back(std::piecewise_construct, std::forward_as_tuple(name.data(), name.size()),
+                      std::forward_as_tuple(std::move(value)));
+  };
   for (size_t i = 0; i < std::size(kRowFieldNames); ++i) {
     if (!FRowFields.empty())
-      keys.emplace_back(kKeyNames[i], FRowFields[i].AsString());
+      add(kKeyNames[i], FRowFields[i].AsString());
     else if (std::unique_ptr<TField> f = qryMain.FindField(kRowFieldNames[i]))
-      keys.emplace_back(kKeyNames[i], f->AsString());
+      add(kKeyNames[i], f->AsString());
   }
   action = FVoidMode ? "void" : "delete";
 }
@@ -162,13 +169,13 @@ void TdmVCHX12::DoOneBatch() {
   // The line is built from the statement text itself; the shortened text is
   // stored back, so later rows of the run build the same line from it.
   FUnlinkSQL = FRowUnlink->logShort;
-  if (logging) LogFormatted(FRowUnlink->logFormat, FUnlinkParams);
+  if (logging) LogFormatted(FRowUnlink->logLine, FUnlinkParams);
   ExecQuery(qryTemp, FUnlinkParams);
 }
 
-void TdmVCHX12::LogFormatted(std::string_view format, const Variant& values) {
-  FormatSTo(FLogLine, format, values);
-  WriteLog(FLogLine);
+void TdmVCHX12::LogFormatted(const TLogFormat& format, const Variant& values) {
+  ValueTexts(values, FLogValues, FLogTexts);
+  WriteLog(format, FLogValues);
 }
 
 }  // namespace helmsor

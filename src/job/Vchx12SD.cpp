@@ -181,7 +181,7 @@ void TdmVCHX12::PrepareUnlinks(int sourceType) {
     if (where != std::string::npos) shortened.erase(where);
     size_t set = shortened.find("SET");
     std::string assignments = set == std::string::npos ? std::string() : Trim(shortened.substr(set + 3));
-    u.logFormat = shortened + " WHERE " + ReplaceAll(assignments, "''", "'%S'", true);
+    u.logLine = TLogFormat(shortened + " WHERE " + ReplaceAll(assignments, "''", "'%S'", true));
     u.logShort = std::move(shortened);
   }
   if (sourceType != 0 && !FUnlinks.empty()) FRowUnlink = &FUnlinks.front();

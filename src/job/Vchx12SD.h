@@ -81,15 +81,18 @@ class TdmVCHX12 : public TdmBatch {
   // another run has already handled are skipped.
   bool HeaderStillGenerated();
   void KeepRowColumns();
-  // Writes the log format filled from the values, through FLogLine.
-  void LogFormatted(std::string_view format, const Variant& values);
+  // Writes the format's line with the elements of the values array at its
+  // %S signs, as FormatS fills it in.
+  void LogFormatted(const TLogFormat& format, const Variant& values);
 
   const JobStatements* FStatements = nullptr;
   int FSourceTypeNo = -1;  // FSourceType as a checked number
   bool FVoidMode = false;  // FCancelMode is 1
   std::string FRowSourceDoc;
-  // The row's log line being built; its buffer serves every line of the run.
-  std::string FLogLine;
+  // The values of the row's log line, and the texts of those that are no
+  // text; their storage serves every line of the run.
+  std::vector<std::string_view> FLogValues;
+  std::vector<std::string> FLogTexts;
   // The selection's key columns, found once when the walk begins; empty
   // when one is missing, and each row then looks them up by name.
   std::vector<TField> FRowFields;
@@ -100,7 +103,8 @@ class TdmVCHX12 : public TdmBatch {
   struct Unlink {
     const char* text = nullptr;
     std::shared_ptr<const db::SqlTemplate> audited;
-    std::string logShort, logFormat;
+    std::string logShort;
+    TLogFormat logLine;
   };
   std::vector<Unlink> FUnlinks;
   const Unlink* FRowUnlink = nullptr;  // the current row's; null for none

@@ -81,6 +81,35 @@ void FormatSTo(std::string& out, std::string_view format, const Variant& values)
   out.append(piece, static_cast<size_t>(end - piece));
 }
 
+void ValueTexts(const Variant& values, std::vector<std::string_view>& views, std::vector<std::string>& held) {
+  auto fill = [&](size_t count, auto&& at) {
+    // Sized first, so that no view into held moves.
+    if (held.size() < count) held.resize(count);
+    views.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      const Variant& v = at(i);
+      if (const std::string* text = v.TextPtr())
+        views[i] = *text;
+      else if (v.IsNull())
+        views[i] = {};
+      else
+        views[i] = held[i] = v.AsString();
+    }
+  };
+  // A job's value arrays are indexed from 0: their elements are read directly.
+  if (const std::vector<Variant>* items = values.ItemsFromZero()) {
+    fill(items->size(), [&](size_t i) -> const Variant& { return (*items)[i]; });
+    return;
+  }
+  size_t count = 0;
+  int32_t low = 0;
+  if (values.IsArray() && values.HighBound() >= values.LowBound()) {
+    low = values.LowBound();
+    count = static_cast<size_t>(values.HighBound() - low) + 1;
+  }
+  fill(count, [&](size_t i) -> const Variant& { return values[low + static_cast<int32_t>(i)]; });
+}
+
 std::string FormatS(std::string_view format, const Variant& values) {
   std::string out;
   out.reserve(format.size() + 32);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "helmsor/Variant.h"
 
@@ -34,5 +35,10 @@ bool FirstValue(const Variant& answer, std::string* out);
 std::string FormatS(std::string_view format, const Variant& values);
 // The same into out, which keeps its buffer from one line to the next.
 void FormatSTo(std::string& out, std::string_view format, const Variant& values);
+// The elements of a value array as FormatS puts them in, for a TLogFormat:
+// views of the texts where they are, a value that is no text converted into
+// held (whose storage serves the next line). The views stay valid while the
+// values and held are left alone.
+void ValueTexts(const Variant& values, std::vector<std::string_view>& views, std::vector<std::string>& held);
 
 }  // namespace helmsor

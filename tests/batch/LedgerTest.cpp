@@ -27,26 +27,23 @@ class Recorder : public RunObserver {
   int closes = 0;
 };
 
-// A results file in memory that can be made to fail; counts its writes.
+// A results file in memory that can be made to fail.
 class MemFile : public AppendableFile {
  public:
-  explicit MemFile(std::string* text, const bool* fail, int* writes = nullptr)
-      : text_(text), fail_(fail), writes_(writes) {}
+  explicit MemFile(std::string* text, const bool* fail) : text_(text), fail_(fail) {}
   void Append(std::string_view data) override {
     if (*fail_) throw EInOutError("disk full: " + path_, 28);
     text_->append(data);
-    if (writes_ != nullptr) ++*writes_;
+    ++appends;
   }
+  int appends = 0;
   const std::string& Path() const override { return path_; }
 
  private:
   std::string* text_;
   const bool* fail_;
-  int* writes_;
   std::string path_ = "mem.jsonl";
 };
-
-size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 struct Host {
   RunOptions options;
@@ -103,8 +100,7 @@ TEST(Ledger, ReportsWaitForTheGroupsCommitAndTheResultsFileGetsThemThen) {
   RunLedger l = host.NewLedger();
   std::string text;
   bool fail = false;
-  int writes = 0;
-  l.results = std::make_unique<TResultsFile>(std::make_unique<MemFile>(&text, &fail, &writes));
+  l.results = std::make_unique<TResultsFile>(std::make_unique<MemFile>(&text, &fail));
   l.OpenGroup(7);
   for (int i = 0; i < 3; ++i) {
     ReportInGroup(l, UnitOutcome::Committed, 100 + i);
@@ -120,9 +116,6 @@ TEST(Ledger, ReportsWaitForTheGroupsCommitAndTheResultsFileGetsThemThen) {
   EXPECT_EQ(l.commits, 3);
   EXPECT_EQ(host.observer.units, (std::vector<std::string>{"committed@1", "committed@2", "committed@3"}));
   EXPECT_NE(text.find("\"row\":3"), std::string::npos) << text;
-  // The group's lines in one write: one system call a commit, not one a unit.
-  EXPECT_EQ(Lines(text), 3u);
-  EXPECT_EQ(writes, 1);
 
   // Without a handler a line that cannot be written closes the file; the
   // tally and the host are told all the same.
@@ -134,44 +127,69 @@ TEST(Ledger, ReportsWaitForTheGroupsCommitAndTheResultsFileGetsThemThen) {
   EXPECT_EQ(host.observer.units.size(), 4u);
 }
 
-TEST(Ledger, ALineThatCannotBeWrittenGoesToTheFileTheHandlerGives) {
+// A ledger whose results file can be made to fail and whose handler takes
+// the rest of the record to a second file.
+struct MovingRecord {
   Host host;
   std::string first, second;
   bool fail = false, never = false;
   std::vector<std::string> lost;
-  RunLedger* ledger = nullptr;
-  RunLedger l(&host.hooks, "run-1", [&](const std::string& why) {
-    lost.push_back(why);
-    ledger->results = std::make_unique<TResultsFile>(std::make_unique<MemFile>(&second, &never));
-  });
-  ledger = &l;
-  l.results = std::make_unique<TResultsFile>(std::make_unique<MemFile>(&first, &fail));
-  Report(l, UnitOutcome::Committed);
-  l.Settle();
-  fail = true;
-  Report(l, UnitOutcome::Committed);
-  l.Settle();
-  ASSERT_EQ(lost.size(), 1u);
-  EXPECT_NE(lost[0].find("disk full"), std::string::npos);
-  EXPECT_NE(first.find("\"row\":1"), std::string::npos) << first;
-  EXPECT_NE(second.find("\"row\":2"), std::string::npos) << second;
-  EXPECT_EQ(l.commits, 2);
+  MemFile* firstFile = nullptr;
+  RunLedger l;
+  MovingRecord()
+      : l(&host.hooks, "run-1", [this](const std::string& why) {
+          lost.push_back(why);
+          l.results = std::make_unique<TResultsFile>(std::make_unique<MemFile>(&second, &never));
+        }) {
+    auto file = std::make_unique<MemFile>(&first, &fail);
+    firstFile = file.get();
+    l.results = std::make_unique<TResultsFile>(std::move(file));
+  }
+};
 
-  // A group's lines that cannot be written go to the next file whole, in
-  // their order, and none is left in the file that failed.
-  std::string third;
-  l = RunLedger(&host.hooks, "run-1", [&](const std::string&) {
-    ledger->results = std::make_unique<TResultsFile>(std::make_unique<MemFile>(&third, &never));
-  });
-  l.results = std::make_unique<TResultsFile>(std::make_unique<MemFile>(&first, &fail));
-  first.clear();
-  l.OpenGroup(0);
-  for (int i = 0; i < 3; ++i) ReportInGroup(l, UnitOutcome::Committed, 10 + i);
-  l.GroupCommitted();
-  EXPECT_EQ(first, "");
-  ASSERT_EQ(Lines(third), 3u) << third;
-  EXPECT_LT(third.find("\"row\":1"), third.find("\"row\":3")) << third;
-  EXPECT_EQ(l.commits, 3);
+TEST(Ledger, ALineThatCannotBeWrittenGoesToTheFileTheHandlerGives) {
+  MovingRecord r;
+  RunLedger& l = r.l;
+  Report(l, UnitOutcome::Committed);
+  l.Settle();
+  r.fail = true;
+  Report(l, UnitOutcome::Committed);
+  l.Settle();
+  ASSERT_EQ(r.lost.size(), 1u);
+  EXPECT_NE(r.lost[0].find("disk full"), std::string::npos);
+  EXPECT_NE(r.first.find("\"row\":1"), std::string::npos) << r.first;
+  EXPECT_NE(r.second.find("\"row\":2"), std::string::npos) << r.second;
+  EXPECT_EQ(l.commits, 2);
+}
+
+// After its commit a group's lines reach the file in one write; when that
+// write fails, all of them go to the handler's file and none stays behind.
+TEST(Ledger, AGroupsLinesAreWrittenTogetherAndMoveTogetherWhenTheWriteFails) {
+  MovingRecord r;
+  RunLedger& l = r.l;
+  auto group = [&](int64_t recNo) {
+    l.OpenGroup(3);
+    for (int i = 0; i < 3; ++i) {
+      ReportInGroup(l, UnitOutcome::Committed, recNo + i);
+      l.Settle();
+    }
+    l.GroupCommitted();
+  };
+  auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+  group(100);
+  EXPECT_EQ(r.firstFile->appends, 1);
+  EXPECT_EQ(lines(r.first), 3) << r.first;
+  EXPECT_EQ(r.host.observer.units.size(), 3u);
+
+  r.fail = true;
+  group(200);
+  ASSERT_EQ(r.lost.size(), 1u);
+  EXPECT_EQ(lines(r.first), 3) << r.first;
+  EXPECT_EQ(lines(r.second), 3) << r.second;
+  for (int row = 4; row <= 6; ++row)
+    EXPECT_NE(r.second.find("\"row\":" + std::to_string(row) + ","), std::string::npos) << r.second;
+  EXPECT_EQ(l.commits, 6);
+  EXPECT_EQ(r.host.observer.units.size(), 6u);
 }
 
 TEST(Ledger, ALostGroupIsRedoneFromItsRowsAndNothingOfItIsReported) {

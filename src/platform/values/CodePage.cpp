@@ -2,12 +2,33 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "helmsor/Exceptions.h"
 #include "platform/values/Text.h"
 
 namespace helmsor {
+
+bool IsAscii(std::string_view text) {
+  // Eight bytes at a time, the last word overlapping the one before: texts
+  // of every row (keys, values) are asked.
+  constexpr uint64_t kHigh = 0x8080808080808080u;
+  const char* p = text.data();
+  const size_t n = text.size();
+  if (n < 8) {
+    unsigned char any = 0;
+    for (size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(p[i]);
+    return any < 0x80;
+  }
+  uint64_t any = 0, w;
+  for (size_t i = 0; i + 8 < n; i += 8) {
+    std::memcpy(&w, p + i, sizeof w);
+    any |= w;
+  }
+  std::memcpy(&w, p + n - 8, sizeof w);
+  return ((any | w) & kHigh) == 0;
+}
 
 int CodePageFromCharset(const std::string& charset) {
   std::string c = UpperCase(Trim(charset));

@@ -8,8 +8,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace helmsor {
+
+// Plain ASCII: the text reads the same in every code page, so it needs no
+// conversion.
+bool IsAscii(std::string_view text);
 
 // The code page named by a locale's character set: GB2312/GBK/GB18030 -> 936,
 // BIG5/BIG5-HKSCS -> 950, UTF-8 -> 65001, CPnnnn/windows-nnnn -> nnnn, else 1252.

@@ -83,12 +83,6 @@ class Converter {
   iconv_t cd_;
 };
 
-bool IsAscii(const std::string& s) {
-  for (unsigned char c : s)
-    if (c >= 0x80) return false;
-  return true;
-}
-
 }  // namespace
 
 std::u16string ToWide(const std::string& text, int codePage) {

@@ -66,12 +66,6 @@ std::string ErrorTextAndCode(DWORD error, HMODULE messages) {
 }  // namespace win
 
 namespace {
-bool IsAscii(const std::string& s) {
-  for (unsigned char c : s)
-    if (c >= 0x80) return false;
-  return true;
-}
-
 bool IsDoubleByte(int codePage) { return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950; }
 
 bool IsLead(unsigned char c, int codePage) {

@@ -16,6 +16,23 @@ TEST(CodePageTest, CharsetNamesMapToCodePages) {
   for (const auto& [name, cp] : cases) EXPECT_EQ(CodePageFromCharset(name), cp) << name;
 }
 
+TEST(CodePageTest, AsciiIsTextWithoutAByteFrom0x80Up) {
+  // Every length a word's reading can take, the byte anywhere in it.
+  for (size_t n = 0; n <= 20; ++n) {
+    std::string text(n, 'a');
+    EXPECT_TRUE(IsAscii(text)) << n;
+    for (size_t at = 0; at < n; ++at) {
+      for (char c : {'\x80', '\xff', '\xa4'}) {
+        text[at] = c;
+        EXPECT_FALSE(IsAscii(text)) << n << " " << at;
+      }
+      text[at] = '\x7f';  // DEL is ASCII
+      EXPECT_TRUE(IsAscii(text)) << n << " " << at;
+      text[at] = 'a';
+    }
+  }
+}
+
 TEST(CodePageTest, ConvertsBetweenCodePagesAndWide) {
   const std::string gb = "\xD6\xD0\xCE\xC4";     // 中文 in GBK
   const std::string big5 = "\xA4\xA4\xA4\xE5";   // 中文 in BIG5
