@@ -79,7 +79,23 @@ class Variant {
 
   // Makes this variant the String v; a variant that holds a String already
   // keeps its buffer, so a value set again for every row allocates nothing.
-  void AssignText(std::string_view v);
+  void AssignText(std::string_view v) {
+    // The common case inline: a text no longer than the one held (a key of a
+    // fixed width, set again for every row) is moved into its buffer.
+    if (type_ == VarType::String || type_ == VarType::Null)
+      if (std::string* text = std::get_if<std::string>(&value_); text && v.size() <= text->size()) {
+        type_ = VarType::String;
+        // v may be a part of this text: moved before the end is cut.
+        if (!v.empty()) std::char_traits<char>::move(text->data(), v.data(), v.size());
+        text->resize(v.size());
+        return;
+      }
+    AssignLongerText(v);
+  }
+  // Makes this variant Null. A String's buffer stays for the next AssignText
+  // (it is not part of the value: a Null reads as any other), so a value
+  // cleared and set again for every row allocates nothing.
+  void SetNull() noexcept;
 
   static Variant Null();
   static Variant SmallInt(int16_t v);
@@ -148,6 +164,7 @@ class Variant {
   using Storage = std::variant<std::monostate, int64_t, double, bool, std::string, std::u16string,
                                std::shared_ptr<AutoObject>, std::unique_ptr<VarArray>>;
   Variant(VarType t, Storage s);
+  void AssignLongerText(std::string_view v);  // AssignText's other cases
   const VarArray& Arr() const;
   VarArray& Arr();
   VarArray* OneDim() const noexcept {

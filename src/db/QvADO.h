@@ -150,7 +150,7 @@ class TParam {
   void SetAsInteger(int64_t v);
   void SetAsFloat(double v);
   void SetAsDateTime(double v);
-  void SetAsString(const std::string& v);
+  void SetAsString(const std::string& v) { value_.AssignText(v); }
   void Clear();  // back to Null, bound as SQL NULL
   const Variant& Value() const { return value_; }
 
@@ -166,6 +166,10 @@ class TField {
   const std::string& FieldName() const;
   bool IsNull() const;
   std::string AsString() const;  // null gives ""; numbers as the ERP writes them
+  // The field as AsString gives it, without a copy for a text: a view into
+  // the row set (valid while the query holds its rows) or, for any other
+  // kind, into buffer.
+  std::string_view Text(std::string& buffer) const;
   // Numbers are ERP date-times, texts "YYYY-MM-DD HH:MM:SS.SSS"; null gives 0;
   // raises EDatabaseError when not a date-time.
   double AsDateTime() const;
@@ -174,6 +178,7 @@ class TField {
   Variant AsVariant() const;
 
  private:
+  // Inline below TQvADOQuery: a job reads its row's fields for every row.
   db::CellView Cell() const;
   const TQvADOQuery* q_;
   int col_;
@@ -319,5 +324,18 @@ class TQvADOQuery : public TComponent {
   int64_t rowsAffected_ = 0;
   bool countNotRead_ = false;
 };
+
+inline db::CellView TField::Cell() const {
+  const db::RowSet* rows = q_->Rows();
+  if (!rows || rows->RowCount() == 0) return {};
+  return rows->Cell(q_->RecNo(), col_);
+}
+
+inline std::string_view TField::Text(std::string& buffer) const {
+  db::CellView c = Cell();
+  if (c.kind == db::CellKind::Text) return c.text;
+  buffer = AsString();
+  return buffer;
+}
 
 }  // namespace helmsor

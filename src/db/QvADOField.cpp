@@ -4,12 +4,6 @@
 
 namespace helmsor {
 
-db::CellView TField::Cell() const {
-  const db::RowSet* rows = q_->Rows();
-  if (!rows || rows->RowCount() == 0) return {};
-  return rows->Cell(q_->RecNo(), col_);
-}
-
 const std::string& TField::FieldName() const {
   static const std::string kNone;
   const db::RowSet* rows = q_->Rows();
@@ -35,6 +29,7 @@ Variant TField::AsVariant() const {
 
 std::string TField::AsString() const {
   db::CellView c = Cell();
+  if (c.kind == db::CellKind::Text) return std::string(c.text);
   switch (c.kind) {
     case db::CellKind::Null:
       return {};

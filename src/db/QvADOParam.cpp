@@ -7,7 +7,6 @@ void TParam::SetAsInteger(int64_t v) { value_ = Variant(v); }
 
 void TParam::SetAsFloat(double v) { value_ = Variant(v); }
 void TParam::SetAsDateTime(double v) { value_ = Variant::Date(v); }
-void TParam::SetAsString(const std::string& v) { value_.AssignText(v); }
-void TParam::Clear() { value_ = Variant::Null(); }
+void TParam::Clear() { value_.SetNull(); }
 
 }  // namespace helmsor

@@ -60,48 +60,18 @@ void RowSet::BeginRow() {
 // large selection's memory is what its rows take. realloc moves a large
 // block by remapping its pages: the old and the new block are never held at
 // once, as a copy would hold them at the last doubling.
-char* RowSet::Grow(size_t bytes) {
-  if (bytes > capacity_ - used_) {
-    size_t capacity = std::max({capacity_ * 2, used_ + bytes + 256, size_t{4096}});
-    void* grown = std::realloc(arena_.get(), capacity);
-    if (grown == nullptr) throw std::bad_alloc();
-    (void)arena_.release();
-    arena_.reset(static_cast<char*>(grown));
-    capacity_ = capacity;
-  }
-  char* at = arena_.get() + used_;
-  used_ += bytes;
-  return at;
+void RowSet::Enlarge(size_t bytes) {
+  size_t capacity = std::max({capacity_ * 2, used_ + bytes + 256, size_t{4096}});
+  void* grown = std::realloc(arena_.get(), capacity);
+  if (grown == nullptr) throw std::bad_alloc();
+  (void)arena_.release();
+  arena_.reset(static_cast<char*>(grown));
+  capacity_ = capacity;
 }
 
-char* RowSet::BeginCell(CellKind kind, size_t payload) {
-  if (rowStart_.empty() || filled_ >= ColumnCount())
-    throw EDatabaseError("Row set: more cells than columns in a row");
-  uint64_t start = rowStart_.back();
-  uint64_t rel = used_ - start;
-  if (rel + 1 + payload > UINT32_MAX) throw EDatabaseError("Row set: a row is larger than 4 GB");
-  Offset off = static_cast<Offset>(rel);
-  // The cell grows the arena once: kind byte and payload together.
-  char* cell = Grow(1 + payload);
-  std::memcpy(arena_.get() + start + sizeof(Offset) * filled_, &off, sizeof off);
-  *cell = static_cast<char>(kind);
-  ++filled_;
-  return cell + 1;
-}
+void RowSet::MisusedCells() { throw EDatabaseError("Row set: more cells than columns in a row"); }
 
-void RowSet::AddNull() { BeginCell(CellKind::Null, 0); }
-
-void RowSet::AddInteger(int64_t v) { std::memcpy(BeginCell(CellKind::Integer, sizeof v), &v, sizeof v); }
-
-void RowSet::AddFloat(double v) { std::memcpy(BeginCell(CellKind::Float, sizeof v), &v, sizeof v); }
-
-void RowSet::AddText(std::string_view v) {
-  if (v.size() > UINT32_MAX) throw EDatabaseError("Row set: a text is larger than 4 GB");
-  uint32_t n = static_cast<uint32_t>(v.size());
-  char* payload = BeginCell(CellKind::Text, sizeof n + v.size());
-  std::memcpy(payload, &n, sizeof n);
-  if (n) std::memcpy(payload + sizeof n, v.data(), v.size());
-}
+void RowSet::TooLarge(const char* what) { throw EDatabaseError(std::string("Row set: ") + what + " is larger than 4 GB"); }
 
 CellView RowSet::CellChecked(int64_t row, int col) const {
   if (row < 0 || row >= RowCount() || col < 0 || col >= ColumnCount())

@@ -33,7 +33,10 @@ class RowSet {
   // Empties the set for a result of cols columns, keeping its storage; the
   // names are then set with SetColumnName.
   void Restart(int cols);
-  void SetColumnName(int col, std::string_view name) { columns_[col].assign(name); }
+  // A result read again names its columns alike: a name already in place is kept.
+  void SetColumnName(int col, std::string_view name) {
+    if (columns_[col] != name) columns_[col].assign(name);
+  }
   // Keeps only the named columns (ignoring case) of the results filled from
   // now on; empty: every column. Restart does not forget it.
   void KeepOnly(std::vector<std::string> names) { keepOnly_ = std::move(names); }
@@ -59,10 +62,17 @@ class RowSet {
   // Building: one BeginRow, exactly ColumnCount() Add* calls, in column order
   // (a misuse raises EDatabaseError).
   void BeginRow();
-  void AddNull();
-  void AddInteger(int64_t v);
-  void AddFloat(double v);
-  void AddText(std::string_view v);
+  // Inline: a backend adds every cell of a result through them.
+  void AddNull() { BeginCell(CellKind::Null, 0); }
+  void AddInteger(int64_t v) { std::memcpy(BeginCell(CellKind::Integer, sizeof v), &v, sizeof v); }
+  void AddFloat(double v) { std::memcpy(BeginCell(CellKind::Float, sizeof v), &v, sizeof v); }
+  void AddText(std::string_view v) {
+    if (v.size() > UINT32_MAX) TooLarge("a text");
+    uint32_t n = static_cast<uint32_t>(v.size());
+    char* payload = BeginCell(CellKind::Text, sizeof n + v.size());
+    std::memcpy(payload, &n, sizeof n);
+    if (n) std::memcpy(payload + sizeof n, v.data(), v.size());
+  }
 
   size_t MemoryBytes() const;
 
@@ -70,7 +80,21 @@ class RowSet {
   std::vector<std::string> columns_;
   std::vector<uint64_t> rowStart_;  // offset of each row's block in arena_
   // Appends a cell of kind with room for payload bytes; returns that room.
-  char* BeginCell(CellKind kind, size_t payload);
+  char* BeginCell(CellKind kind, size_t payload) {
+    if (rowStart_.empty() || filled_ >= ColumnCount()) MisusedCells();
+    const uint64_t start = rowStart_.back();
+    const uint64_t rel = used_ - start;
+    if (rel + 1 + payload > UINT32_MAX) TooLarge("a row");
+    const uint32_t off = static_cast<uint32_t>(rel);
+    // The cell grows the arena once: kind byte and payload together.
+    char* cell = Grow(1 + payload);
+    std::memcpy(arena_.get() + start + sizeof off * static_cast<size_t>(filled_), &off, sizeof off);
+    *cell = static_cast<char>(kind);
+    ++filled_;
+    return cell + 1;
+  }
+  [[noreturn]] static void MisusedCells();
+  [[noreturn]] static void TooLarge(const char* what);
 
   CellView CellChecked(int64_t row, int col) const;
   // A cell known to be there; a row's block starts with its cells' offsets.
@@ -100,7 +124,13 @@ class RowSet {
     return v;
   }
   // Takes bytes more of the arena; the pointer is valid until the next call.
-  char* Grow(size_t bytes);
+  char* Grow(size_t bytes) {
+    if (bytes > capacity_ - used_) Enlarge(bytes);
+    char* at = arena_.get() + used_;
+    used_ += bytes;
+    return at;
+  }
+  void Enlarge(size_t bytes);  // makes room for bytes more
 
   struct Free {
     void operator()(char* p) const { std::free(p); }

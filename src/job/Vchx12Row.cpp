@@ -2,6 +2,7 @@
 // current journal header, and cancelling its voucher inside the row's
 // transaction. Any statement that fails leaves DoOneBatch at once; the
 // framework then rolls the whole voucher back.
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <span>
@@ -72,9 +73,10 @@ bool TdmVCHX12::BeforeOneBatch() {
   auto field = [&](int i) {
     return FRowFields.empty() ? qryMain.FieldByName(kRowFieldNames[i]) : FRowFields[i];
   };
-  const std::string ta004 = field(2).AsString();
-  const std::string ta005 = field(3).AsString();
-  FRowSourceDoc = field(4).AsString();
+  // The row's texts are read where the row set holds them.
+  const std::string_view ta004 = field(2).Text(FRowTexts[0]);
+  const std::string_view ta005 = field(3).Text(FRowTexts[1]);
+  FRowSourceDoc.assign(field(4).Text(FRowTexts[2]));
 
   // The arrays were sized to two elements when the statements were set; a
   // row fills their elements in place, those of the statements its run
@@ -86,17 +88,14 @@ bool TdmVCHX12::BeforeOneBatch() {
     (*voucher)[0].AssignText(ta004);
     (*voucher)[1].AssignText(ta005);
   }
-  FAJSTAParams[0].AssignText(field(0).AsString());
-  FAJSTAParams[1].AssignText(field(1).AsString());
+  FAJSTAParams[0].AssignText(field(0).Text(FRowTexts[2]));
+  FAJSTAParams[1].AssignText(field(1).Text(FRowTexts[2]));
   if (FSourceTypeNo != 0) return true;
 
   // All source types selected: the notes table follows the row's source
   // type. Its statement was audited and prefixed when the run was prepared;
   // the row gives it a fresh stamp.
-  const char* unlink = UnlinkForSourceDoc(*FStatements, FRowSourceDoc);
-  FRowUnlink = nullptr;
-  for (const Unlink& u : FUnlinks)
-    if (u.text == unlink) FRowUnlink = &u;
+  FRowUnlink = UnlinkForDoc(FRowSourceDoc);
   if (FRowUnlink) {
     SetQueryTemplate(qryTemp, FRowUnlink->audited);
     FUnlinkSQL = FRowUnlink->text;
@@ -105,6 +104,34 @@ bool TdmVCHX12::BeforeOneBatch() {
     FUnlinkSQL.clear();
   }
   return true;
+}
+
+namespace {
+
+// A source document type of up to seven bytes as one number, its length in
+// the low byte; 0 for a longer one, which is compared as a text.
+uint64_t DocKey(std::string_view doc) {
+  if (doc.size() > 7) return 0;
+  uint64_t key = 0;
+  for (size_t i = doc.size(); i-- > 0;) key = key << 8 | static_cast<unsigned char>(doc[i]);
+  return key << 8 | doc.size();
+}
+
+}  // namespace
+
+const TdmVCHX12::Unlink* TdmVCHX12::UnlinkForDoc(const std::string& doc) {
+  const uint64_t key = DocKey(doc);
+  for (const DocUnlink& d : FDocUnlinks)
+    if (key != 0 ? d.key == key : d.doc == doc) return d.unlink;
+  const char* text = UnlinkForSourceDoc(*FStatements, doc);
+  const Unlink* found = nullptr;
+  for (const Unlink& u : FUnlinks)
+    if (u.text == text) found = &u;
+  // A selection holds a few source document types; any beyond these are
+  // looked up every time.
+  constexpr size_t kDocsKept = 32;
+  if (FDocUnlinks.size() < kDocsKept) FDocUnlinks.push_back({key, doc, found});
+  return found;
 }
 
 bool TdmVCHX12::HeaderStillGenerated() {

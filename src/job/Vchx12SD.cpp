@@ -162,6 +162,7 @@ void TdmVCHX12::PrepareBatch() {
 void TdmVCHX12::PrepareUnlinks(int sourceType) {
   const JobStatements& st = *FStatements;
   FUnlinks.clear();
+  FDocUnlinks.clear();
   FRowUnlink = nullptr;
   std::vector<const char*> texts;
   if (sourceType == 0)

@@ -20,6 +20,7 @@
 // bound parameters or quoted literals.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -109,6 +110,17 @@ class TdmVCHX12 : public TdmBatch {
   std::vector<Unlink> FUnlinks;
   const Unlink* FRowUnlink = nullptr;  // the current row's; null for none
   void PrepareUnlinks(int sourceType);
+  // The unlink of a row's source document type (source type 0); null for a
+  // type without one. The types met are remembered with their unlink.
+  const Unlink* UnlinkForDoc(const std::string& doc);
+  struct DocUnlink {
+    uint64_t key;  // the type's bytes as a number when it is short (Vchx12Row.cpp)
+    std::string doc;
+    const Unlink* unlink;
+  };
+  std::vector<DocUnlink> FDocUnlinks;
+  // Where a row's key that is not a text is written as AsString gives it.
+  std::string FRowTexts[3];
 };
 
 }  // namespace helmsor

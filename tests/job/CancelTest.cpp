@@ -26,12 +26,14 @@ TEST_P(Conformance, CancelModeOneVoidsAndOtherNumbersDelete) {
 }
 
 TEST_P(Conformance, AllSourceTypesUnlinkEachRowInItsOwnTable) {
+  // Types met again after others find their own table again.
   Doc nr = D("J1", "0001", "NR"), fund = D("J1", "0002", "84");
-  Seed(*inst, {nr, fund});
+  std::vector<Doc> docs = {nr, fund, D("J1", "0003", "NR"), D("J1", "0004", "81"), D("J1", "0005", "84"),
+                           D("J1", "0006", "NP"), D("J1", "0007", "81")};
+  Seed(*inst, docs);
   Outcome o = Run({});
-  EXPECT_EQ(o.commits, 2) << o.message;
-  ExpectState(nr, Cancelled(nr, true));
-  ExpectState(fund, Cancelled(fund, true));
+  EXPECT_EQ(o.commits, static_cast<int>(docs.size())) << o.message;
+  for (const Doc& d : docs) ExpectState(d, Cancelled(d, true));
   std::vector<std::string> body = LogBody(o.logFile);
   EXPECT_NE(std::find(body.begin(), body.end(), "UPDATE NOTTD SET TD006='', TD007=''   WHERE TD006='V100', TD007='0001'"),
             body.end());

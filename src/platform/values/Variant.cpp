@@ -84,22 +84,27 @@ Variant& Variant::operator=(Variant&& other) noexcept {
   return *this;
 }
 
-void Variant::AssignText(std::string_view v) {
-  if (std::string* text = std::get_if<std::string>(&value_); text && type_ == VarType::String) {
+void Variant::AssignLongerText(std::string_view v) {
+  // A String, or a Null that kept a String's buffer (SetNull).
+  if (std::string* text = std::get_if<std::string>(&value_);
+      text && (type_ == VarType::String || type_ == VarType::Null)) {
+    // Longer than the text held (AssignText moved a shorter one), so not a
+    // part of it.
+    type_ = VarType::String;
     if (v.size() > text->capacity()) {
       text->assign(v);
-    } else if (v.size() <= text->size()) {
-      // v may be a part of this text: moved before the end is cut.
-      std::memmove(text->data(), v.data(), v.size());
-      text->resize(v.size());
     } else {
-      // Longer than this text, so not a part of it.
       text->resize(v.size());
       std::memcpy(text->data(), v.data(), v.size());
     }
     return;
   }
   *this = Variant(std::string(v));
+}
+
+void Variant::SetNull() noexcept {
+  if (type_ != VarType::String && type_ != VarType::Null) value_ = std::monostate{};
+  type_ = VarType::Null;
 }
 
 Variant& Variant::operator=(const Variant& other) {

@@ -165,6 +165,29 @@ TEST(VariantTest, ArraysWithOwnBounds) {
   EXPECT_EQ(nested[1][0].AsString(), "a");
 }
 
+// SetNull keeps a String's buffer for the next AssignText: nothing of the old
+// text may show through the Null, its copies or the next text.
+TEST(VariantTest, SetNullGivesANullWhateverItHeldAndTheNextTextIsWhole) {
+  const Variant held[] = {Variant("a text longer than the short-string room"), Variant(7), Variant::Null(),
+                          Variant::ArrayOf({"x"}), Variant(u"w")};
+  for (const Variant& before : held) {
+    for (const char* next : {"", "ab", "a much longer text than the first one held, past its room"}) {
+      Variant v = before;
+      v.SetNull();
+      EXPECT_TRUE(v.IsNull());
+      EXPECT_EQ(v.TextPtr(), nullptr);
+      EXPECT_EQ(v.DimCount(), 0);
+      EXPECT_THROW(v.AsString(), EVariantError);
+      Variant copy = v;
+      EXPECT_TRUE(copy.IsNull());
+      EXPECT_EQ(copy.TextPtr(), nullptr);
+      v.AssignText(next);
+      EXPECT_EQ(v.Type(), VarType::String);
+      EXPECT_EQ(v.AsString(), next);
+    }
+  }
+}
+
 TEST(VariantTest, MovedFromVariantIsUnassignedAndCopyable) {
   Variant a = Variant::ArrayOf({"x", "y"});
   Variant b = std::move(a);

@@ -154,8 +154,12 @@ class SQLiteStatement : public BackendStatement {
   void BindHeldText(int index, std::string_view value) override;
   std::unique_ptr<RowSet> Query(std::unique_ptr<RowSet> into) override;
   int64_t Execute() override;
+  // Runs the statement as Execute does, without counting the rows nobody reads.
+  void ExecuteLater(const std::string& who) override;
 
  private:
+  // Steps the statement to its end; leaves it reset with its values cleared.
+  void RunToEnd();
   // The step loop failed: a command time-out names itself, anything else is the engine's error.
   [[noreturn]] void Fail(int rc, const StatementClock::Running& running) const;
   [[noreturn]] void FailBinding(int rc, int index) const;

@@ -112,27 +112,32 @@ std::unique_ptr<RowSet> SQLiteStatement::Query(std::unique_ptr<RowSet> into) {
   kept_.clear();
   for (int c = 0; c < cols; ++c)
     if (rows->Keeps(c)) kept_.push_back(c);
+  // Each cell is read through its value, once: the column functions would
+  // look the column up again for its type, its text and its length. The
+  // value is the engine's own, read before the next step on this thread
+  // (the connection is used by one thread at a time).
   while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
     rows->BeginRow();
     for (int c : kept_) {
-      switch (sqlite3_column_type(stmt_, c)) {
+      sqlite3_value* v = sqlite3_column_value(stmt_, c);
+      switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
-          rows->AddInteger(sqlite3_column_int64(stmt_, c));
+          rows->AddInteger(sqlite3_value_int64(v));
           break;
         case SQLITE_FLOAT:
-          rows->AddFloat(sqlite3_column_double(stmt_, c));
+          rows->AddFloat(sqlite3_value_double(v));
           break;
         case SQLITE_NULL:
           rows->AddNull();
           break;
         case SQLITE_BLOB: {
-          const void* b = sqlite3_column_blob(stmt_, c);
-          rows->AddText(std::string_view(static_cast<const char*>(b), sqlite3_column_bytes(stmt_, c)));
+          const void* b = sqlite3_value_blob(v);
+          rows->AddText(std::string_view(static_cast<const char*>(b), sqlite3_value_bytes(v)));
           break;
         }
         default: {
-          const unsigned char* t = sqlite3_column_text(stmt_, c);
-          rows->AddText(std::string_view(reinterpret_cast<const char*>(t), sqlite3_column_bytes(stmt_, c)));
+          const unsigned char* t = sqlite3_value_text(v);
+          rows->AddText(std::string_view(reinterpret_cast<const char*>(t), sqlite3_value_bytes(v)));
         }
       }
     }
@@ -141,16 +146,26 @@ std::unique_ptr<RowSet> SQLiteStatement::Query(std::unique_ptr<RowSet> into) {
   return rows;
 }
 
-int64_t SQLiteStatement::Execute() {
+void SQLiteStatement::RunToEnd() {
   ResetOnExit reset{stmt_};
-  sqlite3_int64 before = sqlite3_total_changes64(db_);
   StatementClock::Running running(clock_);
   int rc;
   while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
   }
   if (rc != SQLITE_DONE) Fail(rc, running);
+}
+
+int64_t SQLiteStatement::Execute() {
+  sqlite3_int64 before = sqlite3_total_changes64(db_);
+  RunToEnd();
   // Rows of this statement itself (not of triggers); 0 for statements that change none.
   return sqlite3_total_changes64(db_) != before ? sqlite3_changes64(db_) : 0;
+}
+
+// SQLite has nothing to send later: the statement runs now, uncounted.
+void SQLiteStatement::ExecuteLater(const std::string& who) {
+  (void)who;
+  RunToEnd();
 }
 
 }  // namespace helmsor::db::sqlite
