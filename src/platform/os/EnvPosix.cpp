@@ -396,8 +396,10 @@ class PosixEnv : public Env {
     std::vector<int64_t> out;
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+      // The name is held while strtol's end points into it.
+      const std::string name = e.path().filename().string();
       char* end = nullptr;
-      long fd = std::strtol(e.path().filename().c_str(), &end, 10);
+      long fd = std::strtol(name.c_str(), &end, 10);
       if (*end != '\0') continue;
       struct stat st;
       int type = 0;
