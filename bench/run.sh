@@ -23,7 +23,12 @@ pg=no
 for a in "$@"; do [[ "$a" == "--pg" ]] && pg=yes; done
 if [[ $pg == yes ]]; then
   envfile=$(mktemp "${TMPDIR:-/tmp}/vchx-pg.XXXXXX")
-  trap '"$root/scripts/pg-test-server.sh" stop "$envfile" || true; rm -f "$envfile"' EXIT
+  odbc_dir=$(mktemp -d "${TMPDIR:-/tmp}/vchx-odbc.XXXXXX")
+  trap '"$root/scripts/pg-test-server.sh" stop "$envfile" || true; rm -rf "$envfile" "$odbc_dir"' EXIT
+  # The driver's logs off, as in the tests: no file a connection in /tmp.
+  if "$root/scripts/odbc-logs-off.sh" "$odbc_dir" >/dev/null; then
+    export ODBCSYSINI=$odbc_dir
+  fi
   # synchronous_commit and fsync on: a commit waits for the disk, as in production.
   HELMSOR_PG_DURABLE=1 "$root/scripts/pg-test-server.sh" start "$envfile" >/dev/null
   # shellcheck disable=SC1090

@@ -28,14 +28,9 @@ cleanup() {
   rm -rf "$run_tmp"
 }
 trap cleanup EXIT
-# Debian's odbcinst.ini switches the PostgreSQL driver's communication log on
-# (CommLog=1): it then writes /tmp/psqlodbc_*.log for every process, whatever
-# the connection string says. The run uses a copy with the driver logs off.
-if [[ -f /etc/odbcinst.ini ]]; then
-  mkdir "$run_tmp/odbc"
-  sed 's/^\(CommLog\|Debug\)=.*/\1=0/' /etc/odbcinst.ini >"$run_tmp/odbc/odbcinst.ini"
-  [[ -f /etc/odbc.ini ]] && cp /etc/odbc.ini "$run_tmp/odbc/"
-  export ODBCSYSINI=$run_tmp/odbc
+# The run uses a copy of the ODBC settings with the driver logs off.
+if odbc_dir=$("$root/scripts/odbc-logs-off.sh" "$run_tmp/odbc"); then
+  export ODBCSYSINI=$odbc_dir
 fi
 
 if [[ -x "$root/scripts/pg-test-server.sh" ]]; then
