@@ -155,19 +155,9 @@ bool OdbcConnection::Send(const std::u16string& text, const std::string& what,
   return false;
 }
 
-namespace {
-
-[[noreturn]] void ThrowCannotPrepare(const std::string& what, std::vector<EDBEngineError::NativeError> records) {
-  std::string message = "Cannot prepare " + what;
-  if (!records.empty()) message += ": " + records.front().message + " (SQLSTATE " + records.front().sqlState + ")";
-  throw EDBEngineError(message, std::move(records));
-}
-
-}  // namespace
-
 void OdbcConnection::SendNow(const std::u16string& text, const std::string& what) {
   std::vector<EDBEngineError::NativeError> records;
-  if (!Send(text, what, &records)) ThrowCannotPrepare(what, std::move(records));
+  if (!Send(text, what, &records)) ThrowRecords("Cannot prepare " + what, std::move(records));
 }
 
 bool OdbcConnection::PrepareOnServer(const std::u16string& prepare, const std::string& what) {
@@ -180,7 +170,7 @@ bool OdbcConnection::PrepareOnServer(const std::u16string& prepare, const std::s
     return true;
   if (!Lost() && Send(u"ROLLBACK TO SAVEPOINT HELMSOR_PREPARE; RELEASE SAVEPOINT HELMSOR_PREPARE", what, &undone))
     return false;
-  ThrowCannotPrepare(what, std::move(records));
+  ThrowRecords("Cannot prepare " + what, std::move(records));
 }
 
 const std::u16string& OdbcStatement::BatchForm(const std::string& named) {

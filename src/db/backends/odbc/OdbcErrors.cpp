@@ -56,7 +56,10 @@ std::vector<EDBEngineError::NativeError> Diagnostics(SQLSMALLINT type, SQLHANDLE
 
 void ThrowDiagnostics(const std::string& what, SQLSMALLINT type, SQLHANDLE handle,
                       const std::string& secret) {
-  std::vector<EDBEngineError::NativeError> records = Diagnostics(type, handle, secret);
+  ThrowRecords(what, Diagnostics(type, handle, secret));
+}
+
+void ThrowRecords(const std::string& what, std::vector<EDBEngineError::NativeError> records) {
   std::string message = what;
   if (!records.empty())
     message += ": " + records.front().message + " (SQLSTATE " + records.front().sqlState + ")";

@@ -62,6 +62,8 @@ std::vector<EDBEngineError::NativeError> Diagnostics(SQLSMALLINT type, SQLHANDLE
 // Raises EDBEngineError: what, then the first record's message and SQLSTATE.
 [[noreturn]] void ThrowDiagnostics(const std::string& what, SQLSMALLINT type, SQLHANDLE handle,
                                    const std::string& secret = {});
+// The same from records read already.
+[[noreturn]] void ThrowRecords(const std::string& what, std::vector<EDBEngineError::NativeError> records);
 
 // The first words of a statement, for messages.
 std::string StatementHead(const std::string& sql);
