@@ -2,7 +2,6 @@
 #include "helmsor/Variant.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "helmsor/AutoObject.h"
 
@@ -88,15 +87,9 @@ void Variant::AssignLongerText(std::string_view v) {
   // A String, or a Null that kept a String's buffer (SetNull).
   if (std::string* text = std::get_if<std::string>(&value_);
       text && (type_ == VarType::String || type_ == VarType::Null)) {
-    // Longer than the text held (AssignText moved a shorter one), so not a
-    // part of it.
+    // assign allocates only when v outgrows the buffer.
     type_ = VarType::String;
-    if (v.size() > text->capacity()) {
-      text->assign(v);
-    } else {
-      text->resize(v.size());
-      std::memcpy(text->data(), v.data(), v.size());
-    }
+    text->assign(v);
     return;
   }
   *this = Variant(std::string(v));
