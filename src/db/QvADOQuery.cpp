@@ -1,4 +1,6 @@
 // TQvADOQuery: SQL text, parameters, running, and the walk over the rows.
+#include <algorithm>
+
 #include "db/NamedErrors.h"
 #include "db/QvADO.h"
 #include "db/SqlParams.h"
@@ -39,18 +41,13 @@ void TQvADOQuery::FindFirstWord() {
     firstWord_ = db::FirstWordOf(text_);
     return;
   }
-  // The word ends within the first piece when a space follows it there and
-  // something other than blanks follows that space in the text.
+  // The first piece's word is the text's when something other than blanks
+  // follows it in that piece; else it may reach into a value.
   const std::string& head = template_->Pieces().front();
-  size_t b = 0;
-  while (b < head.size() && static_cast<unsigned char>(head[b]) <= ' ') ++b;
-  size_t space = head.find(' ', b);
-  bool more = false;
-  if (b < head.size() && space != std::string::npos) {
-    for (size_t i = space; i < head.size() && !more; ++i) more = static_cast<unsigned char>(head[i]) > ' ';
-  }
-  if (more)
-    firstWord_ = std::string_view(head).substr(b, space - b);
+  const std::string_view word = db::FirstWordOf(head);
+  const auto rest = head.begin() + (word.data() - head.data()) + static_cast<std::ptrdiff_t>(word.size());
+  if (std::any_of(rest, head.end(), [](char c) { return static_cast<unsigned char>(c) > ' '; }))
+    firstWord_ = word;
   else
     firstWordInText_ = true;
 }
