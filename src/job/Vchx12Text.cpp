@@ -1,6 +1,5 @@
 #include "job/Vchx12Text.h"
 
-#include <cstring>
 #include <exception>
 
 #include "platform/values/FloatText.h"
@@ -58,17 +57,9 @@ void FormatSTo(std::string& out, std::string_view format, const Variant& values)
   const bool array = values.IsArray();
   int32_t next = array ? values.LowBound() : 0;
   const int32_t high = array ? values.HighBound() : -1;
-  // Scanned for its '%' signs: a log line of every voucher is formatted here.
-  const char* const end = format.data() + format.size();
-  const char* piece = format.data();
-  for (const char* p = piece; p < end;) {
-    const char* at = static_cast<const char*>(std::memchr(p, '%', static_cast<size_t>(end - p)));
-    if (at == nullptr || at + 1 == end) break;
-    if (at[1] != 'S') {
-      p = at + 1;
-      continue;
-    }
-    out.append(piece, static_cast<size_t>(at - piece));
+  size_t pos = 0;
+  for (size_t at = format.find("%S"); at != std::string_view::npos; at = format.find("%S", pos)) {
+    out.append(format.substr(pos, at - pos));
     if (next <= high) {
       const Variant& v = values[next++];
       if (const std::string* text = v.TextPtr())
@@ -76,9 +67,9 @@ void FormatSTo(std::string& out, std::string_view format, const Variant& values)
       else if (!v.IsNull())
         out += v.AsString();
     }
-    piece = p = at + 2;
+    pos = at + 2;
   }
-  out.append(piece, static_cast<size_t>(end - piece));
+  out.append(format.substr(pos));
 }
 
 void ValueTexts(const Variant& values, std::vector<std::string_view>& views, std::vector<std::string>& held) {
